@@ -1,0 +1,33 @@
+// JSON Lines output: one JSON value per line, UTF-8, control characters escaped.
+#pragma once
+
+#include <QString>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace brenvik::cli {
+
+// Appends `text` as a JSON string literal (quotes included) to `out`.
+void AppendJsonString(std::string &out, const QString &text);
+
+// Appends one line holding a JSON object of string members, in the order given.
+void AppendJsonObjectLine(std::string &out,
+                          std::initializer_list<std::pair<const char *, const QString *>> members);
+
+// Buffered standard output; flushed when large and at exit of the command.
+class Output {
+public:
+  ~Output() { flush(); }
+  std::string &buffer() { return buffer_; }
+  void lineDone() {
+    if (buffer_.size() >= (1u << 16))
+      flush();
+  }
+  void flush();
+
+private:
+  std::string buffer_;
+};
+
+} // namespace brenvik::cli

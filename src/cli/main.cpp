@@ -1,0 +1,275 @@
+// brenvik-cli: lists, compares, extracts and packs two builds of a mod without a window.
+#include "cli/json_lines.h"
+#include "compare/comparison_run.h"
+#include "extract/extraction_run.h"
+#include "extract/scanner.h"
+#include "folders/listing.h"
+#include "folders/slots.h"
+#include "langpack/langpack.h"
+#include "platform/error.h"
+#include "platform/texts.h"
+
+#include <QStringList>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace brenvik::cli {
+namespace {
+
+enum Exit { kDone = 0, kFailure = 1, kUsage = 2, kRefused = 3 };
+
+constexpr char kGeneralHelp[] =
+    "usage: brenvik-cli COMMAND [ARGS]\n"
+    "\n"
+    "Finds the texts that differ between two builds of a mod (the original and a translated\n"
+    "one) and saves them as an INI language pack. Output is JSON Lines on stdout; notices and\n"
+    "messages go to stderr.\n"
+    "\n"
+    "commands:\n"
+    "  list DIR                         the class files of DIR, in pairing order\n"
+    "  diff DIR1 DIR2                   the class files that changed between two builds\n"
+    "  scan FILE                        the candidate strings of one class file\n"
+    "  extract DIR1 DIR2                the differing text pairs of the changed classes\n"
+    "  pack DIR1 DIR2 OUT.ini [--overwrite]\n"
+    "                                   the whole job: write the language pack\n"
+    "\n"
+    "'brenvik-cli COMMAND --help' describes one command.\n"
+    "exit status: 0 done, 1 failure, 2 usage error, 3 refused (the notice is on stderr)\n";
+
+struct Command {
+  std::string_view name;
+  int operands;
+  std::string_view help;
+};
+
+constexpr Command kCommands[] = {
+    {"list", 1,
+     "usage: brenvik-cli list DIR\n"
+     "Prints the full path of every class file of DIR, at any depth, one JSON string a line,\n"
+     "in the order in which two builds are paired: each folder's own files, then its\n"
+     "sub-folders depth first, names sorted without regard to letter case. Hidden files and\n"
+     "folders (names beginning with \".\") are skipped.\n"},
+    {"diff", 2,
+     "usage: brenvik-cli diff DIR1 DIR2\n"
+     "Pairs the class files of the two folders by position and prints one object per pair\n"
+     "whose bytes differ: {\"number\",\"class\",\"first\",\"second\"}. The closing count goes\n"
+     "to stderr.\n"},
+    {"scan", 1,
+     "usage: brenvik-cli scan FILE\n"
+     "Prints the candidate strings of FILE, one JSON string a line, in file order, duplicates\n"
+     "kept.\n"},
+    {"extract", 2,
+     "usage: brenvik-cli extract DIR1 DIR2\n"
+     "Compares the two builds, then prints one object per differing text pair of the changed\n"
+     "classes: {\"number\",\"class\",\"one\",\"two\"}, \"one\" being the text used as the key.\n"},
+    {"pack", 3,
+     "usage: brenvik-cli pack DIR1 DIR2 OUT.ini [--overwrite]\n"
+     "Compares, extracts and writes the language pack OUT.ini. An existing OUT.ini is\n"
+     "replaced only with --overwrite; the file is replaced in one step, never half written.\n"},
+};
+
+void PrintLine(std::FILE *stream, const QString &text) {
+  const QByteArray utf8 = text.toUtf8();
+  std::fwrite(utf8.constData(), 1, utf8.size(), stream);
+  std::fputc('\n', stream);
+}
+
+int Refuse(const QString &notice) {
+  PrintLine(stderr, notice);
+  return kRefused;
+}
+
+QString Arg(const char *arg) { return QString::fromUtf8(arg); }
+
+// Opens both folders into their slots, as the two open buttons do, and runs the checks that
+// come before a comparison. Returns the notice that refuses, if any.
+std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const char *dir1,
+                                const char *dir2) {
+  first = InitialSlot(text::FirstFolderPrompt());
+  second = InitialSlot(text::SecondFolderPrompt());
+  if (auto notice = OpenFolder(first, CleanFolderPath(dir1), nullptr))
+    return notice;
+  if (auto notice = OpenFolder(second, CleanFolderPath(dir2), nullptr))
+    return notice;
+  return ComparisonRefusal(first, second);
+}
+
+int List(Output &out, const char *dir) {
+  const FileList files = ListClassFiles(CleanFolderPath(dir));
+  if (files.isEmpty())
+    return Refuse(text::NoClassFiles());
+  for (const NativePath &path : files) {
+    AppendJsonString(out.buffer(), DisplayPath(path));
+    out.buffer() += '\n';
+    out.lineDone();
+  }
+  return kDone;
+}
+
+void AppendChangedRow(Output &out, const TChangedClassRow &row) {
+  const QString first = DisplayPath(row.FirstFolderPath);
+  const QString second = DisplayPath(row.SecondFolderPath);
+  AppendJsonObjectLine(out.buffer(), {{"number", &row.Number},
+                                      {"class", &row.ClassFileName},
+                                      {"first", &first},
+                                      {"second", &second}});
+  out.lineDone();
+}
+
+void AppendTextRow(Output &out, const TTextRow &row) {
+  AppendJsonObjectLine(out.buffer(), {{"number", &row.Number},
+                                      {"class", &row.ClassFileName},
+                                      {"one", &row.TextOne},
+                                      {"two", &row.TextTwo}});
+  out.lineDone();
+}
+
+int Diff(Output &out, const char *dir1, const char *dir2) {
+  FolderSlot first, second;
+  if (auto notice = OpenBoth(first, second, dir1, dir2))
+    return Refuse(*notice);
+  ComparisonObserver observer;
+  observer.rowAdded = [&out](const TChangedClassRow &row) { AppendChangedRow(out, row); };
+  const ComparisonResult result = RunComparison(first.files, second.files, observer);
+  out.flush();
+  PrintLine(stderr, result.status);
+  return kDone;
+}
+
+int Scan(Output &out, const char *file) {
+  for (const QString &candidate : ScanClassFile(NativePath(file))) {
+    AppendJsonString(out.buffer(), candidate);
+    out.buffer() += '\n';
+    out.lineDone();
+  }
+  return kDone;
+}
+
+// Compare and extract; on a failure the rows found before it are printed, then it goes on up.
+ExtractionResult CompareAndExtract(Output &out, const FolderSlot &first, const FolderSlot &second) {
+  const ComparisonResult compared = RunComparison(first.files, second.files);
+  TextTable found;
+  ExtractionObserver observer;
+  observer.rowAdded = [&found](const TTextRow &row) { found.append(row); };
+  try {
+    return RunExtraction(compared.rows, observer);
+  } catch (...) {
+    for (const TTextRow &row : found)
+      AppendTextRow(out, row);
+    throw;
+  }
+}
+
+int Extract(Output &out, const char *dir1, const char *dir2) {
+  FolderSlot first, second;
+  if (auto notice = OpenBoth(first, second, dir1, dir2))
+    return Refuse(*notice);
+  const ExtractionResult result = CompareAndExtract(out, first, second);
+  for (const TTextRow &row : result.rows)
+    AppendTextRow(out, row);
+  out.flush();
+  PrintLine(stderr, text::ExtractionDone());
+  return kDone;
+}
+
+int Pack(Output &out, const char *dir1, const char *dir2, const char *pack, bool overwrite) {
+  FolderSlot first, second;
+  if (auto notice = OpenBoth(first, second, dir1, dir2))
+    return Refuse(*notice);
+  const ExtractionResult extracted = CompareAndExtract(out, first, second);
+  if (extracted.rows.isEmpty())
+    return Refuse(text::NothingToSave());
+  const SaveResult saved =
+      SaveLanguagePack(NativePath(pack), extracted.rows, [overwrite] { return overwrite; });
+  if (saved.outcome == SaveOutcome::Declined) {
+    PrintLine(stderr, text::OverwriteQuestion());
+    PrintLine(stderr,
+              QStringLiteral("(pass --overwrite to replace ") + Arg(pack) + QStringLiteral(")"));
+    return Refuse(saved.status);
+  }
+  PrintLine(stderr, saved.status);
+  if (saved.leftOut > 0)
+    PrintLine(stderr, QStringLiteral("有%1条文本含有换行符或以“[”“;”开头，未写入语言包")
+                          .arg(QString::number(saved.leftOut)));
+  return kDone;
+}
+
+int Run(int argc, char **argv) {
+  if (argc < 2) {
+    std::fputs(kGeneralHelp, stderr);
+    return kUsage;
+  }
+  const std::string_view name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    std::fputs(kGeneralHelp, stdout);
+    return kDone;
+  }
+  if (name == "--version") {
+    std::puts("brenvik-cli 1.2.0.0");
+    return kDone;
+  }
+  const Command *command = nullptr;
+  for (const Command &c : kCommands)
+    if (c.name == name)
+      command = &c;
+  if (!command) {
+    std::fprintf(stderr, "brenvik-cli: unknown command '%s'\n\n%s", argv[1], kGeneralHelp);
+    return kUsage;
+  }
+
+  std::vector<const char *> operands;
+  bool overwrite = false;
+  bool optionsDone = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsDone && (arg == "--help" || arg == "-h")) {
+      std::fwrite(command->help.data(), 1, command->help.size(), stdout);
+      return kDone;
+    }
+    if (!optionsDone && arg == "--") {
+      optionsDone = true;
+    } else if (!optionsDone && arg == "--overwrite" && command->name == "pack") {
+      overwrite = true;
+    } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "brenvik-cli %s: unknown option '%s'\n", argv[1], argv[i]);
+      return kUsage;
+    } else {
+      operands.push_back(argv[i]);
+    }
+  }
+  if (static_cast<int>(operands.size()) != command->operands) {
+    std::fwrite(command->help.data(), 1, command->help.size(), stderr);
+    return kUsage;
+  }
+
+  Output out;
+  if (name == "list")
+    return List(out, operands[0]);
+  if (name == "diff")
+    return Diff(out, operands[0], operands[1]);
+  if (name == "scan")
+    return Scan(out, operands[0]);
+  if (name == "extract")
+    return Extract(out, operands[0], operands[1]);
+  return Pack(out, operands[0], operands[1], operands[2], overwrite);
+}
+
+} // namespace
+} // namespace brenvik::cli
+
+int main(int argc, char **argv) {
+  try {
+    return brenvik::cli::Run(argc, argv);
+  } catch (const brenvik::Error &error) {
+    std::fflush(stdout);
+    brenvik::cli::PrintLine(stderr, error.message());
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    brenvik::cli::PrintLine(stderr, QString::fromUtf16(brenvik::kOutOfMemory));
+  }
+  return brenvik::cli::kFailure;
+}

@@ -1,0 +1,33 @@
+// The comparison run: pairs two file lists by position and collects the pairs that differ.
+#pragma once
+
+#include "folders/tables.h"
+
+#include <functional>
+
+namespace brenvik {
+
+// What a comparison run reports while it goes. Every member may be left empty.
+struct ComparisonObserver {
+  // Before pair `index` (0-based) of `count` is compared, with the status text to show.
+  std::function<void(qsizetype index, qsizetype count, const QString &status)> pairStarted;
+  // After a changed pair has been appended to the table.
+  std::function<void(const TChangedClassRow &row)> rowAdded;
+  // Asked between pairs; true ends the run early (the closing text is then not produced).
+  std::function<bool()> stopRequested;
+};
+
+struct ComparisonResult {
+  ChangedClassTable rows;
+  bool completed = false; // false when stopped early
+  QString status;         // the closing status text of a completed run
+};
+
+// Compares entry i of `first` with entry i of `second` for every i, in order, and returns the
+// changed pairs numbered 1, 2, … in the order found. The lists must be of equal length (the
+// checks of ComparisonRefusal come first). Errors of SameFileContent leave the run; the rows
+// found before them have already been reported through `rowAdded`.
+ComparisonResult RunComparison(const FileList &first, const FileList &second,
+                               const ComparisonObserver &observer = {});
+
+} // namespace brenvik

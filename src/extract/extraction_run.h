@@ -1,0 +1,39 @@
+// The extraction run: the differing string pairs of every changed class, oriented for the pack.
+#pragma once
+
+#include "folders/tables.h"
+
+#include <functional>
+
+namespace brenvik {
+
+// What an extraction run reports while it goes. Every member may be left empty.
+struct ExtractionObserver {
+  // A new status text.
+  std::function<void(const QString &status)> status;
+  // After a differing pair has been appended to the table.
+  std::function<void(const TTextRow &row)> rowAdded;
+  // When the run has decided to exchange TextOne and TextTwo in every row (before it does).
+  std::function<void()> exchanging;
+  // Asked between rows of the changed-class table; true ends the run early.
+  std::function<bool()> stopRequested;
+};
+
+struct ExtractionResult {
+  TextTable rows;         // oriented when `completed`
+  bool exchanged = false; // TextOne and TextTwo were exchanged in every row
+  bool completed = false; // false when stopped early
+};
+
+// True when the first row's TextOne calls for the exchange: its first code unit, else its last,
+// is 127 or more. An empty text calls for none.
+bool NeedsExchange(const QString &firstTextOne);
+
+// Scans both files of every changed-class row, in table order; where both candidate lists are
+// equally long, every position whose strings differ becomes a row, numbered across the run.
+// Afterwards the two text columns are oriented by NeedsExchange on row 1. Errors of the scanner
+// leave the run; the rows found before them have already been reported through `rowAdded`.
+ExtractionResult RunExtraction(const ChangedClassTable &changed,
+                               const ExtractionObserver &observer = {});
+
+} // namespace brenvik

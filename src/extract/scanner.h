@@ -1,0 +1,40 @@
+// The class-file string scanner: the short UTF-8 constants of a file, in file order.
+#pragma once
+
+#include "platform/files.h"
+
+#include <QByteArrayView>
+#include <QStringList>
+#include <array>
+
+namespace brenvik {
+
+// The hex text of the class-file magic number, without its final space.
+inline constexpr char kClassSignatureHex[] = "CA FE BA BE";
+
+// The search pattern over hex text: tag 01, high length byte 00, low length byte as group 1.
+inline constexpr char Utf8EntryPattern[] = "01 00 (.{2}?)";
+
+// A cut that contains any of these hex sequences is no candidate.
+inline constexpr std::array<const char *, 13> ExcludedHexSequences = {
+    "00",       "01",    "6A 61 76 61", "3B 29",          "69 6E 69 74 3E", "28 49 49 29",
+    "28 49 29", "28 29", "49 49 49 29", "2E 6E 61 6D 65", "2E 6C 61 6E 67", "2E 70 6E 67",
+    "29 56"};
+
+// The file's bytes as hex text: two uppercase digits and a space per byte. Empty when the path
+// names no existing file. Throws as ReadWholeFile does.
+QString FileToHexText(const NativePath &path);
+
+// The UTF-8 decoding of the bytes that a piece of hex text (space-separated tokens) stands for.
+QString HexTextToString(QStringView cut);
+
+// The candidate list of a file's bytes: empty without the bytes CA FE BA BE somewhere; else,
+// for every non-overlapping match of 01 00 L (the search resuming right after L), the next L
+// bytes (fewer at the end of the data) decoded as UTF-8, unless L < 2 or the bytes hold one of
+// the excluded sequences. Duplicates are kept, in file order.
+QStringList ScanBytes(QByteArrayView bytes);
+
+// ScanBytes over the whole content of the file at `path` (no candidates for a missing file).
+QStringList ScanClassFile(const NativePath &path);
+
+} // namespace brenvik

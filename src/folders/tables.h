@@ -1,0 +1,32 @@
+// The rows of the changed-class table and of the text table.
+#pragma once
+
+#include "platform/files.h"
+
+#include <QList>
+#include <QString>
+
+namespace brenvik {
+
+// A pair of class files whose contents differ. `Number` is the row's 1-based position when added.
+struct TChangedClassRow {
+  QString Number;
+  QString ClassFileName;       // the file name of the first folder's file
+  NativePath FirstFolderPath;  // full path in the first folder
+  NativePath SecondFolderPath; // full path in the second folder
+};
+
+// A pair of differing strings from one changed class.
+struct TTextRow {
+  QString Number;
+  QString ClassFileName;
+  QString TextOne;
+  QString TextTwo;
+
+  friend bool operator==(const TTextRow &, const TTextRow &) = default;
+};
+
+using ChangedClassTable = QList<TChangedClassRow>;
+using TextTable = QList<TTextRow>;
+
+} // namespace brenvik

@@ -1,0 +1,15 @@
+// Error construction, including the system's text for an errno.
+#include "platform/error.h"
+
+#include <cstring>
+
+namespace brenvik {
+
+Error::Error(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+
+Error OpenError(const QString &displayPath, int err) {
+  return Error(QStringLiteral("Cannot open file \"%1\". %2")
+                   .arg(displayPath, QString::fromLocal8Bit(std::strerror(err))));
+}
+
+} // namespace brenvik

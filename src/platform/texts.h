@@ -1,0 +1,53 @@
+// The product's fixed texts: notices, status texts, captions and prompts, in one place.
+#pragma once
+
+#include <QString>
+
+// Placeholders are filled in one pass (multi-argument arg), so a name holding "%2" stays as it is.
+
+namespace brenvik::text {
+
+inline const QString NoticeCaption() { return QStringLiteral("lodestrum提醒"); }
+inline const QString FirstFolderPrompt() { return QStringLiteral("请打开第一个MOD文件夹"); }
+inline const QString SecondFolderPrompt() { return QStringLiteral("请打开第二个MOD文件夹"); }
+inline const QString FirstFolderDialogTitle() { return QStringLiteral("请选择第一个Mod文件夹"); }
+inline const QString SecondFolderDialogTitle() { return QStringLiteral("请选择第二个Mod文件夹"); }
+
+inline const QString NoClassFiles() {
+  return QStringLiteral("该文件夹内未找到class文件，请检查后再打开！");
+}
+inline const QString OpenBothFolders() { return QStringLiteral("请先打开两个需要比对的文件夹！"); }
+inline const QString SameFolderTwice() { return QStringLiteral("请不要打开同一个文件夹！"); }
+inline const QString CountsDiffer() {
+  return QStringLiteral("class文件数量不同，请确认打开的MOD是否为同一个版本！");
+}
+inline const QString CompareFirst() { return QStringLiteral("请先比对class后再进行提取！"); }
+inline const QString AdjustingTexts() { return QStringLiteral("正在调整文本位置……"); }
+inline const QString ExtractionDone() { return QStringLiteral("语言文本已经提取完毕！"); }
+inline const QString NothingToSave() { return QStringLiteral("没有内容，请不要点击保存噢！"); }
+inline const QString OverwriteQuestion() { return QStringLiteral("该文件已存在，是否覆盖？"); }
+inline const QString SaveDeclined() { return QStringLiteral("保存语言包失败"); }
+inline const QString SaveSucceeded() { return QStringLiteral("语言包保存成功"); }
+inline const QString PackFilter() { return QStringLiteral("语言包文件(*.ini)|*.ini"); }
+inline const QString PackDefaultExt() { return QStringLiteral("ini"); }
+
+// "打开【name】文件夹成功，共有【N】个class文件"
+inline QString FolderOpened(const QString &folderName, qsizetype count) {
+  return QStringLiteral("打开【%1】文件夹成功，共有【%2】个class文件")
+      .arg(folderName, QString::number(count));
+}
+// "正在比对第 i / N 个文件【name】"
+inline QString Comparing(qsizetype oneBased, qsizetype total, const QString &fileName) {
+  return QStringLiteral("正在比对第 %1 / %2 个文件【%3】")
+      .arg(QString::number(oneBased), QString::number(total), fileName);
+}
+// "比对完成，共发现N个更改过的class文件！"
+inline QString ComparisonDone(qsizetype changed) {
+  return QStringLiteral("比对完成，共发现%1个更改过的class文件！").arg(QString::number(changed));
+}
+// "正在提取【 name】"
+inline QString Extracting(const QString &classFileName) {
+  return QStringLiteral("正在提取【 ") + classFileName + QStringLiteral("】");
+}
+
+} // namespace brenvik::text

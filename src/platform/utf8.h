@@ -1,0 +1,18 @@
+// UTF-8 to UTF-16 decoding that never fails: each ill-formed part becomes U+FFFD.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace brenvik {
+
+// Appends the UTF-16 form of `bytes` to `out`. Well-formed characters are kept as they stand
+// (a U+FEFF at the start too); every maximal ill-formed subpart (Unicode's recommended practice)
+// gives one U+FFFD, and decoding goes on after it. Overlong forms such as C0 80, encoded
+// surrogates (ED A0 80..ED BF BF) and the bytes C0, C1, F5..FF are ill-formed.
+void AppendUtf8(QString &out, QByteArrayView bytes);
+
+// The decoded string of `bytes`, as AppendUtf8 gives it.
+QString DecodeUtf8(QByteArrayView bytes);
+
+} // namespace brenvik
