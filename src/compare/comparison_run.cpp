@@ -16,7 +16,11 @@ ComparisonResult RunComparison(const FileList &first, const FileList &second,
     const QString name = DisplayPath(FileNamePart(first[i]));
     if (observer.pairStarted)
       observer.pairStarted(i, first.size(), text::Comparing(i + 1, first.size(), name));
-    if (!SameFileContent(first[i], second[i], CompareBlockSize)) {
+    const bool same =
+        SameFileContent(first[i], second[i], CompareBlockSize, observer.stopRequested);
+    if (observer.stopRequested && observer.stopRequested())
+      return result; // the pair was abandoned, not answered
+    if (!same) {
       result.rows.append({QString::number(result.rows.size() + 1), name, first[i], second[i]});
       if (observer.rowAdded)
         observer.rowAdded(result.rows.last());

@@ -7,7 +7,8 @@
 
 namespace brenvik {
 
-bool SameFileContent(const NativePath &first, const NativePath &second, std::int32_t blockSize) {
+bool SameFileContent(const NativePath &first, const NativePath &second, std::int32_t blockSize,
+                     const std::function<bool()> &stopRequested) {
   if (!FileExists(first) || !FileExists(second))
     return false;
   if (blockSize <= 0)
@@ -27,6 +28,8 @@ bool SameFileContent(const NativePath &first, const NativePath &second, std::int
   const auto bufferA = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
   const auto bufferB = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
   for (;;) {
+    if (stopRequested && stopRequested())
+      return false;
     const std::int64_t gotA = a.readFull(bufferA.get(), capacity);
     const std::int64_t gotB = b.readFull(bufferB.get(), capacity);
     if (gotA != gotB)

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace brenvik {
 
@@ -15,8 +16,10 @@ inline constexpr std::int32_t CompareBlockSize = 67108864;
 // settled without reading; reading stops at the first block that differs. Each buffer is the
 // block size or the file size, whichever is smaller. A file that changes length while it is
 // read counts as different. Throws OpenError for a file that exists but cannot be opened and
-// Error(kStreamReadError) for a read that fails.
+// Error(kStreamReadError) for a read that fails. `stopRequested`, when given, is asked before
+// every block; a true answer abandons the comparison (the answer is then false).
 bool SameFileContent(const NativePath &first, const NativePath &second,
-                     std::int32_t blockSize = CompareBlockSize);
+                     std::int32_t blockSize = CompareBlockSize,
+                     const std::function<bool()> &stopRequested = {});
 
 } // namespace brenvik
