@@ -1,0 +1,72 @@
+// The running program's dialogs: Qt's own folder chooser, save dialog and message boxes.
+#include "app/dialogs.h"
+
+#include "platform/texts.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace brenvik {
+
+std::optional<QString> QtDialogs::chooseFolder(QWidget *parent, const QString &title) {
+  const QString folder =
+      QFileDialog::getExistingDirectory(parent, title, QString(), QFileDialog::ShowDirsOnly);
+  if (folder.isEmpty())
+    return std::nullopt;
+  return folder;
+}
+
+std::optional<QString> QtDialogs::chooseSaveFile(QWidget *parent, const QString &filter,
+                                                 const QString &defaultExt,
+                                                 const QString &lastPath) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix(defaultExt);
+  // The window asks its own overwrite question after the dialog, with its own wording.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!lastPath.isEmpty())
+    dialog.selectFile(lastPath);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+void QtDialogs::notice(const QString &text) {
+  // No owner and not modal: the window stays usable while the notice is up, and closing the
+  // window still ends the program.
+  auto *box = new QMessageBox(QMessageBox::NoIcon, text::NoticeCaption(), text, QMessageBox::Ok);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setAttribute(Qt::WA_QuitOnClose, false);
+  box->setModal(false);
+  box->show();
+  box->raise();
+  box->activateWindow();
+}
+
+bool QtDialogs::askOverwrite(QWidget *parent, const QString &text) {
+  QMessageBox box(QMessageBox::NoIcon, text::NoticeCaption(), text,
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void QtDialogs::showError(QWidget *parent, const QString &message) {
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
+                  QMessageBox::Ok, parent);
+  box.exec();
+}
+
+QString ErrorBoxText(const QString &message) {
+  if (!message.isEmpty() && message.back().unicode() > u'.')
+    return message + u'.';
+  return message;
+}
+
+QString QtFilter(const QString &descriptionAndMask) {
+  return descriptionAndMask.section(u'|', 0, 0);
+}
+
+} // namespace brenvik
