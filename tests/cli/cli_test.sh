@@ -1,4 +1,177 @@
 #!/usr/bin/env bash
-# brenvik-cli through its output and exit status.
+# brenvik-cli as a user drives it: output, messages and exit status, on fixtures made here.
 set -u
-echo "0 passed, 0 failed"
+cli="${BRENVIK_CLI:?path of brenvik-cli}"
+work="$(mktemp -d)"
+chmod 755 "$work"
+trap 'chmod -R u+rwX "$work"; rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+ok() { passed=$((passed + 1)); }
+bad() { failed=$((failed + 1)); echo "FAIL: $*" >&2; }
+
+# expect NAME STATUS STDOUT STDERR -- command...: runs the command and compares all three.
+expect() {
+  local name="$1" status="$2" out="$3" err="$4"
+  shift 5
+  local got_out got_err got_status
+  got_out="$("$@" 2>"$work/stderr")"
+  got_status=$?
+  got_err="$(cat "$work/stderr")"
+  if [[ "$got_status" != "$status" ]]; then
+    bad "$name: status $got_status, expected $status (stderr: $got_err)"
+  elif [[ "$out" != "*" && "$got_out" != "$out" ]]; then
+    bad "$name: stdout"$'\n'"$got_out"$'\n'"expected"$'\n'"$out"
+  elif [[ "$err" != "*" && "$got_err" != "$err" ]]; then
+    bad "$name: stderr"$'\n'"$got_err"$'\n'"expected"$'\n'"$err"
+  else
+    ok
+  fi
+}
+
+# class NAME STRINGS...: a class-like file holding the strings as constant entries.
+class() {
+  local file="$1"
+  shift
+  mkdir -p "$(dirname "$file")"
+  {
+    printf '\xca\xfe\xba\xbe\x00\x00\x00\x34'
+    local s
+    for s in "$@"; do
+      printf '\x01\x00'"$(printf '\\x%02x' "$(printf '%s' "$s" | wc -c)")"
+      printf '%s' "$s"
+    done
+  } >"$file"
+}
+
+# --- usage ------------------------------------------------------------------------------------
+expect "no arguments" 2 "" "*" -- "$cli"
+expect "unknown command" 2 "" "*" -- "$cli" frobnicate
+expect "missing operand" 2 "" "*" -- "$cli" diff only-one
+expect "unknown option" 2 "" "*" -- "$cli" list --fast x
+expect "overwrite only for pack" 2 "" "*" -- "$cli" extract a b --overwrite
+for command in list diff scan extract pack; do
+  expect "$command --help" 0 "*" "" -- "$cli" "$command" --help
+done
+expect "--help" 0 "*" "" -- "$cli" --help
+
+# --- list -------------------------------------------------------------------------------------
+tree="$work/tree"
+for f in _z.class a.class B.class sub/x.class sub/deeper/y.class Sub2/w.class .hidden/h.class \
+         note.txt x.class.bak; do
+  mkdir -p "$(dirname "$tree/$f")"
+  echo x >"$tree/$f"
+done
+expect "list order" 0 "$(printf '"%s"\n' "$tree/a.class" "$tree/B.class" "$tree/_z.class" \
+  "$tree/sub/x.class" "$tree/sub/deeper/y.class" "$tree/Sub2/w.class")" "" -- "$cli" list "$tree"
+expect "list cleans the folder argument" 0 "\"$tree/sub/x.class\""$'\n'"\"$tree/sub/deeper/y.class\"" "" \
+  -- "$cli" list "$tree/sub/../sub//"
+mkdir -p "$work/empty"
+expect "list without class files" 3 "" "该文件夹内未找到class文件，请检查后再打开！" -- "$cli" list "$work/empty"
+
+# --- scan -------------------------------------------------------------------------------------
+class "$work/scan/A.class" 'Hello' '()V' 'x' 'say "hi"\' $'tab\there' $'bell\a' '中文'
+expect "scan escapes JSON" 0 "$(printf '%s\n' '"Hello"' '"say \"hi\"\\"' '"tab\there"' \
+  '"bell\u0007"' '"中文"')" "" -- "$cli" scan "$work/scan/A.class"
+printf 'no signature \x01\x00\x05Hello' >"$work/scan/plain.bin"
+expect "scan without signature" 0 "" "" -- "$cli" scan "$work/scan/plain.bin"
+expect "scan missing file" 0 "" "" -- "$cli" scan "$work/scan/missing.class"
+
+# --- diff and extract on class-like fixtures ---------------------------------------------------
+one="$work/one"
+two="$work/two"
+class "$one/a/Block.class" 'Stone' 'Dirt'
+class "$two/a/Block.class" '石头' '泥土'
+class "$one/a/Same.class" 'Same'
+class "$two/a/Same.class" 'Same'
+class "$one/b/Item.class" 'Sword' 'Shield'
+class "$two/b/Item.class" 'Sword' '盾牌'
+expect "diff" 0 \
+  "$(printf '%s\n' "{\"number\":\"1\",\"class\":\"Block.class\",\"first\":\"$one/a/Block.class\",\"second\":\"$two/a/Block.class\"}" \
+    "{\"number\":\"2\",\"class\":\"Item.class\",\"first\":\"$one/b/Item.class\",\"second\":\"$two/b/Item.class\"}")" \
+  "比对完成，共发现2个更改过的class文件！" -- "$cli" diff "$one" "$two"
+expect "extract" 0 "$(printf '%s\n' \
+  '{"number":"1","class":"Block.class","one":"Stone","two":"石头"}' \
+  '{"number":"2","class":"Block.class","one":"Dirt","two":"泥土"}' \
+  '{"number":"3","class":"Item.class","one":"Shield","two":"盾牌"}')" \
+  "语言文本已经提取完毕！" -- "$cli" extract "$one" "$two"
+expect "extract orients Chinese-first builds" 0 "$(printf '%s\n' \
+  '{"number":"1","class":"Block.class","one":"Stone","two":"石头"}' \
+  '{"number":"2","class":"Block.class","one":"Dirt","two":"泥土"}' \
+  '{"number":"3","class":"Item.class","one":"Shield","two":"盾牌"}')" \
+  "*" -- "$cli" extract "$two" "$one"
+
+# --- refusals ---------------------------------------------------------------------------------
+expect "same folder" 3 "" "请不要打开同一个文件夹！" -- "$cli" diff "$one" "$one/"
+class "$work/three/Extra.class" 'x'
+expect "counts differ" 3 "" "class文件数量不同，请确认打开的MOD是否为同一个版本！" -- "$cli" diff "$one" "$work/three"
+expect "no class files in one" 3 "" "该文件夹内未找到class文件，请检查后再打开！" -- "$cli" extract "$work/empty" "$two"
+cp -r "$one" "$work/copy"
+expect "identical builds extract nothing" 0 "" "语言文本已经提取完毕！" -- "$cli" extract "$one" "$work/copy"
+expect "identical builds have nothing to pack" 3 "" "没有内容，请不要点击保存噢！" -- "$cli" pack "$one" "$work/copy" "$work/none.ini"
+[[ ! -e "$work/none.ini" ]] && ok || bad "nothing to pack wrote a file"
+
+# --- pack -------------------------------------------------------------------------------------
+pack="$work/out/pack.ini"
+mkdir -p "$work/out"
+expect "pack" 0 "" "语言包保存成功" -- "$cli" pack "$one" "$two" "$pack"
+expected_pack=$'[Block.class]\r\nStone=石头\r\nDirt=泥土\r\n[Item.class]\r\nShield=盾牌\r\n'
+[[ "$(cat "$pack")" == "${expected_pack%$'\n'}" ]] && ok || bad "pack content: $(cat -A "$pack")"
+echo "earlier" >"$pack"
+expect "pack refuses to replace" 3 "" "*" -- "$cli" pack "$one" "$two" "$pack"
+[[ "$(cat "$pack")" == "earlier" ]] && ok || bad "refused pack changed the file"
+expect "pack --overwrite" 0 "" "语言包保存成功" -- "$cli" pack "$one" "$two" "$pack" --overwrite
+[[ "$(cat "$pack")" == "${expected_pack%$'\n'}" ]] && ok || bad "overwritten pack content"
+[[ "$(ls "$work/out")" == "pack.ini" ]] && ok || bad "temporary files left: $(ls "$work/out")"
+expect "pack into missing folder" 1 "" "Unable to write to $work/missing/p.ini" -- \
+  "$cli" pack "$one" "$two" "$work/missing/p.ini"
+class "$work/nl1/N.class" $'Line\nbreak' 'Kept'
+class "$work/nl2/N.class" 'Other' '保留'
+expect "rows left out are counted" 0 "" "$(printf '%s\n' "语言包保存成功" \
+  "有1条文本含有换行符或以“[”“;”开头，未写入语言包")" -- "$cli" pack "$work/nl1" "$work/nl2" "$work/nl.ini"
+
+# --- failures ---------------------------------------------------------------------------------
+if [[ "$(id -u)" == 0 ]]; then as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups); else as_user=(); fi
+cp -r "$one" "$work/locked-one"
+chmod 0 "$work/locked-one/b/Item.class"
+expect "unreadable class file" 1 "*" \
+  "Cannot open file \"$work/locked-one/b/Item.class\". Permission denied" -- \
+  "${as_user[@]}" "$cli" diff "$work/locked-one" "$two"
+[[ "$("${as_user[@]}" "$cli" diff "$work/locked-one" "$two" 2>/dev/null | wc -l)" == 1 ]] && ok || bad "rows before the failure"
+
+# --- real classes, compiled here ----------------------------------------------------------------
+if command -v javac >/dev/null; then
+  src="$work/java"
+  mkdir -p "$src/en/net/example" "$src/zh/net/example"
+  cat >"$src/en/net/example/Greeter.java" <<'JAVA'
+package net.example;
+public class Greeter {
+  public static final String TITLE = "Magic Workbench";
+  public String greet(String name) { return "Hello, " + name + "!"; }
+  public String[] tips() { return new String[] {"Right-click to open", "Needs power"}; }
+  public String unchanged() { return "Version"; }
+}
+JAVA
+  cat >"$src/en/net/example/Blocks.java" <<'JAVA'
+package net.example;
+public class Blocks {
+  public static String name(int id) { return id == 0 ? "Stone" : "Glowing Crystal Ore"; }
+}
+JAVA
+  sed -e 's/Magic Workbench/魔法工作台/' -e 's/Hello, /你好，/' -e 's/Right-click to open/右键打开/' \
+      -e 's/Needs power/需要能量/' "$src/en/net/example/Greeter.java" >"$src/zh/net/example/Greeter.java"
+  sed -e 's/"Stone"/"石头"/' -e 's/Glowing Crystal Ore/发光水晶矿石/' \
+      "$src/en/net/example/Blocks.java" >"$src/zh/net/example/Blocks.java"
+  javac -encoding UTF-8 -d "$work/mod-en" "$src"/en/net/example/*.java &&
+    javac -encoding UTF-8 -d "$work/mod-zh" "$src"/zh/net/example/*.java
+  expect "javac pair pack" 0 "" "语言包保存成功" -- "$cli" pack "$work/mod-en" "$work/mod-zh" "$work/mod.ini"
+  # The concatenation's recipe holds the byte 01 in place of the name, so it is no candidate.
+  expected_mod=$'[Blocks.class]\r\nStone=石头\r\nGlowing Crystal Ore=发光水晶矿石\r\n[Greeter.class]\r\nRight-click to open=右键打开\r\nNeeds power=需要能量\r\nMagic Workbench=魔法工作台\r\n'
+  [[ "$(cat "$work/mod.ini")" == "${expected_mod%$'\n'}" ]] && ok || bad "javac pack content: $(cat -A "$work/mod.ini")"
+else
+  bad "javac is missing"
+fi
+
+echo "$passed passed, $failed failed"
+[[ "$failed" == 0 ]]

@@ -4,10 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace brenvik::test {
 
-TempTree::TempTree() { EXPECT_TRUE(dir_.isValid()); }
+TempTree::TempTree() {
+  EXPECT_TRUE(dir_.isValid());
+  // Reachable by the unprivileged user of the permission tests.
+  QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                         QFile::ExeOther);
+}
 
 NativePath TempTree::root() const { return QFile::encodeName(dir_.path()); }
 
@@ -65,6 +72,23 @@ QByteArray ReadFile(const NativePath &path) {
     std::fclose(f);
   }
   return out;
+}
+
+} // namespace brenvik::test
+
+namespace brenvik::test {
+
+Unprivileged::Unprivileged() {
+  if (::geteuid() == 0) {
+    EXPECT_EQ(::seteuid(65534), 0);
+    switched_ = true;
+  }
+}
+
+Unprivileged::~Unprivileged() {
+  if (switched_) {
+    EXPECT_EQ(::seteuid(0), 0);
+  }
 }
 
 } // namespace brenvik::test

@@ -32,3 +32,21 @@ QByteArray Hex(std::string_view pairs);
 QByteArray ReadFile(const NativePath &path);
 
 } // namespace brenvik::test
+
+namespace brenvik::test {
+
+// While alive, file access is checked as an unprivileged user, so that permission bits hold
+// even when the tests run as root (as CI does). Only the effective user changes, so the group
+// bits of root's files apply too. Folders the user must reach need their x bits.
+class Unprivileged {
+public:
+  Unprivileged();
+  ~Unprivileged();
+  Unprivileged(const Unprivileged &) = delete;
+  Unprivileged &operator=(const Unprivileged &) = delete;
+
+private:
+  bool switched_ = false;
+};
+
+} // namespace brenvik::test

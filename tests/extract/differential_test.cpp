@@ -1,0 +1,79 @@
+// The byte scanner against the literal hex-text algorithm on many generated inputs.
+#include "extract/scanner.h"
+#include "support/reference_scanner.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace brenvik {
+namespace {
+
+// Inputs built from pieces that steer the search into its corners: entry headers with small and
+// short-cut lengths, excluded fragments, signature pieces, line terminators and UTF-8 fragments.
+QByteArray Generate(std::mt19937 &rng) {
+  static const std::vector<QByteArray> pieces = {QByteArray("\x01\x00", 2),
+                                                 QByteArray("\x01\x00\x01", 3),
+                                                 QByteArray("\x01\x00\x02", 3),
+                                                 QByteArray("\x01\x00\x05", 3),
+                                                 QByteArray("\x01\x01\x00", 3),
+                                                 QByteArray("\x00", 1),
+                                                 "\xCA\xFE\xBA\xBE",
+                                                 "\xCA\xFE",
+                                                 "java",
+                                                 "Java",
+                                                 "()V",
+                                                 "(I)",
+                                                 "(II)",
+                                                 "III)",
+                                                 ";)",
+                                                 "<init>",
+                                                 ".name",
+                                                 ".lang",
+                                                 ".png",
+                                                 ".PNG",
+                                                 "\r\n",
+                                                 "\n",
+                                                 "\r",
+                                                 "\x0b\x0c",
+                                                 "\xE4\xB8\xAD",
+                                                 "\xE4\xB8",
+                                                 "\xC0\x80",
+                                                 "\xED\xA0\x80",
+                                                 "\xF0\x9F\x98\x80",
+                                                 "\xFF",
+                                                 "Hello",
+                                                 "AB"};
+  QByteArray bytes;
+  if (rng() % 2)
+    bytes += "\xCA\xFE\xBA\xBE";
+  const int count = static_cast<int>(rng() % 40);
+  for (int i = 0; i < count; ++i) {
+    if (rng() % 4 == 0)
+      bytes += static_cast<char>(rng() % 256);
+    else
+      bytes += pieces[rng() % pieces.size()];
+  }
+  return bytes;
+}
+
+TEST(Differential, ByteScannerEqualsLiteralAlgorithm) {
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 30000; ++round) {
+    const QByteArray bytes = Generate(rng);
+    ASSERT_EQ(ScanBytes(bytes), test::ReferenceScan(bytes)) << bytes.toHex(' ').data();
+  }
+}
+
+TEST(Differential, UniformRandomBytesWithSignature) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 2000; ++round) {
+    QByteArray bytes = "\xCA\xFE\xBA\xBE";
+    const int length = static_cast<int>(rng() % 2000);
+    for (int i = 0; i < length; ++i)
+      bytes += static_cast<char>(rng() % 4 == 0 ? rng() % 3 : rng() % 256);
+    ASSERT_EQ(ScanBytes(bytes), test::ReferenceScan(bytes)) << round;
+  }
+}
+
+} // namespace
+} // namespace brenvik

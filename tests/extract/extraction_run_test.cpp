@@ -1,0 +1,112 @@
+// The extraction run: pairing by position, skipped classes, numbering, status texts, orientation.
+#include "extract/extraction_run.h"
+#include "platform/error.h"
+#include "platform/texts.h"
+#include "support/temp_tree.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace brenvik {
+namespace {
+
+// A class-like file whose constant strings are `strings`, in order.
+QByteArray ClassWith(const QStringList &strings) {
+  QByteArray bytes("\xCA\xFE\xBA\xBE\x00\x00\x00\x34", 8);
+  for (const QString &s : strings) {
+    const QByteArray utf8 = s.toUtf8();
+    bytes += QByteArray("\x01\x00", 2) + static_cast<char>(utf8.size()) + utf8;
+  }
+  return bytes;
+}
+
+class ExtractionRunTest : public testing::Test {
+protected:
+  // Adds a changed class whose two versions hold `one` and `two`.
+  void addClass(const QString &name, const QStringList &one, const QStringList &two) {
+    const QByteArray file = name.toUtf8();
+    changed_.append(
+        {QString::number(changed_.size() + 1), name,
+         tree_.write("one/" + QByteArray::number(changed_.size()) + file, ClassWith(one)),
+         tree_.write("two/" + QByteArray::number(changed_.size()) + file, ClassWith(two))});
+  }
+  ExtractionResult run() {
+    ExtractionObserver observer;
+    observer.status = [this](const QString &s) { statuses_.append(s); };
+    observer.rowAdded = [this](const TTextRow &row) { reported_.append(row); };
+    return RunExtraction(changed_, observer);
+  }
+
+  test::TempTree tree_;
+  ChangedClassTable changed_;
+  QStringList statuses_;
+  TextTable reported_;
+};
+
+TEST_F(ExtractionRunTest, PairsByPositionAndNumbersAcrossTheRun) {
+  addClass("A.class", {"Stone", "Same", "Dirt"}, {"Stone!", "Same", "dirt"});
+  addClass("B.class", {"One", "Two", "Three"}, {"Uno", "Dos", "Tres", "Quatro"}); // 3 vs 4
+  addClass("C.class", {"Stone"}, {"stone"});
+  const ExtractionResult result = run();
+  const TextTable expected = {{"1", "A.class", "Stone", "Stone!"},
+                              {"2", "A.class", "Dirt", "dirt"},
+                              {"3", "C.class", "Stone", "stone"}};
+  EXPECT_EQ(result.rows, expected);
+  EXPECT_EQ(reported_, expected);
+  EXPECT_FALSE(result.exchanged);
+  EXPECT_TRUE(result.completed);
+  // One status per pair (none for the skipped class), then the adjusting and closing texts.
+  EXPECT_EQ(statuses_,
+            QStringList({"正在提取【 A.class】", "正在提取【 A.class】", "正在提取【 A.class】",
+                         "正在提取【 C.class】", "正在调整文本位置……", "语言文本已经提取完毕！"}));
+}
+
+TEST_F(ExtractionRunTest, EqualListsGiveNoRowsAndNoAdjustingText) {
+  addClass("Block.class", {"Stone", "Dirt"}, {"Stone", "Dirt"});
+  const ExtractionResult result = run();
+  EXPECT_TRUE(result.rows.isEmpty());
+  EXPECT_EQ(statuses_, QStringList({"正在提取【 Block.class】", "正在提取【 Block.class】",
+                                    "语言文本已经提取完毕！"}));
+}
+
+TEST_F(ExtractionRunTest, MissingFileOrNoSignatureAddsNothing) {
+  addClass("A.class", {"Stone"}, {"石头"});
+  ASSERT_EQ(::unlink(changed_[0].SecondFolderPath.constData()), 0);
+  addClass("B.class", {"Stone"}, {"石头"});
+  tree_.write(changed_[1].FirstFolderPath.mid(tree_.root().size() + 1), "no signature");
+  EXPECT_TRUE(run().rows.isEmpty());
+}
+
+TEST_F(ExtractionRunTest, FirstRowDecidesTheExchangeForEveryRow) {
+  addClass("A.class", {"石头", "Dirt"}, {"Stone", "泥土"});
+  const ExtractionResult result = run();
+  EXPECT_TRUE(result.exchanged);
+  const TextTable expected = {{"1", "A.class", "Stone", "石头"}, {"2", "A.class", "泥土", "Dirt"}};
+  EXPECT_EQ(result.rows, expected);
+}
+
+TEST(Extraction, ExchangeDecision) {
+  struct Case {
+    const char16_t *textOne;
+    bool exchange;
+  };
+  for (const Case &c : {Case{u"石头", true}, Case{u"Stone", false}, Case{u"A中B", false},
+                        Case{u"Wait…", true}, Case{u"café", true}, Case{u"x\u007F", true},
+                        Case{u"\u007Ex", false}, Case{u"é", true}, Case{u"", false}})
+    EXPECT_EQ(NeedsExchange(QString::fromUtf16(c.textOne)), c.exchange)
+        << QString::fromUtf16(c.textOne).toStdString();
+}
+
+TEST_F(ExtractionRunTest, UnreadableFileEndsRunKeepingEarlierRows) {
+  addClass("A.class", {"Stone"}, {"石头"});
+  addClass("B.class", {"Dirt"}, {"泥土"});
+  ASSERT_EQ(::chmod(changed_[1].FirstFolderPath.constData(), 0), 0);
+  test::Unprivileged user;
+  EXPECT_THROW(run(), Error);
+  ASSERT_EQ(reported_.size(), 1);
+  EXPECT_EQ(reported_[0].TextOne, "Stone");
+  EXPECT_FALSE(statuses_.contains(text::ExtractionDone()));
+}
+
+} // namespace
+} // namespace brenvik

@@ -1,0 +1,109 @@
+// The scanner on the cases where a byte-level reading of the hex-text rules could go astray.
+#include "extract/scanner.h"
+#include "support/reference_scanner.h"
+#include "support/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+namespace brenvik {
+namespace {
+
+using test::Hex;
+
+constexpr char kSig[] = "CA FE BA BE ";
+
+struct ScanCase {
+  const char *name;
+  std::string bytes; // hex pairs
+  QStringList expected;
+};
+
+class ScanTest : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanTest, CandidatesMatchTheLiteralAlgorithm) {
+  const ScanCase &c = GetParam();
+  const QByteArray bytes = Hex(c.bytes);
+  EXPECT_EQ(ScanBytes(bytes), c.expected);
+  EXPECT_EQ(test::ReferenceScan(bytes), c.expected); // the oracle agrees with the table
+}
+
+std::string Sig(const std::string &rest) { return kSig + rest; }
+
+std::string Repeat(const char *pair, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i)
+    out += std::string(pair) + " ";
+  return out;
+}
+
+QStringList Strings(std::initializer_list<const char16_t *> items) {
+  QStringList out;
+  for (const char16_t *s : items)
+    out.append(QString::fromUtf16(s));
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ScanTest,
+    testing::Values(
+        ScanCase{"WorkedExample",
+                 "CA FE BA BE 01 00 05 48 65 6C 6C 6F 01 00 03 28 29 56 01 00 06 3C 69 6E 69 74 "
+                 "3E 01 00 01 61 01 00 06 E4 B8 AD E6 96 87",
+                 Strings({u"Hello", u"中文"})},
+        ScanCase{"NoSignature", "01 00 05 48 65 6C 6C 6F", {}},
+        ScanCase{"SignatureInTheMiddle", "01 00 02 41 42 CA FE BA BE 01 00 02 43 44",
+                 Strings({u"AB", u"CD"})},
+        ScanCase{"EmptyFile", "", {}},
+        ScanCase{"LengthZeroAndOne", Sig("01 00 00 01 00 01 41"), {}},
+        ScanCase{"LengthTwo", Sig("01 00 02 41 42"), Strings({u"AB"})},
+        ScanCase{"Excluded",
+                 Sig("01 00 03 28 29 56 01 00 06 3C 69 6E 69 74 3E "
+                     "01 00 09 6A 61 76 61 2F 6C 61 6E 67 01 00 05 61 2E 70 6E 67 "
+                     "01 00 0F 69 74 65 6D 2E 73 77 6F 72 64 2E 6E 61 6D 65 "
+                     "01 00 05 28 49 49 29 56 01 00 03 28 49 29 01 00 04 49 49 49 29 "
+                     "01 00 06 61 2E 6C 61 6E 67 01 00 03 61 3B 29 01 00 02 29 56"),
+                 {}},
+        ScanCase{"CaseMatters", Sig("01 00 09 4A 61 76 61 2F 6C 61 6E 67 01 00 05 61 2E 50 4E 47"),
+                 Strings({u"Java/lang", u"a.PNG"})},
+        ScanCase{"ZeroOrOneInside", Sig("01 00 03 41 00 42 01 00 03 41 01 42"), {}},
+        ScanCase{"CutShortAtEnd", Sig("01 00 05 48 65"), Strings({u"He"})},
+        ScanCase{"NothingAfterLength", Sig("01 00 05"), Strings({u""})},
+        ScanCase{"OnlyTagAndHighByteAtEnd", Sig("01 00"), {}},
+        ScanCase{"NoOverlapAfterRejectedLengthOne", Sig("01 00 01 00 05 48 65 6C 6C 6F"), {}},
+        ScanCase{"MatchInsideRejectedRun", Sig("01 00 06 41 01 00 02 42 43"), Strings({u"BC"})},
+        ScanCase{"EntryOf256Bytes", Sig("01 01 00 " + Repeat("41", 256)),
+                 QStringList({QString(65, u'A')})},
+        ScanCase{"DuplicatesKept", Sig("01 00 02 41 42 01 00 02 41 42"), Strings({u"AB", u"AB"})},
+        ScanCase{"IllFormedUtf8", Sig("01 00 04 4A C0 80 4B 01 00 03 48 E4 B8"),
+                 Strings({u"J\uFFFD\uFFFDK", u"H\uFFFD"})},
+        ScanCase{"LineTerminatorsAsLengthOrBytes",
+                 Sig("01 00 0A 0D 0A 41 42 43 44 45 46 47 48 "
+                     "01 00 0D 41 42 43 44 45 46 47 48 49 4A "
+                     "4B 4C 4D"),
+                 Strings({u"\r\nABCDEFGH", u"ABCDEFGHIJKLM"})}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Scanner, FileToHexTextFormat) {
+  test::TempTree tree;
+  EXPECT_EQ(FileToHexText(tree.write("a", Hex("CA FE BA BE"))), QStringLiteral("CA FE BA BE "));
+  EXPECT_EQ(FileToHexText(tree.write("b", Hex("00 0F A0 FF"))), QStringLiteral("00 0F A0 FF "));
+  EXPECT_EQ(FileToHexText(tree.write("empty", "")), QString());
+  EXPECT_EQ(FileToHexText(tree.path("missing")), QString());
+}
+
+TEST(Scanner, HexTextToStringDecodesTokens) {
+  EXPECT_EQ(HexTextToString(u"48 65 6C 6C 6F "), QStringLiteral("Hello"));
+  EXPECT_EQ(HexTextToString(u"E4 B8 AD E6 96 87 "), QStringLiteral("中文"));
+  EXPECT_EQ(HexTextToString(u"4A C0 80 4B "), QString::fromUtf16(u"J\uFFFD\uFFFDK"));
+  EXPECT_EQ(HexTextToString(u""), QString());
+  EXPECT_FALSE(HexTextToString(u"C0 ").isEmpty());
+}
+
+TEST(Scanner, ScanClassFileReadsTheFile) {
+  test::TempTree tree;
+  EXPECT_EQ(ScanClassFile(tree.write("A.class", Hex(Sig("01 00 02 41 42")))), QStringList({"AB"}));
+  EXPECT_TRUE(ScanClassFile(tree.path("missing.class")).isEmpty());
+}
+
+} // namespace
+} // namespace brenvik

@@ -1,0 +1,113 @@
+// The class-file listing: what is listed, in which order, and what is skipped.
+#include "folders/listing.h"
+#include "support/temp_tree.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brenvik {
+namespace {
+
+// The listing as paths relative to the tree's root.
+QStringList Relative(const test::TempTree &tree, const FileList &files) {
+  QStringList out;
+  const qsizetype prefix = tree.root().size() + 1;
+  for (const NativePath &path : files)
+    out.append(DisplayPath(path.mid(prefix)));
+  return out;
+}
+
+TEST(Listing, OwnFilesFirstThenSubFoldersDepthFirstInUpperCaseOrder) {
+  test::TempTree tree;
+  for (const char *name :
+       {"_z.class", "a.class", "B.class", "Foo.CLASS", "sub/x.class", "sub/deeper/y.class",
+        "Sub2/w.class", "a_folder/v.class", "x.class/inside.class", "sub/z.class"})
+    tree.write(name, "x");
+  EXPECT_EQ(
+      Relative(tree, ListClassFiles(tree.root())),
+      QStringList({// "_" (5F) sorts after letters once they are upper-cased
+                   "a.class", "B.class", "Foo.CLASS", "_z.class", "a_folder/v.class", "sub/x.class",
+                   "sub/z.class", "sub/deeper/y.class", "Sub2/w.class", "x.class/inside.class"}));
+}
+
+TEST(Listing, SkipsWhatIsNoClassFile) {
+  test::TempTree tree;
+  for (const char *name : {"keep.class", "foo.class.bak", "foo.classes", "class", "noext",
+                           ".hidden.class", ".git/inside.class", "deep/.cache/h.class"})
+    tree.write(name, "x");
+  tree.mkdir("folder.class");
+  ASSERT_EQ(::mkfifo(tree.path("pipe.class").constData(), 0644), 0);
+  ASSERT_EQ(::symlink("nowhere", tree.path("dangling.class").constData()), 0);
+  EXPECT_EQ(Relative(tree, ListClassFiles(tree.root())), QStringList({"keep.class"}));
+}
+
+TEST(Listing, FollowsLinksButEndsLinkCycles) {
+  test::TempTree tree;
+  tree.write("real/a.class", "x");
+  tree.write("target.bin", "x");
+  ASSERT_EQ(::symlink(tree.path("real").constData(), tree.path("linked").constData()), 0);
+  ASSERT_EQ(::symlink(tree.path("target.bin").constData(), tree.path("l.class").constData()), 0);
+  ASSERT_EQ(::symlink(tree.root().constData(), tree.path("real/loop").constData()), 0);
+  EXPECT_EQ(Relative(tree, ListClassFiles(tree.root())),
+            QStringList({"l.class", "linked/a.class", "real/a.class"}));
+}
+
+TEST(Listing, UnreadableSubFolderIsSkippedWithoutMessage) {
+  test::TempTree tree;
+  tree.write("a.class", "x");
+  tree.write("closed/b.class", "x");
+  tree.write("open/c.class", "x");
+  ASSERT_EQ(::chmod(tree.path("closed").constData(), 0), 0);
+  test::Unprivileged user;
+  EXPECT_EQ(Relative(tree, ListClassFiles(tree.root())), QStringList({"a.class", "open/c.class"}));
+}
+
+TEST(Listing, MissingFolderListsNothing) {
+  test::TempTree tree;
+  EXPECT_TRUE(ListClassFiles(tree.path("missing")).isEmpty());
+  EXPECT_TRUE(ListClassFiles(tree.write("file.class", "x")).isEmpty());
+}
+
+TEST(Listing, NamesThatAreNotUtf8KeepTheirBytes) {
+  test::TempTree tree;
+  const NativePath path = tree.write("bad\xff.class", "x");
+  const FileList files = ListClassFiles(tree.root());
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(files[0], path);
+}
+
+TEST(Listing, MaskPathNamesFolderAndPattern) {
+  test::TempTree tree;
+  tree.write("a.txt", "x");
+  tree.write("b.class", "x");
+  tree.write("s/c.TXT", "x");
+  EXPECT_EQ(Relative(tree, FindFilesRecursive(tree.root() + "/*.txt")),
+            QStringList({"a.txt", "s/c.TXT"}));
+}
+
+TEST(Listing, PatternMatching) {
+  struct Case {
+    const char *name, *pattern;
+    bool matches;
+  };
+  for (const Case &c : {Case{"a.class", "*.class", true}, Case{"A.CLASS", "*.class", true},
+                        Case{"a.b.class", "*.class", true}, Case{"a.class.bak", "*.class", false},
+                        Case{"a.classes", "*.class", false}, Case{".class", "*.class", true},
+                        Case{"ab", "a?", true}, Case{"a", "a?", false}, Case{"anything", "*", true},
+                        Case{"x*y", "x*y", true}})
+    EXPECT_EQ(MatchesPattern(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.matches)
+        << c.name << " ~ " << c.pattern;
+}
+
+TEST(Listing, NameOrderComparesUpperCasedCodeUnits) {
+  EXPECT_TRUE(NameLess("a", "B"));
+  EXPECT_TRUE(NameLess("Z", "_"));
+  EXPECT_FALSE(NameLess("b", "A"));
+  // A surrogate (D83D) is a smaller code unit than U+FF21, whatever its code point.
+  EXPECT_TRUE(NameLess(QString::fromUtf16(u"\U0001F600"), QString::fromUtf16(u"\uFF21")));
+}
+
+} // namespace
+} // namespace brenvik

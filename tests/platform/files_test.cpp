@@ -1,0 +1,71 @@
+// File services: the existence test, whole-file reads and the open error's text.
+#include "platform/error.h"
+#include "platform/files.h"
+#include "support/temp_tree.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brenvik {
+namespace {
+
+TEST(Files, ExistenceTestFollowsLinksAndRefusesFoldersAndPipes) {
+  test::TempTree tree;
+  const NativePath file = tree.write("a.class", "x");
+  const NativePath folder = tree.mkdir("dir.class");
+  ASSERT_EQ(::symlink(file.constData(), tree.path("link").constData()), 0);
+  ASSERT_EQ(::symlink(tree.path("gone").constData(), tree.path("dangling").constData()), 0);
+  ASSERT_EQ(::mkfifo(tree.path("pipe.class").constData(), 0644), 0);
+
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(FileExists(tree.path("link")));
+  EXPECT_FALSE(FileExists(folder));
+  EXPECT_FALSE(FileExists(tree.path("dangling")));
+  EXPECT_FALSE(FileExists(tree.path("missing")));
+  EXPECT_FALSE(FileExists(tree.path("pipe.class"))); // reading it would block
+  EXPECT_FALSE(FileExists(""));
+}
+
+TEST(Files, ReadWholeFileGivesEveryByteOrNothing) {
+  test::TempTree tree;
+  QByteArray big(300000, '\0');
+  for (qsizetype i = 0; i < big.size(); ++i)
+    big[i] = static_cast<char>(i * 7);
+  EXPECT_EQ(ReadWholeFile(tree.write("big", big)), big);
+  EXPECT_EQ(ReadWholeFile(tree.write("empty", "")), QByteArray());
+  EXPECT_EQ(ReadWholeFile(tree.path("missing")), QByteArray());
+  EXPECT_EQ(ReadWholeFile(tree.mkdir("folder")), QByteArray());
+}
+
+TEST(Files, NameThatIsNotUtf8StillReachesItsFile) {
+  test::TempTree tree;
+  const NativePath path = tree.write("bad\xff\xfe.class", "content");
+  EXPECT_EQ(ReadWholeFile(path), QByteArray("content"));
+  EXPECT_EQ(DisplayPath(FileNamePart(path)), QStringLiteral("bad\uFFFD\uFFFD.class"));
+}
+
+TEST(Files, UnreadableFileRaisesOpenErrorWithPathAndSystemText) {
+  test::TempTree tree;
+  const NativePath path = tree.write("locked.class", "x");
+  ASSERT_EQ(::chmod(path.constData(), 0), 0);
+  test::Unprivileged user;
+  try {
+    ReadWholeFile(path);
+    FAIL() << "no error";
+  } catch (const Error &e) {
+    EXPECT_EQ(
+        e.message(),
+        QStringLiteral("Cannot open file \"%1\". Permission denied").arg(QString::fromUtf8(path)));
+  }
+}
+
+TEST(Files, FileNamePartIsTextAfterLastSlash) {
+  EXPECT_EQ(FileNamePart("/a/b/C.class"), NativePath("C.class"));
+  EXPECT_EQ(FileNamePart("C.class"), NativePath("C.class"));
+  EXPECT_EQ(FileNamePart("/a/b:c.class"), NativePath("b:c.class"));
+  EXPECT_EQ(FileNamePart("/a/"), NativePath(""));
+}
+
+} // namespace
+} // namespace brenvik
