@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds in Release, makes the benchmark data, and checks every speed and memory target against its peer.
+#
+# usage: bash bench/run.sh [--quick]
+#   --quick    fewer hyperfine runs and shorter Google Benchmark runs (for trying the script)
+# environment: BRENVIK_BENCH_DATA (data folder, default /tmp/brenvik-bench),
+#              BRENVIK_RELEASE_DIR (build folder, default <repo>/build-release), JOBS (default 2)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${BRENVIK_RELEASE_DIR:-$repo/build-release}
+data=${BRENVIK_BENCH_DATA:-/tmp/brenvik-bench}
+jobs=${JOBS:-2}
+runs=10
+min_time=1
+if [[ ${1:-} == --quick ]]; then
+  runs=3
+  min_time=0.2
+fi
+export BRENVIK_BENCH_DATA=$data
+
+missing=()
+for tool in cmake ninja python3 hyperfine; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+[[ -x /usr/bin/time ]] || missing+=(time)
+if ((${#missing[@]})); then
+  echo "missing: ${missing[*]} (apt-get install hyperfine time cmake ninja-build python3)" >&2
+  exit 1
+fi
+
+echo "== build (Release, $build)"
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENVIK_BUILD_BENCHMARKS=ON \
+  -DBRENVIK_BUILD_TESTS=ON -DBRENVIK_BUILD_APP=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target brenvik-cli brenvik_bench_scanner brenvik_bench_compare \
+  brenvik_bench_utf8
+cli=$build/src/cli/brenvik-cli
+
+echo "== data ($data)"
+python3 "$repo/bench/make_data.py" --out "$data"
+
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+# One line per target: name, measured ratio, limit, and whether the ratio must stay at or below
+# the limit ("max") or reach it ("min").
+verdicts=$results/verdicts.tsv
+: >"$verdicts"
+
+verdict() { # name ratio limit max|min detail
+  printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5" >>"$verdicts"
+}
+
+echo "== in-process benchmarks"
+"$build/bench/brenvik_bench_scanner" --benchmark_min_time="$min_time" \
+  --benchmark_out="$results/scanner.json" --benchmark_out_format=json
+"$build/bench/brenvik_bench_compare" --benchmark_min_time="$min_time"
+"$build/bench/brenvik_bench_utf8" --benchmark_min_time="$min_time"
+
+python3 - "$results/scanner.json" >>"$verdicts" <<'EOF'
+import json, sys
+runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+t = {name: runs[name]["real_time"] for name in ("BM_MemchrFloor", "BM_ScanBytes", "BM_ReferenceScan")}
+print(f"ScanBytes vs memchr floor (time ratio)\t{t['BM_ScanBytes'] / t['BM_MemchrFloor']:.2f}\t4\tmax\t"
+      f"{t['BM_ScanBytes']:.1f} ms vs {t['BM_MemchrFloor']:.1f} ms")
+print(f"ScanBytes vs literal hex-text + PCRE2 JIT (speed-up)\t"
+      f"{t['BM_ReferenceScan'] / t['BM_ScanBytes']:.2f}\t6\tmin\t"
+      f"{t['BM_ReferenceScan']:.1f} ms vs {t['BM_ScanBytes']:.1f} ms")
+EOF
+
+# Mean wall time of each command, warm cache; the first command is ours, the second the peer.
+compare() { # name limit our-command peer-command
+  local name=$1 limit=$2 ours=$3 peer=$4 json=$results/$RANDOM.json
+  echo "== $name"
+  hyperfine -N -i --warmup 2 --runs "$runs" --export-json "$json" "$ours" "$peer"
+  python3 - "$json" "$name" "$limit" >>"$verdicts" <<'EOF'
+import json, sys
+ours, peer = (r["mean"] for r in json.load(open(sys.argv[1]))["results"])
+print(f"{sys.argv[2]}\t{ours / peer:.2f}\t{sys.argv[3]}\tmax\t{ours * 1000:.0f} ms vs {peer * 1000:.0f} ms")
+EOF
+}
+
+compare "brenvik-cli diff vs diff -rq" 0.8 "$cli diff $data/build1 $data/build2" \
+  "diff -rq $data/build1 $data/build2"
+compare "brenvik-cli extract vs diff -rq" 1.2 "$cli extract $data/build1 $data/build2" \
+  "diff -rq $data/build1 $data/build2"
+compare "brenvik-cli list vs find" 1.5 "$cli list $data/wide" "find $data/wide -name *.class"
+compare "brenvik-cli scan vs wc -l" 10 "$cli scan $data/scan.class" "wc -l $data/scan.class"
+
+echo "== peak memory of brenvik-cli extract on the big pair"
+/usr/bin/time -v -o "$results/time.txt" "$cli" extract "$data/big1" "$data/big2" >/dev/null
+python3 - "$results/time.txt" "$data/big1/Big.class" "$data/big2/Big.class" >>"$verdicts" <<'EOF'
+import os, re, sys
+text = open(sys.argv[1]).read()
+peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1)) * 1024
+pair = os.path.getsize(sys.argv[2]) + os.path.getsize(sys.argv[3])
+limit = 1.5 * pair + 64 * 2**20
+mib = 2**20
+print(f"brenvik-cli extract peak memory / (1.5 x pair + 64 MiB)\t{peak / limit:.2f}\t1\tmax\t"
+      f"{peak / mib:.0f} MiB peak, pair {pair / mib:.0f} MiB, limit {limit / mib:.0f} MiB")
+EOF
+
+echo
+echo "== results ($(date -u +%Y-%m-%d), $(nproc) cores)"
+python3 - "$verdicts" <<'EOF'
+import sys
+print("| target | ratio | limit | verdict | measured |")
+print("|---|---|---|---|---|")
+for line in open(sys.argv[1]):
+    name, ratio, limit, kind, detail = line.rstrip("\n").split("\t")
+    ok = float(ratio) <= float(limit) if kind == "max" else float(ratio) >= float(limit)
+    bound = "at most" if kind == "max" else "at least"
+    print(f"| {name} | {ratio} | {bound} {limit} | {'PASS' if ok else 'MISS'} | {detail} |")
+EOF
