@@ -1,0 +1,102 @@
+// The window under test with scripted dialogs, and class files made from their strings.
+#pragma once
+
+#include "app/dialogs.h"
+#include "app/form1.h"
+#include "app/table_models.h"
+#include "support/temp_tree.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace brenvik::test {
+
+// Answers the window's questions from a script and keeps every text it was shown.
+class ScriptedDialogs final : public Dialogs {
+public:
+  struct SaveRequest {
+    QString filter, defaultExt, lastPath;
+  };
+
+  QList<std::optional<QString>> folderAnswers; // taken from the front, one per chooser
+  QStringList folderTitles;
+  std::optional<QString> saveAnswer;
+  QList<SaveRequest> saveRequests;
+  bool overwriteAnswer = false;
+  QStringList questions;
+  QStringList notices;
+  QStringList errors;
+
+  std::optional<QString> chooseFolder(QWidget *, const QString &title) override {
+    folderTitles.append(title);
+    if (folderAnswers.isEmpty()) {
+      ADD_FAILURE() << "unexpected folder chooser: " << title.toStdString();
+      return std::nullopt;
+    }
+    return folderAnswers.takeFirst();
+  }
+  std::optional<QString> chooseSaveFile(QWidget *, const QString &filter, const QString &ext,
+                                        const QString &lastPath) override {
+    saveRequests.append({filter, ext, lastPath});
+    return saveAnswer;
+  }
+  void notice(const QString &text) override { notices.append(text); }
+  bool askOverwrite(QWidget *, const QString &text) override {
+    questions.append(text);
+    return overwriteAnswer;
+  }
+  void showError(QWidget *, const QString &message) override { errors.append(message); }
+};
+
+// The bytes of a minimal class file whose constant pool holds `strings` as UTF-8 entries.
+inline QByteArray ClassFile(const QStringList &strings) {
+  QByteArray bytes = Hex("CA FE BA BE 00 00 00 34");
+  for (const QString &text : strings) {
+    const QByteArray utf8 = text.toUtf8();
+    bytes += Hex("01 00") + char(utf8.size()) + utf8;
+  }
+  return bytes + Hex("00 21");
+}
+
+// A shown window, its scripted dialogs and a temporary tree for the mod folders.
+class WindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    form = std::make_unique<TForm1>(dialogs);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void TearDown() override { form.reset(); }
+
+  QString folder(const NativePath &relative) const { return DisplayPath(tree.path(relative)); }
+
+  // Clicks `button` as the user does; a disabled button ignores it.
+  static void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+  // Opens `relative` in the first or the second slot through its button.
+  void open(int slot, const NativePath &relative) {
+    dialogs.folderAnswers.append(folder(relative));
+    click(slot == 1 ? form->Button_open1 : form->Button_open2);
+  }
+
+  // Clicks `button` and waits until the run it started has ended.
+  void runAndWait(QPushButton *button) {
+    click(button);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->isRunning(); }, 10000));
+  }
+
+  QString status() const { return form->StatusPanel1->text(); }
+
+  ScriptedDialogs dialogs;
+  TempTree tree;
+  std::unique_ptr<TForm1> form;
+};
+
+} // namespace brenvik::test
