@@ -107,20 +107,22 @@ QString HexTextToString(QStringView cut) {
   return DecodeUtf8(bytes);
 }
 
-QStringList ScanBytes(QByteArrayView bytes) {
-  QStringList list;
-  static constexpr unsigned char kMagic[] = {0xCA, 0xFE, 0xBA, 0xBE};
-  const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-  const size_t n = static_cast<size_t>(bytes.size());
-  if (n < 4 || !::memmem(data, n, kMagic, sizeof kMagic))
-    return list;
+namespace {
 
-  // A match needs three bytes: 01, 00 and the length byte.
-  size_t pos = 0;
-  while (pos + 2 < n) {
-    const void *hit = std::memchr(data + pos, 0x01, n - 2 - pos);
+constexpr unsigned char kMagic[] = {0xCA, 0xFE, 0xBA, 0xBE};
+
+// A match and its cut span at most this many bytes: 01, 00, the length byte and 255 bytes.
+constexpr size_t kLongestMatch = 3 + 255;
+
+// Scans data[pos, n) for matches, appending candidates. Unless `atEnd`, it stops before a match
+// whose cut could reach past `n`, so the caller can bring more data. Returns where the search
+// goes on (relative to `data`).
+size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, QStringList &list) {
+  const size_t decidable = atEnd ? n : (n >= kLongestMatch ? n - kLongestMatch + 1 : 0);
+  while (pos < decidable && pos + 2 < n) {
+    const void *hit = std::memchr(data + pos, 0x01, std::min(decidable, n - 2) - pos);
     if (!hit)
-      break;
+      return std::max(pos, std::min(decidable, n - 2));
     const size_t k = static_cast<const unsigned char *>(hit) - data;
     if (data[k + 1] != 0x00) {
       pos = k + 1;
@@ -135,9 +137,72 @@ QStringList ScanBytes(QByteArrayView bytes) {
     }
     pos = k + 3; // the search resumes right after the length byte, inside the cut
   }
+  return pos;
+}
+
+bool HasSignature(QByteArrayView bytes) {
+  return ::memmem(bytes.data(), static_cast<size_t>(bytes.size()), kMagic, sizeof kMagic);
+}
+
+} // namespace
+
+QStringList ScanBytes(QByteArrayView bytes) {
+  QStringList list;
+  if (HasSignature(bytes))
+    ScanSpan(reinterpret_cast<const unsigned char *>(bytes.data()),
+             static_cast<size_t>(bytes.size()), 0, true, list);
   return list;
 }
 
-QStringList ScanClassFile(const NativePath &path) { return ScanBytes(ReadWholeFile(path)); }
+QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
+                       const std::function<void()> &rewind, std::int64_t chunkSize) {
+  QStringList list;
+  chunkSize = std::max<std::int64_t>(chunkSize, kLongestMatch);
+  QByteArray buffer(static_cast<qsizetype>(chunkSize + kLongestMatch), Qt::Uninitialized);
+  auto *data = reinterpret_cast<unsigned char *>(buffer.data());
+
+  // First pass: the signature may stand anywhere, even after the last string.
+  bool signature = false;
+  size_t kept = 0; // bytes carried over from the previous chunk
+  for (;;) {
+    const std::int64_t got = read(buffer.data() + kept, chunkSize);
+    const size_t n = kept + static_cast<size_t>(got);
+    if (HasSignature(QByteArrayView(buffer.constData(), static_cast<qsizetype>(n)))) {
+      signature = true;
+      break;
+    }
+    if (got == 0)
+      break;
+    kept = std::min<size_t>(n, sizeof kMagic - 1);
+    std::memmove(data, data + n - kept, kept);
+  }
+  if (!signature)
+    return list;
+
+  // Second pass: the search, carrying over the part that a later chunk may still complete.
+  rewind();
+  kept = 0;
+  size_t pos = 0;
+  for (;;) {
+    const std::int64_t got = read(buffer.data() + kept, chunkSize);
+    const size_t n = kept + static_cast<size_t>(got);
+    pos = ScanSpan(data, n, pos, got == 0, list);
+    if (got == 0)
+      return list;
+    const size_t from = std::min(pos, n);
+    kept = n - from;
+    std::memmove(data, data + from, kept);
+    pos -= from;
+  }
+}
+
+QStringList ScanClassFile(const NativePath &path) {
+  const std::int64_t size = PlainFileSize(path);
+  if (size <= kWholeScanLimit)
+    return ScanBytes(ReadWholeFile(path));
+  InputFile file(path);
+  return ScanStream([&file](char *to, std::int64_t n) { return file.readFull(to, n); },
+                    [&file] { file.rewind(); });
+}
 
 } // namespace brenvik

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QStringList>
 #include <array>
+#include <cstdint>
+#include <functional>
 
 namespace brenvik {
 
@@ -34,7 +36,18 @@ QString HexTextToString(QStringView cut);
 // the excluded sequences. Duplicates are kept, in file order.
 QStringList ScanBytes(QByteArrayView bytes);
 
+// Files up to this size are read whole and scanned in memory; larger ones are streamed.
+inline constexpr std::int64_t kWholeScanLimit = 64 * 1024 * 1024;
+
+// ScanBytes over data that `read` delivers in pieces of at most `chunkSize` bytes (0 at the
+// end); `rewind` starts the data over, since the signature must be found before the search.
+// Holds no more than about `chunkSize` bytes of the data at once.
+QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
+                       const std::function<void()> &rewind,
+                       std::int64_t chunkSize = 16 * 1024 * 1024);
+
 // ScanBytes over the whole content of the file at `path` (no candidates for a missing file).
+// A large file is streamed, so memory stays bounded whatever its size.
 QStringList ScanClassFile(const NativePath &path);
 
 } // namespace brenvik

@@ -26,6 +26,13 @@ bool FileExists(const NativePath &path) {
   return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::int64_t PlainFileSize(const NativePath &path) {
+  struct stat st;
+  if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return -1;
+  return st.st_size;
+}
+
 InputFile::InputFile(const NativePath &path) {
   do {
     fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -35,6 +42,11 @@ InputFile::InputFile(const NativePath &path) {
   struct stat st;
   if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
     size_ = st.st_size;
+}
+
+void InputFile::rewind() {
+  if (::lseek(fd_, 0, SEEK_SET) != 0)
+    throw Error(QString::fromUtf16(kStreamReadError));
 }
 
 InputFile::~InputFile() {

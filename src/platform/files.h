@@ -39,6 +39,9 @@ public:
   // The size the file had when it was opened.
   std::int64_t size() const { return size_; }
 
+  // Starts reading again from the first byte.
+  void rewind();
+
   // Reads until `capacity` bytes are in `buffer` or the file ends; returns the count.
   // A read error throws Error(kStreamReadError).
   std::int64_t readFull(char *buffer, std::int64_t capacity);
@@ -47,6 +50,9 @@ private:
   int fd_ = -1;
   std::int64_t size_ = 0;
 };
+
+// The size of a regular file (after following links), or -1 for anything else.
+std::int64_t PlainFileSize(const NativePath &path);
 
 // The whole content of an existing file (empty when FileExists is false for `path`).
 // Throws OpenError when the file exists but cannot be opened, and Error on a read failure.

@@ -2,6 +2,7 @@
 #include "extract/scanner.h"
 #include "support/reference_scanner.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -72,6 +73,35 @@ TEST(Differential, UniformRandomBytesWithSignature) {
     for (int i = 0; i < length; ++i)
       bytes += static_cast<char>(rng() % 4 == 0 ? rng() % 3 : rng() % 256);
     ASSERT_EQ(ScanBytes(bytes), test::ReferenceScan(bytes)) << round;
+  }
+}
+
+} // namespace
+} // namespace brenvik
+
+namespace brenvik {
+namespace {
+
+// The streamed scan must equal the in-memory one wherever the chunks happen to split the data.
+TEST(Differential, StreamedScanEqualsWholeScan) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 3000; ++round) {
+    QByteArray bytes = Generate(rng);
+    for (int i = static_cast<int>(rng() % 3); i > 0; --i)
+      bytes += Generate(rng) + QByteArray(static_cast<qsizetype>(rng() % 600), 'x');
+    if (rng() % 3 == 0) // the signature only at the very end
+      bytes = bytes.replace("\xCA\xFE\xBA\xBE", "") + "\xCA\xFE\xBA\xBE";
+    const std::int64_t chunk = 1 + rng() % 700;
+    qsizetype offset = 0;
+    const QStringList streamed = ScanStream(
+        [&](char *to, std::int64_t n) {
+          const qsizetype got = std::min<qsizetype>(n, bytes.size() - offset);
+          std::memcpy(to, bytes.constData() + offset, static_cast<size_t>(got));
+          offset += got;
+          return static_cast<std::int64_t>(got);
+        },
+        [&] { offset = 0; }, chunk);
+    ASSERT_EQ(streamed, ScanBytes(bytes)) << "chunk " << chunk << ": " << bytes.toHex(' ').data();
   }
 }
 
