@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/form1.h"
 #include "app/table_models.h"
+#include "class_file.h"
 #include "support/temp_tree.h"
 
 #include <QApplication>
@@ -54,16 +55,6 @@ public:
   }
   void showError(QWidget *, const QString &message) override { errors.append(message); }
 };
-
-// The bytes of a minimal class file whose constant pool holds `strings` as UTF-8 entries.
-inline QByteArray ClassFile(const QStringList &strings) {
-  QByteArray bytes = Hex("CA FE BA BE 00 00 00 34");
-  for (const QString &text : strings) {
-    const QByteArray utf8 = text.toUtf8();
-    bytes += Hex("01 00") + char(utf8.size()) + utf8;
-  }
-  return bytes + Hex("00 21");
-}
 
 // A shown window, its scripted dialogs and a temporary tree for the mod folders.
 class WindowTest : public ::testing::Test {
