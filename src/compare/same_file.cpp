@@ -1,6 +1,8 @@
 // Block-by-block file comparison with buffers no larger than the files need.
 #include "compare/same_file.h"
 
+#include "platform/archive.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -18,6 +20,14 @@ bool SameFileContent(const NativePath &first, const NativePath &second, std::int
   InputFile b(second);
   if (a.size() != b.size())
     return false;
+  if (a.entry() && b.entry()) {
+    // The jars' central directories settle most pairs; unchanged classes of two builds made by
+    // the same packer are usually stored byte for byte alike, which spares inflating them.
+    if (a.entry()->crc() != b.entry()->crc())
+      return false;
+    if (EntryReader::SameStoredBytes(*a.entry(), *b.entry(), stopRequested))
+      return true;
+  }
   const std::int64_t size = a.size();
   if (size == 0)
     return true;

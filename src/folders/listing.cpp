@@ -1,6 +1,7 @@
-// The recursive listing over POSIX directory streams.
+// The recursive listing over POSIX directory streams, and the same listing of a jar's entries.
 #include "folders/listing.h"
 
+#include "platform/archive.h"
 #include "platform/utf8.h"
 
 #include <algorithm>
@@ -97,6 +98,57 @@ private:
   std::vector<std::pair<dev_t, ino_t>> path_; // the folders from the root of the listing down
 };
 
+// One class entry of a jar with the sort key of each part of its name, so that sorting the
+// entries as sequences of parts gives the order of the unpacked tree: at the first part where
+// two entries part, a file (the last part) comes before a folder, and two files or two folders
+// go by EntryLess.
+struct ArchiveItem {
+  std::vector<Entry> parts;
+  NativePath name;
+};
+
+bool ArchiveItemLess(const ArchiveItem &a, const ArchiveItem &b) {
+  const std::size_t common = std::min(a.parts.size(), b.parts.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const bool fileA = i + 1 == a.parts.size();
+    const bool fileB = i + 1 == b.parts.size();
+    if (fileA != fileB)
+      return fileA;
+    if (EntryLess(a.parts[i], b.parts[i]))
+      return true;
+    if (EntryLess(b.parts[i], a.parts[i]))
+      return false;
+  }
+  return a.parts.size() < b.parts.size();
+}
+
+FileList ListArchive(const NativePath &archive, const QString &pattern) {
+  std::vector<ArchiveItem> items;
+  for (const NativePath &name : ArchiveEntryNames(archive)) {
+    ArchiveItem item{{}, name};
+    bool hidden = false;
+    for (const QByteArray &part : name.split('/')) {
+      if (part.isEmpty())
+        continue; // "a//b" unpacks to a/b
+      if (part.startsWith('.')) {
+        hidden = true;
+        break;
+      }
+      item.parts.push_back({UpperKey(DecodeUtf8(part)), part});
+    }
+    if (hidden || item.parts.empty() ||
+        !MatchesPattern(DecodeUtf8(item.parts.back().name), pattern))
+      continue;
+    items.push_back(std::move(item));
+  }
+  std::sort(items.begin(), items.end(), ArchiveItemLess);
+  FileList out;
+  out.reserve(static_cast<qsizetype>(items.size()));
+  for (const ArchiveItem &item : items)
+    out.append(archive + kEntrySeparator + item.name);
+  return out;
+}
+
 } // namespace
 
 bool MatchesPattern(const QString &name, const QString &pattern) {
@@ -137,6 +189,9 @@ FileList FindFilesRecursive(const NativePath &maskPath, int attributes) {
 }
 
 FileList ListClassFiles(const NativePath &folder) {
+  struct stat st;
+  if (!folder.isEmpty() && ::stat(folder.constData(), &st) == 0 && S_ISREG(st.st_mode))
+    return ListArchive(folder, QString::fromLatin1(kClassPattern));
   NativePath mask = folder;
   if (!mask.endsWith('/'))
     mask += '/';

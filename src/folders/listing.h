@@ -1,4 +1,4 @@
-// Recursive class-file listing of a folder tree, in the order that pairs two builds file for file.
+// Class-file listing of a folder tree or a jar, in the order that pairs two builds file for file.
 #pragma once
 
 #include "platform/files.h"
@@ -18,7 +18,10 @@ inline constexpr char kClassPattern[] = "*.class";
 // `attributes` is accepted for the shape of the call; only 0 (plain files) is meaningful here.
 FileList FindFilesRecursive(const NativePath &maskPath, int attributes = 0);
 
-// The class files of `folder` (a path without a trailing "/" except for the root).
+// The class files of `folder` (a path without a trailing "/" except for the root). When
+// `folder` is a regular file it is read as a jar: its class entries, as "<jar>!/<entry>" paths,
+// in the order and with the skips of its unpacked tree. Throws Error for a jar that cannot be
+// read (see ArchiveEntryNames).
 FileList ListClassFiles(const NativePath &folder);
 
 // True when `name` matches the wildcard `pattern`, letter case aside.

@@ -1,6 +1,7 @@
 // POSIX implementation of the core's file services.
 #include "platform/files.h"
 
+#include "platform/archive.h"
 #include "platform/error.h"
 #include "platform/utf8.h"
 
@@ -21,30 +22,42 @@ NativePath FileNamePart(const NativePath &path) {
   return slash < 0 ? path : path.mid(slash + 1);
 }
 
-bool FileExists(const NativePath &path) {
-  struct stat st;
-  return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool FileExists(const NativePath &path) { return PlainFileSize(path) >= 0; }
 
 std::int64_t PlainFileSize(const NativePath &path) {
-  struct stat st;
-  if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (path.isEmpty())
     return -1;
-  return st.st_size;
+  struct stat st;
+  if (::stat(path.constData(), &st) == 0)
+    return S_ISREG(st.st_mode) ? st.st_size : -1;
+  // What exists on disk wins; only a path naming nothing there can be a jar entry.
+  const std::optional<EntryPath> entry = SplitEntryPath(path);
+  return entry ? EntryDeclaredSize(*entry) : -1;
 }
 
 InputFile::InputFile(const NativePath &path) {
   do {
     fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0)
-    throw OpenError(DisplayPath(path), errno);
+  if (fd_ < 0) {
+    const int err = errno;
+    if (const std::optional<EntryPath> entry = SplitEntryPath(path)) {
+      entry_ = std::make_unique<EntryReader>(*entry);
+      size_ = entry_->size();
+      return;
+    }
+    throw OpenError(DisplayPath(path), err);
+  }
   struct stat st;
   if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
     size_ = st.st_size;
 }
 
 void InputFile::rewind() {
+  if (entry_) {
+    entry_->rewind();
+    return;
+  }
   if (::lseek(fd_, 0, SEEK_SET) != 0)
     throw Error(QString::fromUtf16(kStreamReadError));
 }
@@ -55,6 +68,8 @@ InputFile::~InputFile() {
 }
 
 std::int64_t InputFile::readFull(char *buffer, std::int64_t capacity) {
+  if (entry_)
+    return entry_->readFull(buffer, capacity);
   std::int64_t done = 0;
   while (done < capacity) {
     const ssize_t got = ::read(fd_, buffer + done, static_cast<size_t>(capacity - done));

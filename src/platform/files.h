@@ -1,10 +1,12 @@
 // File services of the core: native paths, the existence test, reading files whole or in blocks.
+// A path "<jar>!/<entry>" names an entry of a jar and is read as a file (see archive.h).
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace brenvik {
 
@@ -24,11 +26,16 @@ NativePath ToNativePath(const QString &path);
 // The part of `path` after its last "/" (the whole path when there is none).
 NativePath FileNamePart(const NativePath &path);
 
+class EntryReader;
+
 // True for an existing regular file; a link counts by its target. Folders, devices, pipes and
-// sockets are no files to read: a pipe or a device could block or never end.
+// sockets are no files to read: a pipe or a device could block or never end. A path that names
+// nothing on disk is a file when it names a file entry of a jar; a jar that cannot be read
+// throws Error.
 bool FileExists(const NativePath &path);
 
-// A file opened read-only; closed when the object goes. Opening throws OpenError on failure.
+// A file or jar entry opened read-only; closed when the object goes. Opening throws OpenError
+// on failure, and Error naming the jar and the entry for an entry that cannot be opened.
 class InputFile {
 public:
   explicit InputFile(const NativePath &path);
@@ -36,26 +43,32 @@ public:
   InputFile(const InputFile &) = delete;
   InputFile &operator=(const InputFile &) = delete;
 
-  // The size the file had when it was opened.
+  // The size the file had when it was opened; an entry's size as its jar declares it.
   std::int64_t size() const { return size_; }
+
+  // The open jar entry, or null for a file on disk.
+  const EntryReader *entry() const { return entry_.get(); }
 
   // Starts reading again from the first byte.
   void rewind();
 
   // Reads until `capacity` bytes are in `buffer` or the file ends; returns the count.
-  // A read error throws Error(kStreamReadError).
+  // A read error throws Error(kStreamReadError); a failing entry throws as EntryReader does.
   std::int64_t readFull(char *buffer, std::int64_t capacity);
 
 private:
   int fd_ = -1;
   std::int64_t size_ = 0;
+  std::unique_ptr<EntryReader> entry_;
 };
 
-// The size of a regular file (after following links), or -1 for anything else.
+// The size of a regular file (after following links), or of a jar entry as its jar declares
+// it, or -1 for anything else. Throws as FileExists does.
 std::int64_t PlainFileSize(const NativePath &path);
 
-// The whole content of an existing file (empty when FileExists is false for `path`).
-// Throws OpenError when the file exists but cannot be opened, and Error on a read failure.
+// The whole content of an existing file or jar entry (empty when FileExists is false for
+// `path`). Throws OpenError when the file exists but cannot be opened, and Error on a read
+// failure (for an entry, also a bad checksum or an entry past the size limits).
 QByteArray ReadWholeFile(const NativePath &path);
 
 } // namespace brenvik

@@ -1,0 +1,79 @@
+// Jar (zip) archives read through libzip: the "<jar>!/<entry>" path form and entry streams.
+#pragma once
+
+#include "platform/files.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brenvik {
+
+// What joins a jar's path and an entry name: "mods/x.jar!/net/example/Foo.class".
+inline constexpr char kEntrySeparator[] = "!/";
+
+// Beyond either limit an entry is taken for a zip bomb, not a class file: its inflated size, and
+// its inflated size over its stored size.
+inline constexpr std::int64_t kMaxEntrySize = std::int64_t{1} << 30;
+inline constexpr std::int64_t kMaxInflationRatio = 1000;
+
+// A path taken apart into the jar and the entry it names.
+struct EntryPath {
+  NativePath archive;
+  NativePath entry;
+};
+
+// `path` split at the first "!/" whose left part is an existing regular file (a link counts by
+// its target), or nothing when there is no such part. Looks at the file system only, not into
+// the jar.
+std::optional<EntryPath> SplitEntryPath(const NativePath &path);
+
+// The names of the jar's file entries (raw bytes; folder entries left out), each name once, in
+// archive order. Throws Error naming the jar when it is no readable zip archive, and naming the
+// entry when a name is absolute or has a ".." part: such a jar is refused as a whole.
+FileList ArchiveEntryNames(const NativePath &archive);
+
+// The inflated size the jar declares for a file entry of that name, or -1 when it holds none.
+// Throws as ArchiveEntryNames.
+std::int64_t EntryDeclaredSize(const EntryPath &path);
+
+// One entry of a jar opened for reading, inflated or as stored. Jars stay open per thread
+// between readers (the two most recently used), so that a run over many entries of the same
+// two jars opens each once; a jar that changed on disk since is opened afresh.
+class EntryReader {
+public:
+  // Throws Error naming the jar and the entry for a missing entry, a declared size beyond
+  // kMaxEntrySize or kMaxInflationRatio, or an entry libzip cannot open (e.g. encrypted), and
+  // as ArchiveEntryNames for the jar. `stored` reads the bytes as the jar stores them.
+  explicit EntryReader(const EntryPath &path, bool stored = false);
+  ~EntryReader();
+  EntryReader(const EntryReader &) = delete;
+  EntryReader &operator=(const EntryReader &) = delete;
+
+  // The size the jar declares: inflated, or as stored.
+  std::int64_t size() const;
+  // The CRC-32 of the inflated bytes, as the jar declares it.
+  std::uint32_t crc() const;
+
+  // Starts reading again from the first byte.
+  void rewind();
+
+  // Reads until `capacity` bytes are in `buffer` or the entry ends; returns the count. Reading
+  // to the end checks the declared size and CRC-32; an entry that inflates past its declared
+  // size is stopped there. Any failure throws Error naming the jar and the entry.
+  std::int64_t readFull(char *buffer, std::int64_t capacity);
+
+  // True when both entries are stored alike (method, sizes, CRC-32) with identical stored
+  // bytes, so that their contents are equal without inflating. False settles nothing; it is
+  // also the answer once `stopRequested` says true (asked before each block).
+  static bool SameStoredBytes(const EntryReader &a, const EntryReader &b,
+                              const std::function<bool()> &stopRequested = {});
+
+private:
+  struct State;
+  EntryReader(const State &same, bool stored); // the entry of an open reader, reopened
+  std::unique_ptr<State> state_;
+};
+
+} // namespace brenvik
