@@ -132,8 +132,11 @@ size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, QSt
     const size_t start = k + 3;
     const size_t cut = std::min(length, n - start);
     if (length > 1 && !IsExcluded(data + start, data + start + cut)) {
-      list.append(QString());
-      AppendUtf8(list.last(), QByteArrayView(data + start, static_cast<qsizetype>(cut)));
+      // Decoded on the stack first, so each candidate is one allocation of its exact size.
+      char16_t units[255];
+      const qsizetype count =
+          DecodeUtf8To(units, QByteArrayView(data + start, static_cast<qsizetype>(cut)));
+      list.append(QString(reinterpret_cast<const QChar *>(units), count));
     }
     pos = k + 3; // the search resumes right after the length byte, inside the cut
   }
@@ -148,9 +151,11 @@ bool HasSignature(QByteArrayView bytes) {
 
 QStringList ScanBytes(QByteArrayView bytes) {
   QStringList list;
-  if (HasSignature(bytes))
-    ScanSpan(reinterpret_cast<const unsigned char *>(bytes.data()),
-             static_cast<size_t>(bytes.size()), 0, true, list);
+  if (!HasSignature(bytes))
+    return list;
+  list.reserve(bytes.size() / 80); // about one candidate per 80 bytes of a class file
+  ScanSpan(reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<size_t>(bytes.size()),
+           0, true, list);
   return list;
 }
 

@@ -65,14 +65,10 @@ inline size_t DecodeOne(const std::uint8_t *p, const std::uint8_t *end, char16_t
 
 } // namespace
 
-void AppendUtf8(QString &out, QByteArrayView bytes) {
+qsizetype DecodeUtf8To(char16_t *out, QByteArrayView bytes) {
   const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
   const auto *end = p + bytes.size();
-  const qsizetype start = out.size();
-  // UTF-16 never needs more units than UTF-8 has bytes.
-  out.resize(start + bytes.size());
-  auto *dst = reinterpret_cast<char16_t *>(out.data()) + start;
-  char16_t *const first = dst;
+  char16_t *dst = out;
   while (p < end) {
     // ASCII fast path: eight bytes at a time while none has its high bit set.
     while (end - p >= 8) {
@@ -92,7 +88,15 @@ void AppendUtf8(QString &out, QByteArrayView bytes) {
     else
       p += DecodeOne(p, end, dst);
   }
-  out.resize(start + (dst - first));
+  return dst - out;
+}
+
+void AppendUtf8(QString &out, QByteArrayView bytes) {
+  const qsizetype start = out.size();
+  // UTF-16 never needs more units than UTF-8 has bytes.
+  out.resize(start + bytes.size());
+  const qsizetype units = DecodeUtf8To(reinterpret_cast<char16_t *>(out.data()) + start, bytes);
+  out.resize(start + units);
 }
 
 QString DecodeUtf8(QByteArrayView bytes) {

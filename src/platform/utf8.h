@@ -12,6 +12,10 @@ namespace brenvik {
 // surrogates (ED A0 80..ED BF BF) and the bytes C0, C1, F5..FF are ill-formed.
 void AppendUtf8(QString &out, QByteArrayView bytes);
 
+// Writes the UTF-16 form of `bytes` (as AppendUtf8 gives it) to `out`, which must have room for
+// bytes.size() units; returns the number of units written.
+qsizetype DecodeUtf8To(char16_t *out, QByteArrayView bytes);
+
 // The decoded string of `bytes`, as AppendUtf8 gives it.
 QString DecodeUtf8(QByteArrayView bytes);
 

@@ -1,0 +1,122 @@
+// Runs independent steps on every core while their results are taken in order on the caller.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace brenvik {
+
+// Computes compute(i) for i in [0, count) on up to `threads` threads (the caller's included)
+// and hands each result to consume(i, result) on the calling thread, in order of i. At most
+// `window` results wait ahead of the consumer, which bounds the memory they hold. An exception
+// of compute(i) is rethrown when the consumer reaches i, after every earlier result was consumed;
+// an exception of consume, or stop() turning true, ends the whole loop: the steps already running
+// finish, no new ones start. Returns false when stopped.
+template <typename Result>
+bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> &compute,
+                    const std::function<void(std::size_t, Result &)> &consume,
+                    const std::function<bool()> &stop = {}, unsigned threads = 0,
+                    std::size_t window = 64) {
+  if (threads == 0)
+    threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(count, 1)));
+  window = std::max<std::size_t>(window, threads);
+
+  struct Slot {
+    std::optional<Result> value;
+    std::exception_ptr error;
+    bool ready = false;
+  };
+  std::vector<Slot> slots(window);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t next = 0;     // the next step to hand out
+  std::size_t consumed = 0; // steps consumed so far
+  bool ending = false;
+
+  const auto work = [&] {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return ending || next >= count || next < consumed + window; });
+      if (ending || next >= count)
+        return;
+      const std::size_t i = next++;
+      lock.unlock();
+      Slot done;
+      try {
+        done.value.emplace(compute(i));
+      } catch (...) {
+        done.error = std::current_exception();
+      }
+      done.ready = true;
+      lock.lock();
+      slots[i % window] = std::move(done);
+      changed.notify_all();
+    }
+  };
+
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t)
+    helpers.emplace_back(work);
+  const auto finish = [&] {
+    {
+      std::lock_guard lock(mutex);
+      ending = true;
+    }
+    changed.notify_all();
+    for (std::thread &helper : helpers)
+      helper.join();
+  };
+
+  try {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (stop && stop()) {
+        finish();
+        return false;
+      }
+      Slot slot;
+      {
+        std::unique_lock lock(mutex);
+        // With no helper threads, or while they are all busy further ahead, compute here.
+        while (!slots[i % window].ready) {
+          if (next == i && next < consumed + window) {
+            next++;
+            lock.unlock();
+            Slot done;
+            try {
+              done.value.emplace(compute(i));
+            } catch (...) {
+              done.error = std::current_exception();
+            }
+            done.ready = true;
+            lock.lock();
+            slots[i % window] = std::move(done);
+          } else {
+            changed.wait(lock);
+          }
+        }
+        slot = std::move(slots[i % window]);
+        slots[i % window] = Slot{};
+        ++consumed;
+      }
+      changed.notify_all();
+      if (slot.error)
+        std::rethrow_exception(slot.error);
+      consume(i, *slot.value);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return true;
+}
+
+} // namespace brenvik

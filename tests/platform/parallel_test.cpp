@@ -1,0 +1,75 @@
+// Ordered parallel steps: order, errors at their place, stopping, and the bound on work ahead.
+#include "platform/parallel.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace brenvik {
+namespace {
+
+TEST(Parallel, ConsumesEveryResultInOrderWhateverTheThreads) {
+  for (unsigned threads : {1u, 2u, 4u}) {
+    for (std::size_t window : {1u, 3u, 64u}) {
+      std::vector<std::size_t> seen;
+      std::atomic<int> ahead{0}, mostAhead{0};
+      const bool done = ForEachInOrder<std::size_t>(
+          200,
+          [&](std::size_t i) {
+            const int now = ++ahead;
+            int most = mostAhead;
+            while (now > most && !mostAhead.compare_exchange_weak(most, now)) {
+            }
+            if (i % 7 == 0) // uneven steps, so later ones often finish first
+              std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return i * 10;
+          },
+          [&](std::size_t i, std::size_t &value) {
+            --ahead;
+            EXPECT_EQ(value, i * 10);
+            seen.push_back(i);
+          },
+          {}, threads, window);
+      EXPECT_TRUE(done);
+      ASSERT_EQ(seen.size(), 200u);
+      for (std::size_t i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(seen[i], i) << threads << " threads, window " << window;
+      // The window's results, plus the one in the consumer's hands.
+      EXPECT_LE(static_cast<std::size_t>(mostAhead.load()),
+                std::max<std::size_t>(window, threads) + 1);
+    }
+  }
+}
+
+TEST(Parallel, ErrorSurfacesAtItsStepAfterEarlierResults) {
+  std::vector<std::size_t> seen;
+  EXPECT_THROW(ForEachInOrder<int>(
+                   100,
+                   [](std::size_t i) {
+                     if (i == 37)
+                       throw std::runtime_error("step 37");
+                     return 0;
+                   },
+                   [&](std::size_t i, int &) { seen.push_back(i); }, {}, 2, 8),
+               std::runtime_error);
+  ASSERT_EQ(seen.size(), 37u);
+  EXPECT_EQ(seen.back(), 36u);
+}
+
+TEST(Parallel, StopEndsTheLoop) {
+  std::size_t consumed = 0;
+  EXPECT_FALSE(ForEachInOrder<int>(
+      1000, [](std::size_t) { return 0; }, [&](std::size_t, int &) { ++consumed; },
+      [&] { return consumed >= 10; }, 2, 4));
+  EXPECT_EQ(consumed, 10u);
+}
+
+TEST(Parallel, NothingToDo) {
+  EXPECT_TRUE(ForEachInOrder<int>(
+      0, [](std::size_t) -> int { throw std::logic_error("never"); },
+      [](std::size_t, int &) { ADD_FAILURE(); }));
+}
+
+} // namespace
+} // namespace brenvik
