@@ -1,0 +1,198 @@
+// Jar entries as files: the path form, reading, the cache of open jars, and every kind of bad jar.
+#include "platform/archive.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "support/jar_fixture.h"
+#include "support/temp_tree.h"
+
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace brenvik {
+namespace {
+
+using test::JarEntry;
+using test::JarField;
+
+QString Shown(const NativePath &path) { return DisplayPath(path); }
+
+TEST(Archive, SplitsAtTheFirstRegularFile) {
+  test::TempTree tree;
+  const NativePath jar = test::WriteJar(tree.path("mod.jar"), {{"a/B.class", "x"}});
+  tree.write("folder!/C.class", "on disk");
+  struct Case {
+    NativePath path;
+    std::optional<EntryPath> split;
+  };
+  const Case cases[] = {
+      {jar + "!/a/B.class", EntryPath{jar, "a/B.class"}},
+      {jar + "!/inner.jar!/X.class", EntryPath{jar, "inner.jar!/X.class"}},
+      {jar + "!/", EntryPath{jar, ""}},
+      {tree.path("folder!/C.class"), std::nullopt}, // "folder" is no file
+      {tree.path("missing.jar!/B.class"), std::nullopt},
+      {jar, std::nullopt},
+      {"!/B.class", std::nullopt},
+  };
+  for (const Case &c : cases) {
+    const std::optional<EntryPath> got = SplitEntryPath(c.path);
+    ASSERT_EQ(got.has_value(), c.split.has_value()) << c.path.constData();
+    if (got) {
+      EXPECT_EQ(got->archive, c.split->archive);
+      EXPECT_EQ(got->entry, c.split->entry);
+    }
+  }
+}
+
+TEST(Archive, EntriesReadLikeFiles) {
+  test::TempTree tree;
+  QByteArray big(200000, '\0');
+  for (qsizetype i = 0; i < big.size(); ++i)
+    big[i] = static_cast<char>(i * 7 % 251);
+  const NativePath jar = test::WriteJar(tree.path("mod.jar"), {{"net/", ""},
+                                                               {"net/Big.class", big},
+                                                               {"net/Stored.class", "kept", true},
+                                                               {"Empty.class", ""}});
+  const NativePath at = jar + "!/";
+  EXPECT_EQ(ReadWholeFile(at + "net/Big.class"), big);
+  EXPECT_EQ(ReadWholeFile(at + "net/Stored.class"), QByteArray("kept"));
+  EXPECT_TRUE(FileExists(at + "Empty.class"));
+  EXPECT_EQ(ReadWholeFile(at + "Empty.class"), QByteArray());
+  EXPECT_EQ(PlainFileSize(at + "net/Big.class"), big.size());
+
+  for (const NativePath &none : {at + "net/", at + "net", at + "Missing.class", at})
+    EXPECT_FALSE(FileExists(none)) << none.constData();
+  EXPECT_EQ(ReadWholeFile(at + "Missing.class"), QByteArray());
+  EXPECT_EQ(ArchiveEntryNames(jar), FileList({"net/Big.class", "net/Stored.class", "Empty.class"}));
+}
+
+TEST(Archive, WhatExistsOnDiskWinsOverAnEntry) {
+  test::TempTree tree;
+  const NativePath jar = test::WriteJar(tree.path("mod.jar"), {{"A.class", "in the jar"}});
+  const NativePath disk = tree.write("mod.jar!/A.class", "on disk");
+  EXPECT_EQ(ReadWholeFile(disk), QByteArray("on disk"));
+  EXPECT_EQ(ReadWholeFile(jar + "!/../mod.jar!/A.class"), QByteArray("on disk"));
+}
+
+TEST(Archive, RewindReadsAnEntryAgain) {
+  test::TempTree tree;
+  const NativePath jar = test::WriteJar(tree.path("mod.jar"), {{"A.class", "0123456789"}});
+  InputFile file(jar + "!/A.class");
+  char buffer[16];
+  ASSERT_EQ(file.readFull(buffer, 4), 4);
+  file.rewind();
+  ASSERT_EQ(file.readFull(buffer, sizeof buffer), 10);
+  EXPECT_EQ(QByteArray(buffer, 10), QByteArray("0123456789"));
+}
+
+TEST(Archive, JarRewrittenSinceItWasReadIsReadAfresh) {
+  test::TempTree tree;
+  const NativePath jar = tree.path("mod.jar");
+  test::WriteJar(jar, {{"A.class", "first"}});
+  ASSERT_EQ(ReadWholeFile(jar + "!/A.class"), QByteArray("first"));
+  test::WriteJar(jar, {{"A.class", "second"}, {"B.class", "new"}});
+  EXPECT_EQ(ReadWholeFile(jar + "!/A.class"), QByteArray("second"));
+  EXPECT_EQ(ReadWholeFile(jar + "!/B.class"), QByteArray("new"));
+}
+
+TEST(Archive, ThreadsReadTheSameJarsAtOnce) {
+  test::TempTree tree;
+  const NativePath one = test::WriteJar(tree.path("one.jar"), {{"A.class", QByteArray(5000, 'a')}});
+  const NativePath two = test::WriteJar(tree.path("two.jar"), {{"A.class", QByteArray(5000, 'b')}});
+  std::atomic<int> wrong = 0;
+  auto reader = [&] {
+    for (int i = 0; i < 300; ++i)
+      if (ReadWholeFile(one + "!/A.class") != QByteArray(5000, 'a') ||
+          ReadWholeFile(two + "!/A.class") != QByteArray(5000, 'b'))
+        ++wrong;
+  };
+  std::thread a(reader), b(reader);
+  a.join();
+  b.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+// A spoilt jar: how it is made, and the message that reading its entry "A.class" must give.
+struct BadJar {
+  const char *name;
+  std::function<void(const NativePath &jar)> make;
+  QString reason;     // after "Cannot read ..." and ": "
+  bool namesTheEntry; // "<entry>" in "<jar>" rather than just the jar
+  const char *entry = "A.class";
+};
+
+const QByteArray kZeros(4096, '\0');
+
+class BadJarTest : public testing::TestWithParam<BadJar> {};
+
+TEST_P(BadJarTest, ReadingGivesAMessageNamingJarAndEntry) {
+  const BadJar &c = GetParam();
+  test::TempTree tree;
+  const NativePath jar = tree.path("bad.jar");
+  c.make(jar);
+  const QString expected =
+      c.namesTheEntry
+          ? QStringLiteral("Cannot read \"%1\" in \"%2\": %3").arg(c.entry, Shown(jar), c.reason)
+          : QStringLiteral("Cannot read \"%1\": %2").arg(Shown(jar), c.reason);
+  try {
+    const QByteArray got = ReadWholeFile(jar + "!/A.class");
+    FAIL() << "no error; read " << got.size() << " bytes";
+  } catch (const Error &e) {
+    EXPECT_EQ(e.message(), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BadJarTest,
+    testing::Values(
+        BadJar{"NotAZip", [](const NativePath &jar) { test::WriteBytes(jar, "plain text"); },
+               "Not a zip archive", false},
+        BadJar{"Truncated",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", kZeros}, {"B.class", "bbbb"}});
+                 ASSERT_EQ(::truncate(jar.constData(), 60), 0);
+               },
+               "Not a zip archive", false},
+        BadJar{"BadChecksum",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "class bytes", true}});
+                 test::FlipFirstDataByte(jar, "A.class");
+               },
+               "CRC error", true},
+        BadJar{"DeclaredPastOneGiB",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "class bytes", true}});
+                 test::PatchEntry(jar, "A.class", JarField::Size, 0x40000001);
+                 test::PatchEntry(jar, "A.class", JarField::StoredSize, 0x01000000);
+               },
+               "the entry would inflate to 1073741825 bytes, more than the limit of 1073741824",
+               true},
+        BadJar{"DeclaredRatioOverAThousand",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "0123456789", true}});
+                 test::PatchEntry(jar, "A.class", JarField::Size, 10 * 1000 + 1);
+               },
+               "the entry would inflate to more than 1000 times its stored size", true},
+        BadJar{"InflatesPastItsDeclaredSize",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", kZeros}});
+                 test::PatchEntry(jar, "A.class", JarField::Size, 20);
+               },
+               "the entry inflates past its declared size of 20 bytes", true},
+        BadJar{"NameWithDotDot",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "a"}, {"net/../../evil.class", "x"}});
+               },
+               "an entry name may not be absolute or contain \"..\"", true, "net/../../evil.class"},
+        BadJar{"AbsoluteName",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"/etc/evil.class", "x"}, {"A.class", "a"}});
+               },
+               "an entry name may not be absolute or contain \"..\"", true, "/etc/evil.class"}),
+    [](const testing::TestParamInfo<BadJar> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace brenvik

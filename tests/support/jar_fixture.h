@@ -1,0 +1,34 @@
+// Jars for the tests, written with libzip, and the byte edits that spoil them in chosen ways.
+#pragma once
+
+#include "platform/files.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <vector>
+
+namespace brenvik::test {
+
+struct JarEntry {
+  NativePath name;
+  QByteArray bytes;
+  bool stored = false; // kept as is rather than deflated
+};
+
+// Writes a jar holding `entries` in the given order (a name ending in "/" is a folder entry);
+// returns `path`.
+NativePath WriteJar(const NativePath &path, const std::vector<JarEntry> &entries);
+
+// Replaces the file at `path` with `bytes`.
+void WriteBytes(const NativePath &path, const QByteArray &bytes);
+
+// Which 32-bit field of an entry's headers to overwrite.
+enum class JarField { Crc, StoredSize, Size };
+
+// Overwrites `field` of entry `name` in both its local header and its central directory record.
+void PatchEntry(const NativePath &jar, const NativePath &name, JarField field, std::uint32_t value);
+
+// Inverts the first byte of the stored data of entry `name`.
+void FlipFirstDataByte(const NativePath &jar, const NativePath &name);
+
+} // namespace brenvik::test
