@@ -26,13 +26,13 @@ constexpr char kGeneralHelp[] =
     "usage: brenvik-cli COMMAND [ARGS]\n"
     "\n"
     "Finds the texts that differ between two builds of a mod (the original and a translated\n"
-    "one) and saves them as an INI language pack. Output is JSON Lines on stdout; notices and\n"
-    "messages go to stderr.\n"
+    "one) and saves them as an INI language pack. Each build is a folder or a .jar file. Output\n"
+    "is JSON Lines on stdout; notices and messages go to stderr.\n"
     "\n"
     "commands:\n"
-    "  list DIR                         the class files of DIR, in pairing order\n"
+    "  list DIR                         the class files of DIR (folder or jar), in pairing order\n"
     "  diff DIR1 DIR2                   the class files that changed between two builds\n"
-    "  scan FILE                        the candidate strings of one class file\n"
+    "  scan FILE                        the candidate strings of one class file (or JAR!/ENTRY)\n"
     "  extract DIR1 DIR2                the differing text pairs of the changed classes\n"
     "  pack DIR1 DIR2 OUT.ini [--overwrite]\n"
     "                                   the whole job: write the language pack\n"
@@ -52,24 +52,27 @@ constexpr Command kCommands[] = {
      "Prints the full path of every class file of DIR, at any depth, one JSON string a line,\n"
      "in the order in which two builds are paired: each folder's own files, then its\n"
      "sub-folders depth first, names sorted without regard to letter case. Hidden files and\n"
-     "folders (names beginning with \".\") are skipped.\n"},
+     "folders (names beginning with \".\") are skipped. DIR may be a .jar file: its class\n"
+     "entries are listed as its unpacked folder would be, as JAR!/ENTRY paths.\n"},
     {"diff", 2,
      "usage: brenvik-cli diff DIR1 DIR2\n"
      "Pairs the class files of the two folders by position and prints one object per pair\n"
      "whose bytes differ: {\"number\",\"class\",\"first\",\"second\"}. The closing count goes\n"
-     "to stderr.\n"},
+     "to stderr. Either DIR may be a .jar file; its entries show as JAR!/ENTRY.\n"},
     {"scan", 1,
      "usage: brenvik-cli scan FILE\n"
      "Prints the candidate strings of FILE, one JSON string a line, in file order, duplicates\n"
-     "kept.\n"},
+     "kept. FILE may be an entry of a jar: JAR!/ENTRY.\n"},
     {"extract", 2,
      "usage: brenvik-cli extract DIR1 DIR2\n"
      "Compares the two builds, then prints one object per differing text pair of the changed\n"
-     "classes: {\"number\",\"class\",\"one\",\"two\"}, \"one\" being the text used as the key.\n"},
+     "classes: {\"number\",\"class\",\"one\",\"two\"}, \"one\" being the text used as the key.\n"
+     "Either DIR may be a .jar file.\n"},
     {"pack", 3,
      "usage: brenvik-cli pack DIR1 DIR2 OUT.ini [--overwrite]\n"
      "Compares, extracts and writes the language pack OUT.ini. An existing OUT.ini is\n"
-     "replaced only with --overwrite; the file is replaced in one step, never half written.\n"},
+     "replaced only with --overwrite; the file is replaced in one step, never half written.\n"
+     "Either DIR may be a .jar file.\n"},
 };
 
 void PrintLine(std::FILE *stream, const QString &text) {

@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# brenvik-cli with jars in the slots: the same results as their unpacked folders, and bad jars.
+set -u
+cli="${BRENVIK_CLI:?path of brenvik-cli}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+ok() { passed=$((passed + 1)); }
+bad() { failed=$((failed + 1)); echo "FAIL: $*" >&2; }
+
+# expect NAME STATUS STDOUT STDERR -- command...: runs the command and compares all three. No
+# command may take long: a bad jar must never make one hang.
+expect() {
+  local name="$1" status="$2" out="$3" err="$4"
+  shift 5
+  local got_out got_err got_status
+  got_out="$(timeout 60 "$@" 2>"$work/stderr")"
+  got_status=$?
+  got_err="$(cat "$work/stderr")"
+  if [[ "$got_status" != "$status" ]]; then
+    bad "$name: status $got_status, expected $status (stderr: $got_err)"
+  elif [[ "$out" != "*" && "$got_out" != "$out" ]]; then
+    bad "$name: stdout"$'\n'"$got_out"$'\n'"expected"$'\n'"$out"
+  elif [[ "$err" != "*" && "$got_err" != "$err" ]]; then
+    bad "$name: stderr"$'\n'"$got_err"$'\n'"expected"$'\n'"$err"
+  else
+    ok
+  fi
+}
+
+# class NAME STRINGS...: a class-like file holding the strings as constant entries.
+class() {
+  local file="$1"
+  shift
+  mkdir -p "$(dirname "$file")"
+  {
+    printf '\xca\xfe\xba\xbe\x00\x00\x00\x34'
+    local s
+    for s in "$@"; do
+      printf '\x01\x00'"$(printf '\\x%02x' "$(printf '%s' "$s" | wc -c)")"
+      printf '%s' "$s"
+    done
+  } >"$file"
+}
+
+# jarof FOLDER JAR: packs the folder's whole content (hidden parts and other files included).
+jarof() { (cd "$1" && rm -f "$2" && zip -qr -X "$2" .); }
+
+# zipkit ...: Python's zipfile for the jars that zip(1) will not make.
+cat >"$work/zipkit.py" <<'PY'
+import struct, sys, zipfile
+
+def make(out, *specs):
+    """make OUT NAME=TEXT[:stored]...: a jar of those entries, deflated unless ':stored'."""
+    with zipfile.ZipFile(out, "w") as z:
+        for spec in specs:
+            name, _, text = spec.partition("=")
+            stored = text.endswith(":stored")
+            text = text[: -len(":stored")] if stored else text
+            data = bytes.fromhex(text[4:]) if text.startswith("hex:") else text.encode()
+            z.writestr(zipfile.ZipInfo(name), data,
+                       zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED)
+
+def zeros(out, name, mib):
+    """zeros OUT NAME MIB: one entry of MIB MiB of zero bytes, deflated as far as zlib goes."""
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr(name, bytes(int(mib) << 20))
+
+def declare(out, name, size):
+    """declare OUT NAME SIZE: the inflated size the headers of NAME claim, in both places."""
+    data = bytearray(open(out, "rb").read())
+    info = zipfile.ZipFile(out).getinfo(name)
+    struct.pack_into("<I", data, info.header_offset + 22, int(size))
+    central = data.find(b"PK\x01\x02")
+    while central >= 0:
+        n = struct.unpack_from("<H", data, central + 28)[0]
+        if data[central + 46 : central + 46 + n] == name.encode():
+            struct.pack_into("<I", data, central + 24, int(size))
+        central = data.find(b"PK\x01\x02", central + 1)
+    open(out, "wb").write(data)
+
+def flip(out, name):
+    """flip OUT NAME: inverts the first stored byte of NAME, so its checksum fails."""
+    data = bytearray(open(out, "rb").read())
+    info = zipfile.ZipFile(out).getinfo(name)
+    n, e = struct.unpack_from("<HH", data, info.header_offset + 26)
+    data[info.header_offset + 30 + n + e] ^= 0xFF
+    open(out, "wb").write(data)
+
+globals()[sys.argv[1]](*sys.argv[2:])
+PY
+zipkit() { python3 "$work/zipkit.py" "$@"; }
+
+# --- a jar and its own unpacked folder ---------------------------------------------------------
+tree="$work/tree"
+for f in _z.class a.class B.class UP.CLASS sub/x.class sub/deeper/y.class Sub2/w.class \
+         .hidden/h.class note.txt x.class.bak META-INF/MANIFEST.MF; do
+  class "$tree/$f" "$f"
+done
+jarof "$tree" "$work/tree.jar"
+expect "list a jar" 0 "$("$cli" list "$tree" | sed "s|$tree/|$work/tree.jar!/|")" "" -- \
+  "$cli" list "$work/tree.jar"
+mkdir -p "$work/rel"
+expect "list cleans a jar path" 0 "$("$cli" list "$work/tree.jar")" "" -- \
+  "$cli" list "$work/rel/..//tree.jar"
+expect "jar against its unpacked folder" 0 "" "比对完成，共发现0个更改过的class文件！" -- \
+  "$cli" diff "$work/tree.jar" "$tree"
+expect "scan an entry" 0 '"sub/x.class"' "" -- "$cli" scan "$work/tree.jar!/sub/x.class"
+expect "same jar twice" 3 "" "请不要打开同一个文件夹！" -- "$cli" diff "$work/tree.jar" "$work/tree.jar"
+zipkit make "$work/res.jar" "assets/en_us.json={}" ".hidden/A.class=x"
+expect "jar without class entries" 3 "" "该文件夹内未找到class文件，请检查后再打开！" -- \
+  "$cli" list "$work/res.jar"
+
+# --- jar against folder and jar against jar ------------------------------------------------------
+one="$work/one"
+two="$work/two"
+class "$one/a/Block.class" 'Stone' 'Dirt'
+class "$two/a/Block.class" '石头' '泥土'
+class "$one/a/Same.class" 'Same'
+class "$two/a/Same.class" 'Same'
+class "$one/b/Item.class" 'Sword' 'Shield'
+class "$two/b/Item.class" 'Sword' '盾牌'
+jarof "$one" "$work/one.jar"
+jarof "$two" "$work/two.jar"
+expect "diff jar against folder" 0 \
+  "$(printf '%s\n' "{\"number\":\"1\",\"class\":\"Block.class\",\"first\":\"$work/one.jar!/a/Block.class\",\"second\":\"$two/a/Block.class\"}" \
+    "{\"number\":\"2\",\"class\":\"Item.class\",\"first\":\"$work/one.jar!/b/Item.class\",\"second\":\"$two/b/Item.class\"}")" \
+  "比对完成，共发现2个更改过的class文件！" -- "$cli" diff "$work/one.jar" "$two"
+folder_extract="$("$cli" extract "$one" "$two" 2>/dev/null)"
+[[ -n "$folder_extract" ]] && ok || bad "folders extract nothing"
+expect "extract jar against jar" 0 "$folder_extract" "语言文本已经提取完毕！" -- \
+  "$cli" extract "$work/one.jar" "$work/two.jar"
+expect "extract folder against jar" 0 "$folder_extract" "*" -- "$cli" extract "$one" "$work/two.jar"
+
+# --- a javac-built pair, as jars made by the JDK's jar tool ----------------------------------------
+if command -v javac >/dev/null && command -v jar >/dev/null; then
+  src="$work/java"
+  mkdir -p "$src/en/net/example" "$src/zh/net/example"
+  cat >"$src/en/net/example/Greeter.java" <<'JAVA'
+package net.example;
+public class Greeter {
+  public static final String TITLE = "Magic Workbench";
+  public String[] tips() { return new String[] {"Right-click to open", "Needs power"}; }
+  public String unchanged() { return "Version"; }
+}
+JAVA
+  cat >"$src/en/net/example/Blocks.java" <<'JAVA'
+package net.example;
+public class Blocks {
+  public static String name(int id) { return id == 0 ? "Stone" : "Glowing Crystal Ore"; }
+}
+JAVA
+  cat >"$src/en/net/example/Plain.java" <<'JAVA'
+package net.example;
+public class Plain { public int answer() { return 42; } }
+JAVA
+  sed -e 's/Magic Workbench/魔法工作台/' -e 's/Right-click to open/右键打开/' \
+      -e 's/Needs power/需要能量/' "$src/en/net/example/Greeter.java" >"$src/zh/net/example/Greeter.java"
+  sed -e 's/"Stone"/"石头"/' -e 's/Glowing Crystal Ore/发光水晶矿石/' \
+      "$src/en/net/example/Blocks.java" >"$src/zh/net/example/Blocks.java"
+  cp "$src/en/net/example/Plain.java" "$src/zh/net/example/Plain.java"
+  javac -encoding UTF-8 -d "$work/mod-en" "$src"/en/net/example/*.java &&
+    javac -encoding UTF-8 -d "$work/mod-zh" "$src"/zh/net/example/*.java &&
+    jar cf "$work/mod-en.jar" -C "$work/mod-en" . &&
+    jar cf "$work/mod-zh.jar" -C "$work/mod-zh" .
+  expect "javac pair from folders" 0 "" "语言包保存成功" -- \
+    "$cli" pack "$work/mod-en" "$work/mod-zh" "$work/folders.ini"
+  expect "javac pair from jars" 0 "" "语言包保存成功" -- \
+    "$cli" pack "$work/mod-en.jar" "$work/mod-zh.jar" "$work/jars.ini"
+  [[ -s "$work/jars.ini" ]] && cmp -s "$work/folders.ini" "$work/jars.ini" && ok ||
+    bad "jar pack differs from folder pack: $(cat -A "$work/jars.ini")"
+  expect "javac jars: only the changed classes" 0 "*" "比对完成，共发现2个更改过的class文件！" -- \
+    "$cli" diff "$work/mod-en.jar" "$work/mod-zh.jar"
+else
+  bad "javac or jar is missing"
+fi
+
+# --- bad jars: a message naming the jar (and the entry), exit 1, nothing written -------------------
+class "$work/other/A.class" 'Other text'
+bad_jar() { # NAME MESSAGE: packs the jar $work/NAME.jar against $work/other, expecting MESSAGE
+  local name="$1" message="$2" jar="$work/$1.jar"
+  expect "bad jar: $name" 1 "" "$message" -- "$cli" pack "$jar" "$work/other" "$work/$name.ini"
+  [[ ! -e "$work/$name.ini" ]] && ok || bad "bad jar $name: a pack was written"
+}
+echo "not a zip" >"$work/notzip.jar"
+bad_jar notzip "Cannot read \"$work/notzip.jar\": Not a zip archive"
+head -c 40 "$work/one.jar" >"$work/truncated.jar"
+bad_jar truncated "Cannot read \"$work/truncated.jar\": Not a zip archive"
+zipkit make "$work/checksum.jar" "A.class=hex:cafebabe010005416c746f21:stored"
+zipkit flip "$work/checksum.jar" A.class
+bad_jar checksum "Cannot read \"A.class\" in \"$work/checksum.jar\": CRC error"
+zipkit zeros "$work/ratio.jar" A.class 10
+bad_jar ratio "Cannot read \"A.class\" in \"$work/ratio.jar\": the entry would inflate to more than 1000 times its stored size"
+zipkit make "$work/huge.jar" "A.class=hex:cafebabe010005416c746f21:stored"
+zipkit declare "$work/huge.jar" A.class $((3 << 30))
+bad_jar huge "Cannot read \"A.class\" in \"$work/huge.jar\": the entry would inflate to 3221225472 bytes, more than the limit of 1073741824"
+zipkit zeros "$work/past.jar" A.class 1
+zipkit declare "$work/past.jar" A.class 4096
+bad_jar past "Cannot read \"A.class\" in \"$work/past.jar\": the entry inflates past its declared size of 4096 bytes"
+zipkit make "$work/dotdot.jar" "A.class=x" "net/../../evil.class=x"
+bad_jar dotdot "Cannot read \"net/../../evil.class\" in \"$work/dotdot.jar\": an entry name may not be absolute or contain \"..\""
+zipkit make "$work/absolute.jar" "/tmp/evil.class=x" "A.class=x"
+bad_jar absolute "Cannot read \"/tmp/evil.class\" in \"$work/absolute.jar\": an entry name may not be absolute or contain \"..\""
+
+echo "$passed passed, $failed failed"
+[[ "$failed" == 0 ]]
