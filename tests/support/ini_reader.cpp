@@ -5,7 +5,8 @@ namespace brenvik::test {
 
 std::optional<QList<IniSection>> ReadIni(const QByteArray &utf8) {
   QList<IniSection> sections;
-  const QString text = QString::fromUtf8(utf8);
+  // Through a view: a QByteArray overload would stop at the first NUL byte.
+  const QString text = QString::fromUtf8(QByteArrayView(utf8));
   if (text.isEmpty())
     return sections;
   if (!text.endsWith(QStringLiteral("\r\n")))
