@@ -2,6 +2,7 @@
 #include "extract/extraction_run.h"
 
 #include "extract/scanner.h"
+#include "platform/parallel.h"
 #include "platform/texts.h"
 
 namespace brenvik {
@@ -15,25 +16,35 @@ bool NeedsExchange(const QString &firstTextOne) {
 ExtractionResult RunExtraction(const ChangedClassTable &changed,
                                const ExtractionObserver &observer) {
   ExtractionResult result;
-  for (const TChangedClassRow &row : changed) {
-    if (observer.stopRequested && observer.stopRequested())
-      return result;
-    const QStringList first = ScanClassFile(row.FirstFolderPath);
-    const QStringList second = ScanClassFile(row.SecondFolderPath);
-    if (first.size() != second.size())
-      continue;
-    const QString status = text::Extracting(row.ClassFileName);
-    for (qsizetype i = 0; i < first.size(); ++i) {
-      if (observer.status)
-        observer.status(status);
-      if (first[i] != second[i]) {
-        result.rows.append(
-            {QString::number(result.rows.size() + 1), row.ClassFileName, first[i], second[i]});
-        if (observer.rowAdded)
-          observer.rowAdded(result.rows.last());
-      }
-    }
-  }
+  using Lists = std::pair<QStringList, QStringList>;
+  // Rows are scanned on every core, a few ahead of the one whose strings are being paired;
+  // the pairing itself stays in table order.
+  const bool completed = ForEachInOrder<Lists>(
+      static_cast<std::size_t>(changed.size()),
+      [&](std::size_t r) {
+        return Lists(ScanClassFile(changed[r].FirstFolderPath),
+                     ScanClassFile(changed[r].SecondFolderPath));
+      },
+      [&](std::size_t r, Lists &lists) {
+        const auto &[first, second] = lists;
+        if (first.size() != second.size())
+          return;
+        const TChangedClassRow &row = changed[r];
+        const QString status = text::Extracting(row.ClassFileName);
+        for (qsizetype i = 0; i < first.size(); ++i) {
+          if (observer.status)
+            observer.status(status);
+          if (first[i] != second[i]) {
+            result.rows.append(
+                {QString::number(result.rows.size() + 1), row.ClassFileName, first[i], second[i]});
+            if (observer.rowAdded)
+              observer.rowAdded(result.rows.last());
+          }
+        }
+      },
+      observer.stopRequested, 0, 8);
+  if (!completed)
+    return result;
   if (!result.rows.isEmpty()) {
     if (observer.status)
       observer.status(text::AdjustingTexts());

@@ -34,7 +34,7 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
     std::exception_ptr error;
     bool ready = false;
   };
-  std::vector<Slot> slots(window);
+  std::vector<Slot> cells(window);
   std::mutex mutex;
   std::condition_variable changed;
   std::size_t next = 0;     // the next step to hand out
@@ -57,7 +57,7 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
       }
       done.ready = true;
       lock.lock();
-      slots[i % window] = std::move(done);
+      cells[i % window] = std::move(done);
       changed.notify_all();
     }
   };
@@ -85,7 +85,7 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
       {
         std::unique_lock lock(mutex);
         // With no helper threads, or while they are all busy further ahead, compute here.
-        while (!slots[i % window].ready) {
+        while (!cells[i % window].ready) {
           if (next == i && next < consumed + window) {
             next++;
             lock.unlock();
@@ -97,13 +97,13 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
             }
             done.ready = true;
             lock.lock();
-            slots[i % window] = std::move(done);
+            cells[i % window] = std::move(done);
           } else {
             changed.wait(lock);
           }
         }
-        slot = std::move(slots[i % window]);
-        slots[i % window] = Slot{};
+        slot = std::move(cells[i % window]);
+        cells[i % window] = Slot{};
         ++consumed;
       }
       changed.notify_all();
