@@ -1,41 +1,99 @@
 // JSON string escaping and buffered output for the command line.
 #include "cli/json_lines.h"
 
+#include "platform/utf8.h"
+
+#include <array>
 #include <cstdio>
 
 namespace brenvik::cli {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Bytes that JSON needs escaped (and DEL, which terminals show badly).
+constexpr std::array<bool, 128> MakeNeedsEscape() {
+  std::array<bool, 128> table{};
+  for (int c = 0; c < 0x20; ++c)
+    table[c] = true;
+  table['"'] = table['\\'] = table[0x7F] = true;
+  return table;
+}
+constexpr std::array<bool, 128> kNeedsEscape = MakeNeedsEscape();
+
+void AppendEscape(std::string &out, char16_t c) {
+  switch (c) {
+  case '"':
+    out += "\\\"";
+    break;
+  case '\\':
+    out += "\\\\";
+    break;
+  case '\n':
+    out += "\\n";
+    break;
+  case '\r':
+    out += "\\r";
+    break;
+  case '\t':
+    out += "\\t";
+    break;
+  default:
+    out += "\\u00";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  }
+}
+
+} // namespace
 
 void AppendJsonString(std::string &out, const QString &text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const QByteArray utf8 = text.toUtf8();
   out += '"';
-  for (const char c : utf8) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (b) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    default:
-      if (b < 0x20 || b == 0x7F) {
-        out += "\\u00";
-        out += kHex[b >> 4];
-        out += kHex[b & 0xF];
-      } else {
-        out += c;
-      }
+  const auto *p = reinterpret_cast<const char16_t *>(text.constData());
+  const auto *end = p + text.size();
+  while (p < end) {
+    const char16_t c = *p++;
+    if (c < 0x80) {
+      if (kNeedsEscape[c])
+        AppendEscape(out, c);
+      else
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+      const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (*p++ - 0xDC00);
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      // A lone surrogate has no UTF-8 form: it is written as U+FFFD.
+      const char32_t cp = c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c;
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+  }
+  out += '"';
+}
+
+void AppendJsonPath(std::string &out, const NativePath &path) {
+  if (!IsWellFormedUtf8(path)) {
+    AppendJsonString(out, DisplayPath(path));
+    return;
+  }
+  out += '"';
+  const char *p = path.constData();
+  const char *end = p + path.size();
+  while (p < end) {
+    // Copy the run up to the next byte that needs escaping in one go.
+    const char *run = p;
+    while (p < end && !(static_cast<unsigned char>(*p) < 0x80 && kNeedsEscape[*p]))
+      ++p;
+    out.append(run, static_cast<size_t>(p - run));
+    if (p < end)
+      AppendEscape(out, static_cast<unsigned char>(*p++));
   }
   out += '"';
 }

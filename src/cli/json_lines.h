@@ -1,6 +1,8 @@
 // JSON Lines output: one JSON value per line, UTF-8, control characters escaped.
 #pragma once
 
+#include "platform/files.h"
+
 #include <QString>
 #include <initializer_list>
 #include <string>
@@ -10,6 +12,10 @@ namespace brenvik::cli {
 
 // Appends `text` as a JSON string literal (quotes included) to `out`.
 void AppendJsonString(std::string &out, const QString &text);
+
+// Appends a path as a JSON string literal: its bytes as they are when they are UTF-8, else
+// its DisplayPath.
+void AppendJsonPath(std::string &out, const NativePath &path);
 
 // Appends one line holding a JSON object of string members, in the order given.
 void AppendJsonObjectLine(std::string &out,

@@ -106,7 +106,7 @@ int List(Output &out, const char *dir) {
   if (files.isEmpty())
     return Refuse(text::NoClassFiles());
   for (const NativePath &path : files) {
-    AppendJsonString(out.buffer(), DisplayPath(path));
+    AppendJsonPath(out.buffer(), path);
     out.buffer() += '\n';
     out.lineDone();
   }
@@ -196,8 +196,7 @@ int Pack(Output &out, const char *dir1, const char *dir2, const char *pack, bool
   }
   PrintLine(stderr, saved.status);
   if (saved.leftOut > 0)
-    PrintLine(stderr, QStringLiteral("有%1条文本含有换行符或以“[”“;”开头，未写入语言包")
-                          .arg(QString::number(saved.leftOut)));
+    PrintLine(stderr, text::LeftOutOfPack(saved.leftOut));
   return kDone;
 }
 

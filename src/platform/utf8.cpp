@@ -99,6 +99,26 @@ void AppendUtf8(QString &out, QByteArrayView bytes) {
   out.resize(start + units);
 }
 
+bool IsWellFormedUtf8(QByteArrayView bytes) {
+  const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
+  const auto *end = p + bytes.size();
+  char16_t units[2];
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    char16_t *dst = units;
+    const std::uint8_t *const start = p;
+    p += DecodeOne(p, end, dst);
+    // U+FFFD comes from an ill-formed part, unless the bytes were the character's own EF BF BD.
+    if (units[0] == kReplacement &&
+        !(p - start == 3 && start[0] == 0xEF && start[1] == 0xBF && start[2] == 0xBD))
+      return false;
+  }
+  return true;
+}
+
 QString DecodeUtf8(QByteArrayView bytes) {
   QString out;
   AppendUtf8(out, bytes);

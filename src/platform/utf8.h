@@ -16,6 +16,9 @@ void AppendUtf8(QString &out, QByteArrayView bytes);
 // bytes.size() units; returns the number of units written.
 qsizetype DecodeUtf8To(char16_t *out, QByteArrayView bytes);
 
+// True when `bytes` is well-formed UTF-8 throughout (decoding would give no U+FFFD of its own).
+bool IsWellFormedUtf8(QByteArrayView bytes);
+
 // The decoded string of `bytes`, as AppendUtf8 gives it.
 QString DecodeUtf8(QByteArrayView bytes);
 

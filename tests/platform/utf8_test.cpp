@@ -59,16 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
 // Random bytes weighted towards lead and continuation bytes, where decoders go wrong.
 TEST(Utf8, AgreesWithReferenceOnRandomBytes) {
   std::mt19937 rng(20261215);
-  const unsigned char interesting[] = {0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
-                                       0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0,
-                                       0xF1, 0xF4, 0xF5, 0xFF, 0xE4, 0xB8, 0xAD};
+  const unsigned char interesting[] = {0x41, 0x7F, 0xBD, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                       0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF,
+                                       0xF0, 0xF1, 0xF4, 0xF5, 0xFF, 0xE4, 0xB8, 0xAD};
   for (int round = 0; round < 20000; ++round) {
     QByteArray bytes;
     const int length = static_cast<int>(rng() % 24);
     for (int i = 0; i < length; ++i)
       bytes.append(static_cast<char>(rng() % 3 == 0 ? rng() % 256
                                                     : interesting[rng() % sizeof interesting]));
-    ASSERT_EQ(DecodeUtf8(bytes), test::ReferenceDecodeUtf8(bytes)) << bytes.toHex(' ').data();
+    const QString reference = test::ReferenceDecodeUtf8(bytes);
+    ASSERT_EQ(DecodeUtf8(bytes), reference) << bytes.toHex(' ').data();
+    // Well-formed exactly when decoding and encoding again gives the same bytes.
+    ASSERT_EQ(IsWellFormedUtf8(bytes), reference.toUtf8() == bytes) << bytes.toHex(' ').data();
   }
 }
 
