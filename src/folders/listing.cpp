@@ -4,8 +4,11 @@
 #include "platform/archive.h"
 #include "platform/utf8.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <dirent.h>
+#include <memory>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -98,54 +101,66 @@ private:
   std::vector<std::pair<dev_t, ino_t>> path_; // the folders from the root of the listing down
 };
 
-// One class entry of a jar with the sort key of each part of its name, so that sorting the
-// entries as sequences of parts gives the order of the unpacked tree: at the first part where
-// two entries part, a file (the last part) comes before a folder, and two files or two folders
-// go by EntryLess.
-struct ArchiveItem {
-  std::vector<Entry> parts;
-  NativePath name;
+// A jar's entries gathered into the folder tree that unpacking would make, so that it is
+// walked as Collector walks a folder on disk.
+struct ArchiveFolder {
+  std::vector<Entry> files;                        // name: the full entry name, for the path
+  std::vector<Entry> folders;                      // name: the folder's own name
+  std::vector<std::unique_ptr<ArchiveFolder>> sub; // parallel to `folders`
+  QHash<NativePath, std::size_t> at;               // own name -> place in `folders`
+
+  ArchiveFolder &folder(const NativePath &name) {
+    const auto found = at.constFind(name);
+    if (found != at.constEnd())
+      return *sub[*found];
+    at.insert(name, sub.size());
+    folders.push_back({UpperKey(DecodeUtf8(name)), name});
+    return *sub.emplace_back(std::make_unique<ArchiveFolder>());
+  }
+
+  void appendTo(FileList &out, const NativePath &prefix) {
+    std::sort(files.begin(), files.end(), EntryLess);
+    for (const Entry &f : files)
+      out.append(prefix + f.name);
+    std::vector<std::size_t> order(folders.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+      order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [this](std::size_t a, std::size_t b) { return EntryLess(folders[a], folders[b]); });
+    for (const std::size_t i : order)
+      sub[i]->appendTo(out, prefix);
+  }
 };
 
-bool ArchiveItemLess(const ArchiveItem &a, const ArchiveItem &b) {
-  const std::size_t common = std::min(a.parts.size(), b.parts.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const bool fileA = i + 1 == a.parts.size();
-    const bool fileB = i + 1 == b.parts.size();
-    if (fileA != fileB)
-      return fileA;
-    if (EntryLess(a.parts[i], b.parts[i]))
-      return true;
-    if (EntryLess(b.parts[i], a.parts[i]))
-      return false;
-  }
-  return a.parts.size() < b.parts.size();
-}
-
 FileList ListArchive(const NativePath &archive, const QString &pattern) {
-  std::vector<ArchiveItem> items;
+  ArchiveFolder root;
+  // Jars keep a folder's entries together, so the previous entry's folder is usually the next's.
+  QByteArrayView lastFolderPart;
+  ArchiveFolder *lastFolder = nullptr;
   for (const NativePath &name : ArchiveEntryNames(archive)) {
-    ArchiveItem item{{}, name};
-    bool hidden = false;
-    for (const QByteArray &part : name.split('/')) {
-      if (part.isEmpty())
-        continue; // "a//b" unpacks to a/b
-      if (part.startsWith('.')) {
-        hidden = true;
-        break;
+    const qsizetype lastSlash = name.lastIndexOf('/');
+    const QByteArrayView folderPart(name.constData(), lastSlash + 1);
+    ArchiveFolder *folder = lastFolder;
+    if (!folder || folderPart != lastFolderPart) {
+      folder = &root;
+      for (qsizetype from = 0, slash; folder && from <= lastSlash; from = slash + 1) {
+        slash = name.indexOf('/', from);
+        if (slash == from)
+          continue; // "a//b" unpacks to a/b
+        folder = name[from] == '.' ? nullptr : &folder->folder(name.sliced(from, slash - from));
       }
-      item.parts.push_back({UpperKey(DecodeUtf8(part)), part});
+      lastFolderPart = folderPart;
+      lastFolder = folder;
     }
-    if (hidden || item.parts.empty() ||
-        !MatchesPattern(DecodeUtf8(item.parts.back().name), pattern))
-      continue;
-    items.push_back(std::move(item));
+    if (!folder || lastSlash + 1 == name.size() || name[lastSlash + 1] == '.')
+      continue; // hidden, or below a hidden folder
+    const QString file = DecodeUtf8(name.sliced(lastSlash + 1));
+    if (MatchesPattern(file, pattern))
+      folder->files.push_back({UpperKey(file), name});
   }
-  std::sort(items.begin(), items.end(), ArchiveItemLess);
   FileList out;
-  out.reserve(static_cast<qsizetype>(items.size()));
-  for (const ArchiveItem &item : items)
-    out.append(archive + kEntrySeparator + item.name);
+  out.reserve(static_cast<qsizetype>(1024));
+  root.appendTo(out, archive + kEntrySeparator);
   return out;
 }
 

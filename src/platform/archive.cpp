@@ -1,15 +1,16 @@
-// Jar reading over libzip, with the per-thread cache of open archives.
+// Jar reading over libzip, with the pool of open archives shared by all threads.
 #include "platform/archive.h"
 
 #include "platform/error.h"
 
 #include <QHash>
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 #include <zip.h>
 
 namespace brenvik {
@@ -37,8 +38,8 @@ QString ZipErrorText(zip_error_t *error) { return QString::fromUtf8(zip_error_st
 bool UnsafeName(const NativePath &name) {
   if (name.startsWith('/'))
     return true;
-  for (const QByteArray &part : name.split('/'))
-    if (part == "..")
+  for (qsizetype at = name.indexOf(".."); at >= 0; at = name.indexOf("..", at + 1))
+    if ((at == 0 || name[at - 1] == '/') && (at + 2 == name.size() || name[at + 2] == '/'))
       return true;
   return false;
 }
@@ -64,7 +65,7 @@ struct Archive {
   QHash<NativePath, zip_uint64_t> at; // name -> index of its first entry
 };
 
-std::shared_ptr<Archive> OpenArchive(const NativePath &path, const struct stat &st) {
+std::unique_ptr<Archive> OpenArchive(const NativePath &path, const struct stat &st) {
   int code = 0;
   zip_t *opened = zip_open(path.constData(), ZIP_RDONLY, &code);
   if (!opened) {
@@ -74,7 +75,7 @@ std::shared_ptr<Archive> OpenArchive(const NativePath &path, const struct stat &
     zip_error_fini(&error);
     FailJar(path, reason);
   }
-  auto archive = std::make_shared<Archive>(Archive{path, Identity(st), {}, {}, {}});
+  auto archive = std::make_unique<Archive>(Archive{path, Identity(st), {}, {}, {}});
   archive->zip.reset(opened);
 
   const zip_int64_t count = zip_get_num_entries(opened, 0);
@@ -100,34 +101,71 @@ bool StatRegular(const NativePath &path, struct stat &st) {
   return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The jar at `path` (a regular file with the status `st`), from this thread's cache when it is
-// unchanged. Two places: a comparison alternates between two jars.
-std::shared_ptr<Archive> CachedArchive(const NativePath &path, const struct stat &st) {
-  thread_local std::array<std::shared_ptr<Archive>, 2> cache; // most recently used first
-  const Identity identity(st);
-  for (std::size_t i = 0; i < cache.size(); ++i) {
-    if (cache[i] && cache[i]->path == path && cache[i]->identity == identity) {
-      std::rotate(cache.begin(), cache.begin() + i, cache.begin() + i + 1);
-      return cache[0];
+// Open jars not in use at the moment. A libzip archive serves one thread at a time, so each
+// reader takes a handle out and puts it back when done; a run over many entries of the same two
+// jars, on however many threads, opens each jar about once per thread, and the next run finds
+// them open. Handles of a jar that changed on disk are never taken again and age out.
+class ArchivePool {
+public:
+  std::shared_ptr<Archive> take(const NativePath &path, const struct stat &st) {
+    const Identity identity(st);
+    std::unique_ptr<Archive> archive;
+    {
+      const std::lock_guard lock(mutex_);
+      for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
+        if ((*it)->path == path && (*it)->identity == identity) {
+          archive = std::move(*it);
+          idle_.erase(std::next(it).base());
+          break;
+        }
+      }
+    }
+    if (!archive)
+      archive = OpenArchive(path, st);
+    return std::shared_ptr<Archive>(archive.release(), [this](Archive *done) { give(done); });
+  }
+
+private:
+  void give(Archive *done) {
+    std::unique_ptr<Archive> returned(done), oldest;
+    const std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(returned));
+    if (idle_.size() > kIdle) {
+      oldest = std::move(idle_.front()); // closed once the lock is released
+      idle_.erase(idle_.begin());
     }
   }
-  std::shared_ptr<Archive> archive = OpenArchive(path, st);
-  std::rotate(cache.begin(), cache.end() - 1, cache.end());
-  cache[0] = archive;
-  return archive;
+
+  static constexpr std::size_t kIdle = 8;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Archive>> idle_; // least recently returned first
+};
+
+std::shared_ptr<Archive> TakeArchive(const NativePath &path, const struct stat &st) {
+  static ArchivePool pool;
+  // Each thread keeps the two jars it used last (a comparison alternates between two) without
+  // going through the pool's lock; they go back to the pool when the thread ends.
+  thread_local std::shared_ptr<Archive> recent[2];
+  const Identity identity(st);
+  for (std::shared_ptr<Archive> &held : recent)
+    if (held && held->path == path && held->identity == identity)
+      return held;
+  recent[1] = std::move(recent[0]);
+  recent[0] = pool.take(path, st);
+  return recent[0];
 }
 
-std::shared_ptr<Archive> CachedArchive(const NativePath &path) {
+std::shared_ptr<Archive> TakeArchive(const NativePath &path) {
   struct stat st;
-  if (!StatRegular(path, st))
-    throw OpenError(DisplayPath(path), S_ISDIR(st.st_mode) ? EISDIR : ENOENT);
-  return CachedArchive(path, st);
+  if (::stat(path.constData(), &st) != 0)
+    throw OpenError(DisplayPath(path), errno);
+  if (!S_ISREG(st.st_mode))
+    throw OpenError(DisplayPath(path), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  return TakeArchive(path, st);
 }
 
-} // namespace
-
-std::optional<EntryPath> SplitEntryPath(const NativePath &path) {
-  struct stat st;
+// SplitEntryPath, also giving the status of the jar, so that the pool needs no second look.
+std::optional<EntryPath> Split(const NativePath &path, struct stat &st) {
   for (qsizetype at = path.indexOf(kEntrySeparator); at > 0;
        at = path.indexOf(kEntrySeparator, at + 1)) {
     NativePath archive = path.left(at);
@@ -137,16 +175,28 @@ std::optional<EntryPath> SplitEntryPath(const NativePath &path) {
   return std::nullopt;
 }
 
-FileList ArchiveEntryNames(const NativePath &archive) { return CachedArchive(archive)->names; }
+} // namespace
 
-std::int64_t EntryDeclaredSize(const EntryPath &path) {
-  const std::shared_ptr<Archive> archive = CachedArchive(path.archive);
-  const auto found = archive->at.constFind(path.entry);
-  zip_stat_t st;
-  if (found == archive->at.constEnd() || zip_stat_index(archive->zip.get(), *found, 0, &st) != 0 ||
-      !(st.valid & ZIP_STAT_SIZE))
+std::optional<EntryPath> SplitEntryPath(const NativePath &path) {
+  struct stat st;
+  return Split(path, st);
+}
+
+FileList ArchiveEntryNames(const NativePath &archive) { return TakeArchive(archive)->names; }
+
+std::int64_t EntryDeclaredSize(const NativePath &path) {
+  struct stat st;
+  const std::optional<EntryPath> split = Split(path, st);
+  if (!split)
     return -1;
-  return static_cast<std::int64_t>(std::min<zip_uint64_t>(st.size, INT64_MAX));
+  const std::shared_ptr<Archive> archive = TakeArchive(split->archive, st);
+  const auto found = archive->at.constFind(split->entry);
+  zip_stat_t declared;
+  if (found == archive->at.constEnd() ||
+      zip_stat_index(archive->zip.get(), *found, 0, &declared) != 0 ||
+      !(declared.valid & ZIP_STAT_SIZE))
+    return -1;
+  return static_cast<std::int64_t>(std::min<zip_uint64_t>(declared.size, INT64_MAX));
 }
 
 struct EntryReader::State {
@@ -160,8 +210,10 @@ struct EntryReader::State {
   std::int64_t done = 0;
   std::unique_ptr<zip_file_t, ZipFileClose> file;
 
-  // Looks the entry up, checks its declared sizes and opens it.
+  // Looks the entry up and checks its declared sizes; the file is opened at the first read,
+  // since a comparison settles most pairs from the sizes alone.
   void open(bool asStored);
+  zip_file_t *opened();
   [[noreturn]] void fail(const QString &reason) const { FailEntry(archive->path, entry, reason); }
 };
 
@@ -187,16 +239,31 @@ void EntryReader::State::open(bool asStored) {
     fail(QStringLiteral("the entry would inflate to more than %1 times its stored size")
              .arg(kMaxInflationRatio));
   size = static_cast<std::int64_t>(stored ? stat.comp_size : stat.size);
-  file.reset(zip_fopen_index(zip, index, stored ? ZIP_FL_COMPRESSED : 0));
-  if (!file)
-    fail(ZipErrorText(zip_get_error(zip)));
 }
 
-EntryReader::EntryReader(const EntryPath &path, bool stored) : state_(std::make_unique<State>()) {
-  state_->archive = CachedArchive(path.archive);
-  state_->entry = path.entry;
-  state_->open(stored);
+zip_file_t *EntryReader::State::opened() {
+  if (!file) {
+    zip_t *zip = archive->zip.get();
+    file.reset(zip_fopen_index(zip, index, stored ? ZIP_FL_COMPRESSED : 0));
+    if (!file)
+      fail(ZipErrorText(zip_get_error(zip)));
+  }
+  return file.get();
 }
+
+std::unique_ptr<EntryReader> EntryReader::Open(const NativePath &path) {
+  struct stat st;
+  const std::optional<EntryPath> split = Split(path, st);
+  if (!split)
+    return nullptr;
+  auto state = std::make_unique<State>();
+  state->archive = TakeArchive(split->archive, st);
+  state->entry = split->entry;
+  state->open(false);
+  return std::unique_ptr<EntryReader>(new EntryReader(std::move(state)));
+}
+
+EntryReader::EntryReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 EntryReader::EntryReader(const State &same, bool stored) : state_(std::make_unique<State>()) {
   state_->archive = same.archive;
@@ -211,9 +278,8 @@ std::int64_t EntryReader::size() const { return state_->size; }
 std::uint32_t EntryReader::crc() const { return state_->stat.crc; }
 
 void EntryReader::rewind() {
-  state_->file.reset();
+  state_->file.reset(); // reopened at the next read
   state_->done = 0;
-  state_->open(state_->stored);
 }
 
 std::int64_t EntryReader::readFull(char *buffer, std::int64_t capacity) {
@@ -222,9 +288,9 @@ std::int64_t EntryReader::readFull(char *buffer, std::int64_t capacity) {
   while (got < capacity) {
     // Never more than one byte past the declared end: enough to see that the entry goes on.
     const std::int64_t want = std::min(capacity - got, s.size + 1 - s.done);
-    const zip_int64_t n = zip_fread(s.file.get(), buffer + got, static_cast<zip_uint64_t>(want));
+    const zip_int64_t n = zip_fread(s.opened(), buffer + got, static_cast<zip_uint64_t>(want));
     if (n < 0)
-      s.fail(ZipErrorText(zip_file_get_error(s.file.get())));
+      s.fail(ZipErrorText(zip_file_get_error(s.opened())));
     if (n == 0)
       break;
     got += n;

@@ -34,19 +34,20 @@ std::optional<EntryPath> SplitEntryPath(const NativePath &path);
 // entry when a name is absolute or has a ".." part: such a jar is refused as a whole.
 FileList ArchiveEntryNames(const NativePath &archive);
 
-// The inflated size the jar declares for a file entry of that name, or -1 when it holds none.
-// Throws as ArchiveEntryNames.
-std::int64_t EntryDeclaredSize(const EntryPath &path);
+// The inflated size declared for the file entry that `path` names (see SplitEntryPath), or -1
+// when it names none. Throws as ArchiveEntryNames.
+std::int64_t EntryDeclaredSize(const NativePath &path);
 
-// One entry of a jar opened for reading, inflated or as stored. Jars stay open per thread
-// between readers (the two most recently used), so that a run over many entries of the same
-// two jars opens each once; a jar that changed on disk since is opened afresh.
+// One entry of a jar opened for reading, inflated or as stored. Jars stay open between readers
+// (a few, each used by one thread at a time), so that a run over many entries of the same two
+// jars opens each about once per thread; a jar that changed on disk since is opened afresh.
 class EntryReader {
 public:
-  // Throws Error naming the jar and the entry for a missing entry, a declared size beyond
-  // kMaxEntrySize or kMaxInflationRatio, or an entry libzip cannot open (e.g. encrypted), and
-  // as ArchiveEntryNames for the jar. `stored` reads the bytes as the jar stores them.
-  explicit EntryReader(const EntryPath &path, bool stored = false);
+  // The entry that `path` names (see SplitEntryPath), to be read inflated, or null when `path`
+  // names no entry of a jar. Throws Error naming the jar and the entry for a missing entry or a
+  // declared size beyond kMaxEntrySize or kMaxInflationRatio, and as ArchiveEntryNames for the
+  // jar.
+  static std::unique_ptr<EntryReader> Open(const NativePath &path);
   ~EntryReader();
   EntryReader(const EntryReader &) = delete;
   EntryReader &operator=(const EntryReader &) = delete;
@@ -61,7 +62,8 @@ public:
 
   // Reads until `capacity` bytes are in `buffer` or the entry ends; returns the count. Reading
   // to the end checks the declared size and CRC-32; an entry that inflates past its declared
-  // size is stopped there. Any failure throws Error naming the jar and the entry.
+  // size is stopped there. Any failure (also one libzip cannot open, e.g. an encrypted entry)
+  // throws Error naming the jar and the entry.
   std::int64_t readFull(char *buffer, std::int64_t capacity);
 
   // True when both entries are stored alike (method, sizes, CRC-32) with identical stored
@@ -73,6 +75,7 @@ public:
 private:
   struct State;
   EntryReader(const State &same, bool stored); // the entry of an open reader, reopened
+  explicit EntryReader(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
 

@@ -31,8 +31,7 @@ std::int64_t PlainFileSize(const NativePath &path) {
   if (::stat(path.constData(), &st) == 0)
     return S_ISREG(st.st_mode) ? st.st_size : -1;
   // What exists on disk wins; only a path naming nothing there can be a jar entry.
-  const std::optional<EntryPath> entry = SplitEntryPath(path);
-  return entry ? EntryDeclaredSize(*entry) : -1;
+  return EntryDeclaredSize(path);
 }
 
 InputFile::InputFile(const NativePath &path) {
@@ -41,8 +40,8 @@ InputFile::InputFile(const NativePath &path) {
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
     const int err = errno;
-    if (const std::optional<EntryPath> entry = SplitEntryPath(path)) {
-      entry_ = std::make_unique<EntryReader>(*entry);
+    entry_ = EntryReader::Open(path);
+    if (entry_) {
       size_ = entry_->size();
       return;
     }
