@@ -132,6 +132,8 @@ struct ArchiveFolder {
   }
 };
 
+QString FileNameOf(const NativePath &path) { return DecodeUtf8(FileNamePart(path)); }
+
 FileList ListArchive(const NativePath &archive, const QString &pattern) {
   ArchiveFolder root;
   // Jars keep a folder's entries together, so the previous entry's folder is usually the next's.
@@ -205,8 +207,13 @@ FileList FindFilesRecursive(const NativePath &maskPath, int attributes) {
 
 FileList ListClassFiles(const NativePath &folder) {
   struct stat st;
-  if (!folder.isEmpty() && ::stat(folder.constData(), &st) == 0 && S_ISREG(st.st_mode))
+  if (!folder.isEmpty() && ::stat(folder.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+    // Mods ship as .jar (old ones as .zip); any other file is no build and lists nothing.
+    if (!MatchesPattern(FileNameOf(folder), QStringLiteral("*.jar")) &&
+        !MatchesPattern(FileNameOf(folder), QStringLiteral("*.zip")))
+      return {};
     return ListArchive(folder, QString::fromLatin1(kClassPattern));
+  }
   NativePath mask = folder;
   if (!mask.endsWith('/'))
     mask += '/';

@@ -19,9 +19,10 @@ inline constexpr char kClassPattern[] = "*.class";
 FileList FindFilesRecursive(const NativePath &maskPath, int attributes = 0);
 
 // The class files of `folder` (a path without a trailing "/" except for the root). When
-// `folder` is a regular file it is read as a jar: its class entries, as "<jar>!/<entry>" paths,
-// in the order and with the skips of its unpacked tree. Throws Error for a jar that cannot be
-// read (see ArchiveEntryNames).
+// `folder` is a regular file named *.jar or *.zip (letter case aside) it is read as a jar: its
+// class entries, as "<jar>!/<entry>" paths, in the order and with the skips of its unpacked
+// tree; any other file lists nothing. Throws Error for a jar that cannot be read (see
+// ArchiveEntryNames).
 FileList ListClassFiles(const NativePath &folder);
 
 // True when `name` matches the wildcard `pattern`, letter case aside.

@@ -55,5 +55,14 @@ TEST(JarListing, JarWithoutClassEntriesListsNothing) {
   EXPECT_TRUE(ListClassFiles(jar).isEmpty());
 }
 
+TEST(JarListing, OnlyFilesNamedAsJarsAreRead) {
+  test::TempTree tree;
+  for (const NativePath name : {"mod.jar", "old.ZIP", "mod.bin"})
+    test::WriteJar(tree.path(name), {{"A.class", "x"}});
+  EXPECT_EQ(ListClassFiles(tree.path("mod.jar")).size(), 1);
+  EXPECT_EQ(ListClassFiles(tree.path("old.ZIP")).size(), 1);
+  EXPECT_TRUE(ListClassFiles(tree.path("mod.bin")).isEmpty());
+}
+
 } // namespace
 } // namespace brenvik
