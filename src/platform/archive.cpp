@@ -193,7 +193,7 @@ std::int64_t EntryDeclaredSize(const NativePath &path) {
   const auto found = archive->at.constFind(split->entry);
   zip_stat_t declared;
   if (found == archive->at.constEnd() ||
-      zip_stat_index(archive->zip.get(), *found, 0, &declared) != 0 ||
+      zip_stat_index(archive->zip.get(), *found, ZIP_FL_ENC_RAW, &declared) != 0 ||
       !(declared.valid & ZIP_STAT_SIZE))
     return -1;
   return static_cast<std::int64_t>(std::min<zip_uint64_t>(declared.size, INT64_MAX));
@@ -224,7 +224,7 @@ void EntryReader::State::open(bool asStored) {
     fail(QStringLiteral("no such entry"));
   index = *found;
   zip_t *zip = archive->zip.get();
-  if (zip_stat_index(zip, index, 0, &stat) != 0)
+  if (zip_stat_index(zip, index, ZIP_FL_ENC_RAW, &stat) != 0)
     fail(ZipErrorText(zip_get_error(zip)));
   constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
   if ((stat.valid & kNeeded) != kNeeded)
