@@ -144,7 +144,9 @@ size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, QSt
 }
 
 bool HasSignature(QByteArrayView bytes) {
-  return ::memmem(bytes.data(), static_cast<size_t>(bytes.size()), kMagic, sizeof kMagic);
+  // An empty view may have no data pointer at all, which memmem must not see.
+  return bytes.size() >= static_cast<qsizetype>(sizeof kMagic) &&
+         ::memmem(bytes.data(), static_cast<size_t>(bytes.size()), kMagic, sizeof kMagic);
 }
 
 } // namespace
