@@ -10,7 +10,6 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   export BRENVIK_CMAKE_ARGS="-DBRENVIK_SANITIZE=ON ${BRENVIK_CMAKE_ARGS:-}"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-  export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 fi
 build="${BRENVIK_BUILD_DIR:-$root/build}"
 bash "$root/tools/setup.sh"
