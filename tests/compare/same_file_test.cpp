@@ -102,3 +102,26 @@ TEST(SameFile, StopRequestAbandonsTheComparison) {
 
 } // namespace
 } // namespace brenvik
+
+namespace brenvik {
+namespace {
+
+// Sizes past 4 GiB, as sparse files that cost no disk: no 32-bit size or block count may wrap.
+TEST(SameFile, FilesOverFourGibibytes) {
+  test::TempTree tree;
+  const std::int64_t size = (std::int64_t{1} << 32) + 1;
+  const auto sparse = [&](const char *name, const QByteArray &head, std::int64_t length) {
+    const NativePath path = tree.write(name, head);
+    EXPECT_EQ(::truncate(path.constData(), length), 0);
+    return path;
+  };
+  const NativePath a = sparse("a", "x", size);
+  // Differing in the first block: settled there, with block-size buffers, not file-size ones.
+  EXPECT_FALSE(SameFileContent(a, sparse("b", "y", size)));
+  // Sizes that agree in their low 32 bits.
+  EXPECT_FALSE(SameFileContent(a, sparse("c", "x", size + (std::int64_t{1} << 32))));
+  EXPECT_FALSE(SameFileContent(a, sparse("d", "x", 1)));
+}
+
+} // namespace
+} // namespace brenvik

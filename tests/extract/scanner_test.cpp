@@ -4,6 +4,7 @@
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace brenvik {
 namespace {
@@ -73,6 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"MatchInsideRejectedRun", Sig("01 00 06 41 01 00 02 42 43"), Strings({u"BC"})},
         ScanCase{"EntryOf256Bytes", Sig("01 01 00 " + Repeat("41", 256)),
                  QStringList({QString(65, u'A')})},
+        ScanCase{"OnlyTagRuns", Sig("01 00 01 00 01 00 01 00 01 00 01 00"), {}},
+        ScanCase{"TruncatedClass", "CA FE BA BE 00 00 00 34 00 0F 01 00 0C 48 65 6C",
+                 Strings({u"Hel"})},
         ScanCase{"DuplicatesKept", Sig("01 00 02 41 42 01 00 02 41 42"), Strings({u"AB", u"AB"})},
         ScanCase{"IllFormedUtf8", Sig("01 00 04 4A C0 80 4B 01 00 03 48 E4 B8"),
                  Strings({u"J\uFFFD\uFFFDK", u"H\uFFFD"})},
@@ -103,6 +107,23 @@ TEST(Scanner, ScanClassFileReadsTheFile) {
   test::TempTree tree;
   EXPECT_EQ(ScanClassFile(tree.write("A.class", Hex(Sig("01 00 02 41 42")))), QStringList({"AB"}));
   EXPECT_TRUE(ScanClassFile(tree.path("missing.class")).isEmpty());
+}
+
+} // namespace
+} // namespace brenvik
+
+namespace brenvik {
+namespace {
+
+// A file past 4 GiB is streamed: a string beyond the 32-bit border is still found, whole.
+TEST(Scanner, StringPastFourGibibytesOfSparseFile) {
+  test::TempTree tree;
+  const NativePath path = tree.write("big.class", Hex("CA FE BA BE 01 00 02 41 42"));
+  ASSERT_EQ(::truncate(path.constData(), std::int64_t{1} << 32), 0);
+  std::FILE *f = std::fopen(path.constData(), "ab");
+  std::fwrite("\x01\x00\x05Hello", 1, 8, f);
+  std::fclose(f);
+  EXPECT_EQ(ScanClassFile(path), QStringList({"AB", "Hello"}));
 }
 
 } // namespace
