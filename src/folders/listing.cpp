@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <utility>
@@ -24,37 +25,102 @@ QString UpperKey(const QString &name) {
   return key;
 }
 
+bool IsAscii(QByteArrayView bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return false;
+  return true;
+}
+
+char16_t AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+// A name to sort. Most names are ASCII: their key is their bytes upper-cased, made as the
+// sort goes rather than stored, so that listing a wide folder allocates one string per name.
 struct Entry {
-  QString key;     // upper-cased display name
-  NativePath name; // raw name for the path
+  NativePath name;    // the raw name (for a jar, the whole entry name), for the path
+  QString key;        // the upper-cased UTF-16 name, unless `ascii`
+  bool ascii = false; // the key is `name` with its letters upper-cased
+
+  qsizetype length() const { return ascii ? name.size() : key.size(); }
+  char16_t unit(qsizetype i) const { return ascii ? AsciiUpper(name[i]) : key[i].unicode(); }
 };
 
+// An entry keyed by `display`, the name as text.
+Entry KeyedEntry(NativePath name, const QString &display) {
+  return {std::move(name), UpperKey(display), false};
+}
+
+// An entry of a folder on disk, keyed by its own name.
+Entry DiskEntry(NativePath name) {
+  if (IsAscii(name))
+    return {std::move(name), {}, true};
+  const QString display = DecodeUtf8(name);
+  return KeyedEntry(std::move(name), display);
+}
+
 // Orders by UTF-16 code units (not code points: a surrogate sorts below U+E000..U+FFFF).
-int CompareUnits(const QString &a, const QString &b) {
-  const auto *pa = reinterpret_cast<const char16_t *>(a.constData());
-  const auto *pb = reinterpret_cast<const char16_t *>(b.constData());
-  const auto [ia, ib] = std::mismatch(pa, pa + a.size(), pb, pb + b.size());
-  if (ia != pa + a.size() && ib != pb + b.size())
-    return *ia < *ib ? -1 : 1;
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+int CompareUnits(const Entry &a, const Entry &b) {
+  const qsizetype common = std::min(a.length(), b.length());
+  for (qsizetype i = 0; i < common; ++i) {
+    const char16_t ua = a.unit(i), ub = b.unit(i);
+    if (ua != ub)
+      return ua < ub ? -1 : 1;
+  }
+  return a.length() == b.length() ? 0 : a.length() < b.length() ? -1 : 1;
 }
 
 bool EntryLess(const Entry &a, const Entry &b) {
-  const int order = CompareUnits(a.key, b.key);
+  const int order = CompareUnits(a, b);
   // Names equal after upper-casing only happen on case-sensitive file systems: keep them stable.
   return order != 0 ? order < 0 : a.name < b.name;
 }
 
+// The wildcard pattern of a listing, with a quick test for the usual "*.class".
+class NameFilter {
+public:
+  explicit NameFilter(QString pattern) : pattern_(std::move(pattern)) {
+    const QStringView rest = QStringView(pattern_).mid(1);
+    suffixOnly_ = pattern_.startsWith(u'*') && !rest.contains(u'*') && !rest.contains(u'?') &&
+                  IsAscii(rest.toUtf8());
+    if (suffixOnly_)
+      suffix_ = rest.toUtf8();
+  }
+
+  bool matches(const NativePath &name, bool ascii) const {
+    if (suffixOnly_ && ascii)
+      return name.size() >= suffix_.size() &&
+             QByteArrayView(name).last(suffix_.size()).compare(suffix_, Qt::CaseInsensitive) == 0;
+    return MatchesPattern(DecodeUtf8(name), pattern_);
+  }
+
+private:
+  QString pattern_;
+  QByteArray suffix_;
+  bool suffixOnly_ = false;
+};
+
 class Collector {
 public:
-  Collector(QString pattern, FileList &out) : pattern_(std::move(pattern)), out_(out) {}
+  Collector(QString pattern, FileList &out) : filter_(std::move(pattern)), out_(out) {}
 
+  // Lists `folder` (a path ending in "/", or empty for the current folder).
   void collect(const NativePath &folder) {
-    DIR *dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
-    if (!dir)
+    collect(OpenPath(folder.isEmpty() ? NativePath(".") : folder, O_RDONLY | O_DIRECTORY), folder);
+  }
+
+private:
+  // Lists the folder open as `fd` (taken over; -1 when it could not be opened) at `folder`.
+  // Sub-folders are opened relative to their parent, so no path grows too long to open.
+  void collect(int fd, const NativePath &folder) {
+    if (fd < 0)
       return; // a folder that cannot be read is skipped without a message
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+      ::close(fd);
+      return;
+    }
     struct stat self;
-    if (::fstat(::dirfd(dir), &self) != 0 || onPath(self)) {
+    if (::fstat(fd, &self) != 0 || onPath(self)) {
       ::closedir(dir);
       return;
     }
@@ -63,23 +129,21 @@ public:
     while (const dirent *d = ::readdir(dir)) {
       if (d->d_name[0] == '.')
         continue; // hidden, and "." and ".."
-      const NativePath name(d->d_name);
       unsigned char type = d->d_type;
       if (type == DT_LNK || type == DT_UNKNOWN) {
         struct stat st;
-        if (::stat((folder + name).constData(), &st) != 0)
+        if (::fstatat(fd, d->d_name, &st, 0) != 0)
           continue; // a dangling link names nothing to list
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
       }
       if (type == DT_DIR) {
-        folders.push_back({UpperKey(DecodeUtf8(name)), name});
+        folders.push_back(DiskEntry(NativePath(d->d_name)));
       } else if (type == DT_REG) {
-        const QString display = DecodeUtf8(name);
-        if (MatchesPattern(display, pattern_))
-          files.push_back({UpperKey(display), name});
+        Entry entry = DiskEntry(NativePath(d->d_name));
+        if (filter_.matches(entry.name, entry.ascii))
+          files.push_back(std::move(entry));
       }
     }
-    ::closedir(dir);
 
     std::sort(files.begin(), files.end(), EntryLess);
     std::sort(folders.begin(), folders.end(), EntryLess);
@@ -87,16 +151,17 @@ public:
       out_.append(folder + f.name);
     path_.push_back({self.st_dev, self.st_ino});
     for (const Entry &f : folders)
-      collect(folder + f.name + '/');
+      collect(::openat(fd, f.name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+              folder + f.name + '/');
     path_.pop_back();
+    ::closedir(dir);
   }
 
-private:
   bool onPath(const struct stat &st) const {
     return std::find(path_.begin(), path_.end(), std::pair{st.st_dev, st.st_ino}) != path_.end();
   }
 
-  QString pattern_;
+  NameFilter filter_;
   FileList &out_;
   std::vector<std::pair<dev_t, ino_t>> path_; // the folders from the root of the listing down
 };
@@ -114,7 +179,7 @@ struct ArchiveFolder {
     if (found != at.constEnd())
       return *sub[*found];
     at.insert(name, sub.size());
-    folders.push_back({UpperKey(DecodeUtf8(name)), name});
+    folders.push_back(KeyedEntry(name, DecodeUtf8(name)));
     return *sub.emplace_back(std::make_unique<ArchiveFolder>());
   }
 
@@ -158,7 +223,7 @@ FileList ListArchive(const NativePath &archive, const QString &pattern) {
       continue; // hidden, or below a hidden folder
     const QString file = DecodeUtf8(name.sliced(lastSlash + 1));
     if (MatchesPattern(file, pattern))
-      folder->files.push_back({UpperKey(file), name});
+      folder->files.push_back(KeyedEntry(name, file));
   }
   FileList out;
   out.reserve(static_cast<qsizetype>(1024));
@@ -193,7 +258,7 @@ bool MatchesPattern(const QString &name, const QString &pattern) {
 }
 
 bool NameLess(const QString &a, const QString &b) {
-  return CompareUnits(UpperKey(a), UpperKey(b)) < 0;
+  return CompareUnits(KeyedEntry({}, a), KeyedEntry({}, b)) < 0;
 }
 
 FileList FindFilesRecursive(const NativePath &maskPath, int attributes) {
@@ -207,7 +272,7 @@ FileList FindFilesRecursive(const NativePath &maskPath, int attributes) {
 
 FileList ListClassFiles(const NativePath &folder) {
   struct stat st;
-  if (!folder.isEmpty() && ::stat(folder.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (!folder.isEmpty() && StatPath(folder, &st) == 0 && S_ISREG(st.st_mode)) {
     // Mods ship as .jar (old ones as .zip); any other file is no build and lists nothing.
     if (!MatchesPattern(FileNameOf(folder), QStringLiteral("*.jar")) &&
         !MatchesPattern(FileNameOf(folder), QStringLiteral("*.zip")))

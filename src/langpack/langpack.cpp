@@ -5,8 +5,11 @@
 #include "platform/texts.h"
 
 #include <QHash>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace brenvik {
@@ -75,14 +78,55 @@ QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
   return text.toUtf8();
 }
 
+namespace {
+
+// Writes `content` whole to a new file beside `target` and renames it over `target`, so that
+// readers see the earlier file or the new one, never a part. The new file takes the earlier
+// file's permissions; a link is replaced at its target. Works on the raw path bytes, so a name
+// that is not UTF-8 is written as given. False on any failure, with no temporary file left.
+bool ReplaceFile(const NativePath &target, const QByteArray &content) {
+  NativePath path = target;
+  if (char *real = ::realpath(target.constData(), nullptr)) {
+    path = real; // an existing file, possibly behind links
+    std::free(real);
+  }
+  struct stat earlier;
+  const bool existed = ::stat(path.constData(), &earlier) == 0;
+  if (existed && !S_ISREG(earlier.st_mode))
+    return false;
+  const qsizetype slash = path.lastIndexOf('/');
+  NativePath temporary = path.left(slash + 1) + '.' + path.mid(slash + 1) + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = true;
+  for (qsizetype done = 0; ok && done < content.size();) {
+    const ssize_t wrote = ::write(fd, content.constData() + done, content.size() - done);
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    ok = wrote > 0;
+    done += ok ? wrote : 0;
+  }
+  mode_t mode = existed ? earlier.st_mode & 07777 : 0;
+  if (!existed) {
+    const mode_t mask = ::umask(0); // the only way to read it; set back at once
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temporary.constData(), path.constData()) == 0;
+  if (!ok)
+    ::unlink(temporary.constData());
+  return ok;
+}
+
+} // namespace
+
 qsizetype WriteLanguagePack(const NativePath &path, const TextTable &rows) {
   qsizetype leftOut = 0;
   const QByteArray content = FormatLanguagePack(rows, &leftOut);
-  if (IsReadOnlyFile(path))
-    throw WriteError(path);
-  QSaveFile file(QString::fromUtf8(path));
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+  if (IsReadOnlyFile(path) || !ReplaceFile(path, content))
     throw WriteError(path);
   return leftOut;
 }

@@ -22,22 +22,89 @@ NativePath FileNamePart(const NativePath &path) {
   return slash < 0 ? path : path.mid(slash + 1);
 }
 
+namespace {
+
+// The folder that holds the last part of a path too long for one system call, opened by
+// walking the path one folder at a time; `leaf` gets the last part. -1 with errno on failure.
+int OpenLongParent(const NativePath &path, NativePath &leaf) {
+  int fd = path.startsWith('/') ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : AT_FDCWD;
+  const QList<QByteArray> parts = path.split('/');
+  qsizetype last = parts.size() - 1;
+  while (last > 0 && parts[last].isEmpty())
+    --last; // "a/b/" names b
+  for (qsizetype i = 0; i < last; ++i) {
+    if (parts[i].isEmpty())
+      continue;
+    const int next = ::openat(fd, parts[i].constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int err = errno;
+    if (fd != AT_FDCWD)
+      ::close(fd);
+    if (next < 0) {
+      errno = err;
+      return -1;
+    }
+    fd = next;
+  }
+  leaf = parts.value(last);
+  if (leaf.isEmpty())
+    leaf = ".";
+  return fd;
+}
+
+} // namespace
+
+int OpenPath(const NativePath &path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.constData(), flags | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 || errno != ENAMETOOLONG)
+    return fd;
+  NativePath leaf;
+  const int parent = OpenLongParent(path, leaf);
+  if (parent < 0)
+    return -1;
+  do {
+    fd = ::openat(parent, leaf.constData(), flags | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  const int err = errno;
+  if (parent != AT_FDCWD)
+    ::close(parent);
+  errno = err;
+  return fd;
+}
+
+int StatPath(const NativePath &path, struct stat *st) {
+  if (::stat(path.constData(), st) == 0)
+    return 0;
+  if (errno != ENAMETOOLONG)
+    return -1;
+  NativePath leaf;
+  const int parent = OpenLongParent(path, leaf);
+  if (parent < 0)
+    return -1;
+  const int result = ::fstatat(parent, leaf.constData(), st, 0);
+  const int err = errno;
+  if (parent != AT_FDCWD)
+    ::close(parent);
+  errno = err;
+  return result;
+}
+
 bool FileExists(const NativePath &path) { return PlainFileSize(path) >= 0; }
 
 std::int64_t PlainFileSize(const NativePath &path) {
   if (path.isEmpty())
     return -1;
   struct stat st;
-  if (::stat(path.constData(), &st) == 0)
+  if (StatPath(path, &st) == 0)
     return S_ISREG(st.st_mode) ? st.st_size : -1;
   // What exists on disk wins; only a path naming nothing there can be a jar entry.
   return EntryDeclaredSize(path);
 }
 
 InputFile::InputFile(const NativePath &path) {
-  do {
-    fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd_ < 0 && errno == EINTR);
+  fd_ = OpenPath(path, O_RDONLY | O_NOCTTY);
   if (fd_ < 0) {
     const int err = errno;
     entry_ = EntryReader::Open(path);

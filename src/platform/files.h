@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+struct stat;
+
 namespace brenvik {
 
 // A path as the operating system knows it: raw bytes, so that names which are not valid
@@ -27,6 +29,13 @@ NativePath ToNativePath(const QString &path);
 NativePath FileNamePart(const NativePath &path);
 
 class EntryReader;
+
+// open(2) of a path on disk (O_CLOEXEC added) that also reaches paths longer than the system's
+// limit, by walking them one folder at a time. Returns the descriptor, or -1 with errno set.
+int OpenPath(const NativePath &path, int flags);
+
+// stat(2) of a path on disk, reaching long paths as OpenPath does. 0, or -1 with errno set.
+int StatPath(const NativePath &path, struct stat *st);
 
 // True for an existing regular file; a link counts by its target. Folders, devices, pipes and
 // sockets are no files to read: a pipe or a device could block or never end. A path that names
