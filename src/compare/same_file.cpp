@@ -3,18 +3,146 @@
 
 #include "platform/archive.h"
 
+#include "platform/error.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace brenvik {
 
+namespace {
+
+// Reads until `enough` bytes (or `capacity`) are in `buffer` or the file ends. A regular file
+// delivers all it has in one call, so asking for one byte more than its size finds its end at
+// once. Returns the count; a failed read throws.
+std::int64_t ReadUpTo(int fd, char *buffer, std::int64_t capacity, std::int64_t enough) {
+  std::int64_t done = 0;
+  while (done < enough) {
+    const ssize_t got = ::read(fd, buffer + done, static_cast<size_t>(capacity - done));
+    if (got == 0)
+      break;
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      throw Error(QString::fromUtf16(kStreamReadError));
+    }
+    done += got;
+  }
+  return done;
+}
+
+// The comparison through the generic file services, for jar entries.
+bool SameThroughInputFiles(const NativePath &first, const NativePath &second,
+                           std::int32_t blockSize, const std::function<bool()> &stopRequested);
+
+// A file on disk opened for comparison, or why it was not.
+struct DiskFile {
+  enum Presence { Missing, Opened, Unopenable, NotOnDisk };
+  Presence presence = Missing;
+  int fd = -1;
+  int error = 0;
+  std::int64_t size = 0;
+
+  explicit DiskFile(const NativePath &path) {
+    // Not blocking: a pipe that took a class file's place must not hang the run.
+    fd = OpenPath(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        presence = Opened;
+        size = st.st_size;
+      }
+      return; // a folder, pipe or device is no file to compare: Missing
+    }
+    error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+      presence = NotOnDisk; // missing, or an entry of a jar
+      return;
+    }
+    struct stat st;
+    if (StatPath(path, &st) == 0 && S_ISREG(st.st_mode))
+      presence = Unopenable;
+  }
+  ~DiskFile() {
+    if (fd >= 0)
+      ::close(fd);
+  }
+  DiskFile(const DiskFile &) = delete;
+  DiskFile &operator=(const DiskFile &) = delete;
+};
+
+// Files up to this size are compared in buffers that each thread keeps between pairs.
+constexpr std::int64_t kKeptBufferSize = 1 << 20;
+
+} // namespace
+
 bool SameFileContent(const NativePath &first, const NativePath &second, std::int32_t blockSize,
                      const std::function<bool()> &stopRequested) {
-  if (!FileExists(first) || !FileExists(second))
-    return false;
   if (blockSize <= 0)
     blockSize = CompareBlockSize;
+  // Opening settles existence too, so a pair costs two opens and no separate look-ups.
+  const DiskFile a(first);
+  if (a.presence == DiskFile::Missing)
+    return false;
+  if (a.presence == DiskFile::NotOnDisk)
+    return SameThroughInputFiles(first, second, blockSize, stopRequested);
+  const DiskFile b(second);
+  if (b.presence == DiskFile::Missing)
+    return false;
+  if (b.presence == DiskFile::NotOnDisk)
+    return SameThroughInputFiles(first, second, blockSize, stopRequested);
+  if (a.presence == DiskFile::Unopenable)
+    throw OpenError(DisplayPath(first), a.error);
+  if (b.presence == DiskFile::Unopenable)
+    throw OpenError(DisplayPath(second), b.error);
+  if (a.size != b.size)
+    return false;
+  const std::int64_t size = a.size;
+  if (size == 0)
+    return true;
+
+  if (size < blockSize && size < kKeptBufferSize) {
+    thread_local std::vector<char> bufferA, bufferB;
+    bufferA.resize(static_cast<size_t>(size + 1));
+    bufferB.resize(static_cast<size_t>(size + 1));
+    // One byte more than the size: a file that grew since it was opened shows as different.
+    const std::int64_t gotA = ReadUpTo(a.fd, bufferA.data(), size + 1, size + 1);
+    const std::int64_t gotB = ReadUpTo(b.fd, bufferB.data(), size + 1, size + 1);
+    return gotA == size && gotB == size &&
+           std::memcmp(bufferA.data(), bufferB.data(), static_cast<size_t>(size)) == 0;
+  }
+
+  // Block-size buffers for anything at least a block long; no more than the file needs below.
+  // Reading goes on to the end of each file, so one that grew since it was opened is caught.
+  const std::int64_t capacity = std::min<std::int64_t>(blockSize, size);
+  const auto bufferA = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
+  const auto bufferB = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
+  for (;;) {
+    if (stopRequested && stopRequested())
+      return false;
+    const std::int64_t gotA = ReadUpTo(a.fd, bufferA.get(), capacity, capacity);
+    const std::int64_t gotB = ReadUpTo(b.fd, bufferB.get(), capacity, capacity);
+    if (gotA != gotB)
+      return false;
+    if (gotA == 0)
+      return true;
+    if (std::memcmp(bufferA.get(), bufferB.get(), static_cast<size_t>(gotA)) != 0)
+      return false;
+  }
+}
+
+namespace {
+
+bool SameThroughInputFiles(const NativePath &first, const NativePath &second,
+                           std::int32_t blockSize, const std::function<bool()> &stopRequested) {
+  if (!FileExists(first) || !FileExists(second))
+    return false;
 
   InputFile a(first);
   InputFile b(second);
@@ -50,5 +178,7 @@ bool SameFileContent(const NativePath &first, const NativePath &second, std::int
       return false;
   }
 }
+
+} // namespace
 
 } // namespace brenvik
