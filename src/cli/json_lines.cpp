@@ -78,14 +78,16 @@ void AppendJsonString(std::string &out, const QString &text) {
   out += '"';
 }
 
-void AppendJsonPath(std::string &out, const NativePath &path) {
-  if (!IsWellFormedUtf8(path)) {
-    AppendJsonString(out, DisplayPath(path));
+void AppendJsonPath(std::string &out, const NativePath &path) { AppendJsonUtf8(out, path); }
+
+void AppendJsonUtf8(std::string &out, QByteArrayView bytes) {
+  if (!IsWellFormedUtf8(bytes)) {
+    AppendJsonString(out, DecodeUtf8(bytes));
     return;
   }
   out += '"';
-  const char *p = path.constData();
-  const char *end = p + path.size();
+  const char *p = bytes.data();
+  const char *end = p + bytes.size();
   while (p < end) {
     // Copy the run up to the next byte that needs escaping in one go.
     const char *run = p;

@@ -13,6 +13,10 @@ namespace brenvik::cli {
 // Appends `text` as a JSON string literal (quotes included) to `out`.
 void AppendJsonString(std::string &out, const QString &text);
 
+// Appends bytes meant as UTF-8 as a JSON string literal: as they are when well formed, else as
+// their decoding (each ill-formed part a U+FFFD).
+void AppendJsonUtf8(std::string &out, QByteArrayView bytes);
+
 // Appends a path as a JSON string literal: its bytes as they are when they are UTF-8, else
 // its DisplayPath.
 void AppendJsonPath(std::string &out, const NativePath &path);

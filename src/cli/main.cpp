@@ -145,11 +145,11 @@ int Diff(Output &out, const char *dir1, const char *dir2) {
 }
 
 int Scan(Output &out, const char *file) {
-  for (const QString &candidate : ScanClassFile(NativePath(file))) {
-    AppendJsonString(out.buffer(), candidate);
+  VisitClassFileCandidates(NativePath(file), [&out](QByteArrayView cut) {
+    AppendJsonUtf8(out.buffer(), cut);
     out.buffer() += '\n';
     out.lineDone();
-  }
+  });
   return kDone;
 }
 

@@ -114,10 +114,11 @@ constexpr unsigned char kMagic[] = {0xCA, 0xFE, 0xBA, 0xBE};
 // A match and its cut span at most this many bytes: 01, 00, the length byte and 255 bytes.
 constexpr size_t kLongestMatch = 3 + 255;
 
-// Scans data[pos, n) for matches, appending candidates. Unless `atEnd`, it stops before a match
-// whose cut could reach past `n`, so the caller can bring more data. Returns where the search
-// goes on (relative to `data`).
-size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, QStringList &list) {
+// Scans data[pos, n) for matches and hands each candidate's cut to `visit`. Unless `atEnd`, it
+// stops before a match whose cut could reach past `n`, so the caller can bring more data.
+// Returns where the search goes on (relative to `data`).
+template <typename Visit>
+size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, Visit &&visit) {
   const size_t decidable = atEnd ? n : (n >= kLongestMatch ? n - kLongestMatch + 1 : 0);
   while (pos < decidable && pos + 2 < n) {
     const void *hit = std::memchr(data + pos, 0x01, std::min(decidable, n - 2) - pos);
@@ -131,17 +132,23 @@ size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, QSt
     const size_t length = data[k + 2];
     const size_t start = k + 3;
     const size_t cut = std::min(length, n - start);
-    if (length > 1 && !IsExcluded(data + start, data + start + cut)) {
-      // Decoded on the stack first, so each candidate is one allocation of its exact size.
-      char16_t units[255];
-      const qsizetype count =
-          DecodeUtf8To(units, QByteArrayView(data + start, static_cast<qsizetype>(cut)));
-      list.append(QString(reinterpret_cast<const QChar *>(units), count));
-    }
+    if (length > 1 && !IsExcluded(data + start, data + start + cut))
+      visit(QByteArrayView(data + start, static_cast<qsizetype>(cut)));
     pos = k + 3; // the search resumes right after the length byte, inside the cut
   }
   return pos;
 }
+
+// Appends the decoded cut to a candidate list.
+struct Decoder {
+  QStringList &list;
+  void operator()(QByteArrayView cut) const {
+    // Decoded on the stack first, so each candidate is one allocation of its exact size.
+    char16_t units[255];
+    const qsizetype count = DecodeUtf8To(units, cut);
+    list.append(QString(reinterpret_cast<const QChar *>(units), count));
+  }
+};
 
 bool HasSignature(QByteArrayView bytes) {
   // An empty view may have no data pointer at all, which memmem must not see.
@@ -151,19 +158,17 @@ bool HasSignature(QByteArrayView bytes) {
 
 } // namespace
 
-QStringList ScanBytes(QByteArrayView bytes) {
-  QStringList list;
-  if (!HasSignature(bytes))
-    return list;
-  list.reserve(bytes.size() / 80); // about one candidate per 80 bytes of a class file
-  ScanSpan(reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<size_t>(bytes.size()),
-           0, true, list);
-  return list;
+namespace {
+
+template <typename Visit> void VisitBytes(QByteArrayView bytes, Visit &&visit) {
+  if (HasSignature(bytes))
+    ScanSpan(reinterpret_cast<const unsigned char *>(bytes.data()),
+             static_cast<size_t>(bytes.size()), 0, true, visit);
 }
 
-QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
-                       const std::function<void()> &rewind, std::int64_t chunkSize) {
-  QStringList list;
+template <typename Visit>
+void VisitStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
+                 const std::function<void()> &rewind, std::int64_t chunkSize, Visit &&visit) {
   chunkSize = std::max<std::int64_t>(chunkSize, kLongestMatch);
   QByteArray buffer(static_cast<qsizetype>(chunkSize + kLongestMatch), Qt::Uninitialized);
   auto *data = reinterpret_cast<unsigned char *>(buffer.data());
@@ -184,7 +189,7 @@ QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &
     std::memmove(data, data + n - kept, kept);
   }
   if (!signature)
-    return list;
+    return;
 
   // Second pass: the search, carrying over the part that a later chunk may still complete.
   rewind();
@@ -193,9 +198,9 @@ QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &
   for (;;) {
     const std::int64_t got = read(buffer.data() + kept, chunkSize);
     const size_t n = kept + static_cast<size_t>(got);
-    pos = ScanSpan(data, n, pos, got == 0, list);
+    pos = ScanSpan(data, n, pos, got == 0, visit);
     if (got == 0)
-      return list;
+      return;
     const size_t from = std::min(pos, n);
     kept = n - from;
     std::memmove(data, data + from, kept);
@@ -203,13 +208,43 @@ QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &
   }
 }
 
-QStringList ScanClassFile(const NativePath &path) {
+template <typename Visit> void VisitFile(const NativePath &path, Visit &&visit) {
   const std::int64_t size = PlainFileSize(path);
-  if (size <= kWholeScanLimit)
-    return ScanBytes(ReadWholeFile(path));
+  if (size <= kWholeScanLimit) {
+    VisitBytes(ReadWholeFile(path), visit);
+    return;
+  }
   InputFile file(path);
-  return ScanStream([&file](char *to, std::int64_t n) { return file.readFull(to, n); },
-                    [&file] { file.rewind(); });
+  VisitStream([&file](char *to, std::int64_t n) { return file.readFull(to, n); },
+              [&file] { file.rewind(); }, 16 * 1024 * 1024, visit);
+}
+
+} // namespace
+
+QStringList ScanBytes(QByteArrayView bytes) {
+  QStringList list;
+  if (HasSignature(bytes))
+    list.reserve(bytes.size() / 80); // about one candidate per 80 bytes of a class file
+  VisitBytes(bytes, Decoder{list});
+  return list;
+}
+
+QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
+                       const std::function<void()> &rewind, std::int64_t chunkSize) {
+  QStringList list;
+  VisitStream(read, rewind, chunkSize, Decoder{list});
+  return list;
+}
+
+QStringList ScanClassFile(const NativePath &path) {
+  QStringList list;
+  VisitFile(path, Decoder{list});
+  return list;
+}
+
+void VisitClassFileCandidates(const NativePath &path,
+                              const std::function<void(QByteArrayView cut)> &visit) {
+  VisitFile(path, visit);
 }
 
 } // namespace brenvik

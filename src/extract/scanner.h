@@ -50,4 +50,10 @@ QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &
 // A large file is streamed, so memory stays bounded whatever its size.
 QStringList ScanClassFile(const NativePath &path);
 
+// The candidates of ScanClassFile, handed to `visit` as the bytes of each cut, before
+// decoding (decoded, each gives the candidate's string): for callers that write candidates
+// out as UTF-8 and need no string of their own.
+void VisitClassFileCandidates(const NativePath &path,
+                              const std::function<void(QByteArrayView cut)> &visit);
+
 } // namespace brenvik
