@@ -1,6 +1,7 @@
-// The running program's dialogs: Qt's own folder chooser, save dialog and message boxes.
+// The running program's dialogs: the folder-or-jar chooser, Qt's save dialog and message boxes.
 #include "app/dialogs.h"
 
+#include "app/build_dialog.h"
 #include "platform/texts.h"
 
 #include <QFileDialog>
@@ -9,12 +10,11 @@
 
 namespace brenvik {
 
-std::optional<QString> QtDialogs::chooseFolder(QWidget *parent, const QString &title) {
-  const QString folder =
-      QFileDialog::getExistingDirectory(parent, title, QString(), QFileDialog::ShowDirsOnly);
-  if (folder.isEmpty())
+std::optional<QString> QtDialogs::chooseBuild(QWidget *parent, const QString &title) {
+  BuildDialog dialog(parent, title);
+  if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
     return std::nullopt;
-  return folder;
+  return dialog.chosen();
 }
 
 std::optional<QString> QtDialogs::chooseSaveFile(QWidget *parent, const QString &filter,

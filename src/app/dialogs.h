@@ -14,8 +14,9 @@ class Dialogs {
 public:
   virtual ~Dialogs() = default;
 
-  // The folder chooser with `title` as its caption; nothing when the user cancels.
-  virtual std::optional<QString> chooseFolder(QWidget *parent, const QString &title) = 0;
+  // The chooser of a mod build with `title` as its caption: a folder, or a *.jar or *.zip file;
+  // nothing when the user cancels.
+  virtual std::optional<QString> chooseBuild(QWidget *parent, const QString &title) = 0;
 
   // The save dialog with one file type (`filter`, e.g. "语言包文件(*.ini)"), adding
   // `defaultExt` to a name typed without one and proposing `lastPath`; nothing on cancel.
@@ -35,10 +36,10 @@ public:
   virtual void showError(QWidget *parent, const QString &message) = 0;
 };
 
-// The dialogs of the running program: Qt's folder chooser and save dialog, and message boxes.
+// The dialogs of the running program: the folder-or-jar chooser, Qt's save dialog, message boxes.
 class QtDialogs final : public Dialogs {
 public:
-  std::optional<QString> chooseFolder(QWidget *parent, const QString &title) override;
+  std::optional<QString> chooseBuild(QWidget *parent, const QString &title) override;
   std::optional<QString> chooseSaveFile(QWidget *parent, const QString &filter,
                                         const QString &defaultExt,
                                         const QString &lastPath) override;

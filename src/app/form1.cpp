@@ -1,6 +1,7 @@
-// The main window: layout, the five handlers, and the worker-thread runs they start.
+// The main window: layout, the five handlers, drops on the slots, and the runs they start.
 #include "app/form1.h"
 
+#include "app/build_dialog.h"
 #include "app/table_models.h"
 #include "app/url_label.h"
 #include "compare/comparison_run.h"
@@ -10,12 +11,14 @@
 #include "platform/texts.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -90,11 +93,36 @@ QLineEdit *MakeSlotEdit(const QString &name, const QString &prompt, const QRect 
   edit->setReadOnly(true);
   edit->setEnabled(false);
   edit->setFocusPolicy(Qt::ClickFocus);
+  // Drops on the box go up to the window, which opens them in this slot.
+  edit->setAcceptDrops(false);
   QPalette black = edit->palette();
   black.setColor(QPalette::Active, QPalette::Text, Qt::black);
   black.setColor(QPalette::Inactive, QPalette::Text, Qt::black);
   edit->setPalette(black);
   return edit;
+}
+
+// The one local folder or jar that `data` carries, or nothing: several items, a remote URL or any
+// other file are no build to open.
+std::optional<QString> DroppedBuild(const QMimeData *data) {
+  if (!data || !data->hasUrls())
+    return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.constFirst().isLocalFile())
+    return std::nullopt;
+  const QString path = urls.constFirst().toLocalFile();
+  if (!IsModBuild(path))
+    return std::nullopt;
+  return path;
+}
+
+// Copy, or failing that link: a drop proposing a move would let the source delete its file.
+std::optional<Qt::DropAction> DropActionFor(Qt::DropActions possible) {
+  if (possible & Qt::CopyAction)
+    return Qt::CopyAction;
+  if (possible & Qt::LinkAction)
+    return Qt::LinkAction;
+  return std::nullopt;
 }
 
 } // namespace
@@ -137,6 +165,7 @@ void TForm1::buildLayout() {
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);
   setAutoFillBackground(true);
+  setAcceptDrops(true);
 
   const QString site = QLatin1String(kSiteAddress);
   RzURLLabel2 =
@@ -280,16 +309,18 @@ void TForm1::showFailure(const QString &message) {
   dialogs_.showError(this, ErrorBoxText(message));
 }
 
-void TForm1::openSlot(FolderSlot &slot, QLineEdit *edit, const QString &title) {
-  const std::optional<QString> folder = dialogs_.chooseFolder(this, title);
-  if (!folder)
-    return;
+void TForm1::chooseAndOpen(FolderSlot &slot, QLineEdit *edit, const QString &title) {
+  if (const std::optional<QString> path = dialogs_.chooseBuild(this, title))
+    openSlot(slot, edit, *path);
+}
+
+void TForm1::openSlot(FolderSlot &slot, QLineEdit *edit, const QString &path) {
   guarded([&] {
     // Worked on a copy: a failing listing leaves the slot's list, text and look as they were.
     FolderSlot opened = slot;
     QString status;
     const std::optional<QString> refusal =
-        OpenFolder(opened, CleanFolderPath(ToNativePath(*folder)), &status);
+        OpenFolder(opened, CleanFolderPath(ToNativePath(path)), &status);
     slot = std::move(opened);
     if (refusal) {
       dialogs_.notice(*refusal);
@@ -301,9 +332,60 @@ void TForm1::openSlot(FolderSlot &slot, QLineEdit *edit, const QString &title) {
   });
 }
 
-void TForm1::Button_open1Click() { openSlot(slot1_, Edit1, text::FirstFolderDialogTitle()); }
+void TForm1::Button_open1Click() { chooseAndOpen(slot1_, Edit1, text::FirstFolderDialogTitle()); }
 
-void TForm1::Button_open2Click() { openSlot(slot2_, Edit2, text::SecondFolderDialogTitle()); }
+void TForm1::Button_open2Click() { chooseAndOpen(slot2_, Edit2, text::SecondFolderDialogTitle()); }
+
+QLineEdit *TForm1::slotEditAt(const QPoint &position) const {
+  for (QLineEdit *edit : {Edit1, Edit2})
+    if (QRect(edit->mapTo(this, QPoint(0, 0)), edit->size()).contains(position))
+      return edit;
+  return nullptr;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event) {
+  // Taken anywhere in the window, or the moves that follow would not come here; each move then
+  // decides by the place under the cursor.
+  const std::optional<Qt::DropAction> action = DropActionFor(event->possibleActions());
+  if (isRunning() || !action || !DroppedBuild(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(*action);
+  event->accept();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event) {
+  const std::optional<Qt::DropAction> action = DropActionFor(event->possibleActions());
+  QLineEdit *edit = slotEditAt(event->position().toPoint());
+  if (isRunning() || !action || !edit || !DroppedBuild(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(*action);
+  event->accept(QRect(edit->mapTo(this, QPoint(0, 0)), edit->size()));
+}
+
+void TForm1::dropEvent(QDropEvent *event) {
+  const std::optional<Qt::DropAction> action = DropActionFor(event->possibleActions());
+  QLineEdit *edit = slotEditAt(event->position().toPoint());
+  const std::optional<QString> path = DroppedBuild(event->mimeData());
+  if (isRunning() || !action || !edit || !path) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(*action);
+  event->accept();
+  // Opened after the drop has returned, so that the file manager is not held while a big jar is
+  // listed or an error box waits for its OK.
+  QMetaObject::invokeMethod(
+      this,
+      [this, edit, path = *path] {
+        if (!isRunning())
+          openSlot(edit == Edit1 ? slot1_ : slot2_, edit, path);
+      },
+      Qt::QueuedConnection);
+}
 
 void TForm1::Button_fenxiClick() {
   if (const std::optional<QString> refusal = ComparisonRefusal(slot1_, slot2_)) {

@@ -1,4 +1,4 @@
-// The main window: two folder slots, the comparison and extraction runs, and the save.
+// The main window: two build slots (folder or jar), the comparison and extraction runs, the save.
 #pragma once
 
 #include "app/dialogs.h"
@@ -9,6 +9,9 @@
 #include <memory>
 
 class QAbstractItemModel;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -69,13 +72,20 @@ signals:
 
 protected:
   void closeEvent(QCloseEvent *event) override;
+  // A folder or jar dropped on a slot's edit box opens in that slot. The window takes the drops
+  // because a slot's box is disabled until its first opening, and a disabled widget gets none.
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
 private:
   enum class RunKind { Comparison, Extraction };
 
   void buildLayout();
   QTableView *makeReportView(QWidget *parent, QAbstractItemModel *model, const QRect &geometry);
-  void openSlot(FolderSlot &slot, QLineEdit *edit, const QString &title);
+  void chooseAndOpen(FolderSlot &slot, QLineEdit *edit, const QString &title);
+  void openSlot(FolderSlot &slot, QLineEdit *edit, const QString &path);
+  QLineEdit *slotEditAt(const QPoint &position) const;
   void setStatus(const QString &text);
   template <typename Work> void guarded(Work work);
   void showFailure(const QString &message);

@@ -4,8 +4,12 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdlib>
 
 int main(int argc, char **argv) {
+  // Without TZ, glibc rereads /etc/localtime for every jar entry libzip opens; naming the same
+  // zone file keeps the zone and lets glibc reuse it.
+  ::setenv("TZ", ":/etc/localtime", 0);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("brenvik"));
   QApplication::setApplicationDisplayName(QStringLiteral("brenvik"));

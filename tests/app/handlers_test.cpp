@@ -43,7 +43,7 @@ TEST_F(HandlersTest, OpeningReportsTheFolderOrRefusesAnEmptyOne) {
   tree.write("mod/B.class", ClassFile({"x2"}));
   tree.write("bare/readme.txt", "no classes here");
 
-  dialogs.folderAnswers.append(std::nullopt); // cancelled: nothing happens
+  dialogs.buildAnswers.append(std::nullopt); // cancelled: nothing happens
   click(form->Button_open1);
   EXPECT_EQ(form->Edit1->text(), text::FirstFolderPrompt());
   EXPECT_EQ(status(), StartNotice());
@@ -59,7 +59,7 @@ TEST_F(HandlersTest, OpeningReportsTheFolderOrRefusesAnEmptyOne) {
   EXPECT_FALSE(form->Edit2->isEnabled());
   EXPECT_EQ(status(), "打开【mod】文件夹成功，共有【2】个class文件");
 
-  EXPECT_EQ(dialogs.folderTitles,
+  EXPECT_EQ(dialogs.buildTitles,
             QStringList({text::FirstFolderDialogTitle(), text::FirstFolderDialogTitle(),
                          text::SecondFolderDialogTitle()}));
 }
@@ -249,7 +249,7 @@ TEST_F(HandlersTest, ButtonsAreDisabledWhileARunGoes) {
       EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     click(form->Button_open1); // would ask for a folder if it got through
     click(form->Button_fenxi); // would start a second run
-    EXPECT_EQ(dialogs.folderTitles.size(), 2);
+    EXPECT_EQ(dialogs.buildTitles.size(), 2);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->isRunning(); }, 10000));
     for (QPushButton *button : buttons)
       EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();

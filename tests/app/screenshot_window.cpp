@@ -12,11 +12,11 @@ namespace {
 
 using brenvik::test::ClassFile;
 
-// Answers the two folder choosers with the sample's folders; nothing else is asked.
+// Answers the two build choosers with the sample's folders; nothing else is asked.
 class SampleDialogs final : public brenvik::Dialogs {
 public:
   QStringList folders;
-  std::optional<QString> chooseFolder(QWidget *, const QString &) override {
+  std::optional<QString> chooseBuild(QWidget *, const QString &) override {
     if (folders.isEmpty())
       return std::nullopt;
     return folders.takeFirst();

@@ -26,8 +26,8 @@ public:
     QString filter, defaultExt, lastPath;
   };
 
-  QList<std::optional<QString>> folderAnswers; // taken from the front, one per chooser
-  QStringList folderTitles;
+  QList<std::optional<QString>> buildAnswers; // taken from the front, one per chooser
+  QStringList buildTitles;
   std::optional<QString> saveAnswer;
   QList<SaveRequest> saveRequests;
   bool overwriteAnswer = false;
@@ -35,13 +35,13 @@ public:
   QStringList notices;
   QStringList errors;
 
-  std::optional<QString> chooseFolder(QWidget *, const QString &title) override {
-    folderTitles.append(title);
-    if (folderAnswers.isEmpty()) {
-      ADD_FAILURE() << "unexpected folder chooser: " << title.toStdString();
+  std::optional<QString> chooseBuild(QWidget *, const QString &title) override {
+    buildTitles.append(title);
+    if (buildAnswers.isEmpty()) {
+      ADD_FAILURE() << "unexpected build chooser: " << title.toStdString();
       return std::nullopt;
     }
-    return folderAnswers.takeFirst();
+    return buildAnswers.takeFirst();
   }
   std::optional<QString> chooseSaveFile(QWidget *, const QString &filter, const QString &ext,
                                         const QString &lastPath) override {
@@ -71,9 +71,9 @@ protected:
   // Clicks `button` as the user does; a disabled button ignores it.
   static void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-  // Opens `relative` in the first or the second slot through its button.
+  // Opens the folder or jar `relative` in the first or the second slot through its button.
   void open(int slot, const NativePath &relative) {
-    dialogs.folderAnswers.append(folder(relative));
+    dialogs.buildAnswers.append(folder(relative));
     click(slot == 1 ? form->Button_open1 : form->Button_open2);
   }
 
