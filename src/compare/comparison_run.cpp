@@ -6,6 +6,7 @@
 #include "platform/texts.h"
 
 #include <exception>
+#include <vector>
 
 namespace brenvik {
 
@@ -20,29 +21,41 @@ ComparisonResult RunComparison(const FileList &first, const FileList &second,
     bool same = false;
     std::exception_ptr error; // raised once the pair's status text is out, as in a plain loop
   };
-  const bool completed = ForEachInOrder<Verdict>(
-      static_cast<std::size_t>(count),
-      [&](std::size_t i) {
-        Verdict verdict;
-        try {
-          verdict.same = SameFileContent(first[i], second[i], CompareBlockSize, stop);
-        } catch (...) {
-          verdict.error = std::current_exception();
+  // Pairs go to the threads in batches, so that handing them over costs little beside the
+  // two opens and reads of a pair of small files.
+  constexpr std::size_t kBatch = 32;
+  const std::size_t pairs = static_cast<std::size_t>(count);
+  const bool completed = ForEachInOrder<std::vector<Verdict>>(
+      (pairs + kBatch - 1) / kBatch,
+      [&](std::size_t batch) {
+        std::vector<Verdict> verdicts(std::min(kBatch, pairs - batch * kBatch));
+        for (std::size_t k = 0; k < verdicts.size(); ++k) {
+          const std::size_t i = batch * kBatch + k;
+          try {
+            verdicts[k].same = SameFileContent(first[i], second[i], CompareBlockSize, stop);
+          } catch (...) {
+            verdicts[k].error = std::current_exception();
+            break; // the run ends at this pair
+          }
         }
-        return verdict;
+        return verdicts;
       },
-      [&](std::size_t i, Verdict &verdict) {
-        if (stop && stop())
-          return; // the pair may have been abandoned, not answered
-        const QString name = DisplayPath(FileNamePart(first[i]));
-        if (observer.pairStarted)
-          observer.pairStarted(i, first.size(), text::Comparing(i + 1, first.size(), name));
-        if (verdict.error)
-          std::rethrow_exception(verdict.error);
-        if (!verdict.same) {
-          result.rows.append({QString::number(result.rows.size() + 1), name, first[i], second[i]});
-          if (observer.rowAdded)
-            observer.rowAdded(result.rows.last());
+      [&](std::size_t batch, std::vector<Verdict> &verdicts) {
+        for (std::size_t k = 0; k < verdicts.size(); ++k) {
+          if (stop && stop())
+            return; // the pair may have been abandoned, not answered
+          const std::size_t i = batch * kBatch + k;
+          const QString name = DisplayPath(FileNamePart(first[i]));
+          if (observer.pairStarted)
+            observer.pairStarted(i, first.size(), text::Comparing(i + 1, first.size(), name));
+          if (verdicts[k].error)
+            std::rethrow_exception(verdicts[k].error);
+          if (!verdicts[k].same) {
+            result.rows.append(
+                {QString::number(result.rows.size() + 1), name, first[i], second[i]});
+            if (observer.rowAdded)
+              observer.rowAdded(result.rows.last());
+          }
         }
       },
       stop);

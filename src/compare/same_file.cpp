@@ -111,9 +111,10 @@ bool SameFileContent(const NativePath &first, const NativePath &second, std::int
     thread_local std::vector<char> bufferA, bufferB;
     bufferA.resize(static_cast<size_t>(size + 1));
     bufferB.resize(static_cast<size_t>(size + 1));
-    // One byte more than the size: a file that grew since it was opened shows as different.
-    const std::int64_t gotA = ReadUpTo(a.fd, bufferA.data(), size + 1, size + 1);
-    const std::int64_t gotB = ReadUpTo(b.fd, bufferB.data(), size + 1, size + 1);
+    // Room for one byte more than the size: a file that grew since it was opened delivers it
+    // and shows as different, and a file as long as it was ends with the first read.
+    const std::int64_t gotA = ReadUpTo(a.fd, bufferA.data(), size + 1, size);
+    const std::int64_t gotB = ReadUpTo(b.fd, bufferB.data(), size + 1, size);
     return gotA == size && gotB == size &&
            std::memcmp(bufferA.data(), bufferB.data(), static_cast<size_t>(size)) == 0;
   }
