@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 namespace brenvik::cli {
 namespace {
@@ -45,12 +47,8 @@ void AppendEscape(std::string &out, char16_t c) {
   }
 }
 
-} // namespace
-
-void AppendJsonString(std::string &out, const QString &text) {
-  out += '"';
-  const auto *p = reinterpret_cast<const char16_t *>(text.constData());
-  const auto *end = p + text.size();
+// Appends UTF-16 units as the inside of a JSON string literal.
+void AppendUnits(std::string &out, const char16_t *p, const char16_t *end) {
   while (p < end) {
     const char16_t c = *p++;
     if (c < 0x80) {
@@ -75,6 +73,14 @@ void AppendJsonString(std::string &out, const QString &text) {
       out += static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
+}
+
+} // namespace
+
+void AppendJsonString(std::string &out, const QString &text) {
+  out += '"';
+  const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+  AppendUnits(out, units, units + text.size());
   out += '"';
 }
 
@@ -82,7 +88,17 @@ void AppendJsonPath(std::string &out, const NativePath &path) { AppendJsonUtf8(o
 
 void AppendJsonUtf8(std::string &out, QByteArrayView bytes) {
   if (!IsWellFormedUtf8(bytes)) {
-    AppendJsonString(out, DecodeUtf8(bytes));
+    // Decoded on the stack when short (every candidate is), so no string is made for it.
+    char16_t small[256];
+    std::vector<char16_t> large;
+    char16_t *units = small;
+    if (bytes.size() > static_cast<qsizetype>(std::size(small))) {
+      large.resize(static_cast<size_t>(bytes.size()));
+      units = large.data();
+    }
+    out += '"';
+    AppendUnits(out, units, units + DecodeUtf8To(units, bytes));
+    out += '"';
     return;
   }
   out += '"';

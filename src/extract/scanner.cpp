@@ -4,6 +4,9 @@
 #include "platform/utf8.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <string_view>
 
 namespace brenvik {
@@ -22,45 +25,50 @@ inline bool HasAt(const unsigned char *p, const unsigned char *end, std::string_
   return static_cast<size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
 }
 
+// True when an excluded byte or fragment begins at p (a byte that kSuspect marks).
+inline bool ExcludedAt(const unsigned char *p, const unsigned char *end) {
+  switch (*p) {
+  case 0x00:
+  case 0x01:
+    return true;
+  case 'j':
+    return HasAt(p, end, "java");
+  case ';':
+    return HasAt(p, end, ";)");
+  case 'i':
+    return HasAt(p, end, "init>");
+  case '(':
+    return HasAt(p, end, "(II)") || HasAt(p, end, "(I)") || HasAt(p, end, "()");
+  case 'I':
+    return HasAt(p, end, "III)");
+  case '.':
+    return HasAt(p, end, ".name") || HasAt(p, end, ".lang") || HasAt(p, end, ".png");
+  case ')':
+    return HasAt(p, end, ")V");
+  }
+  return false;
+}
+
 // True when the cut holds the byte 00 or 01, or the bytes of an excluded ASCII fragment.
 bool IsExcluded(const unsigned char *p, const unsigned char *end) {
-  for (; p < end; ++p) {
-    if (!kSuspect[*p])
-      continue;
-    switch (*p) {
-    case 0x00:
-    case 0x01:
-      return true;
-    case 'j':
-      if (HasAt(p, end, "java"))
+#ifdef __SSE2__
+  // Sixteen bytes at a time: only the places of bytes that can begin an exclusion are looked at.
+  const __m128i suspects[] = {_mm_set1_epi8(0x00), _mm_set1_epi8(0x01), _mm_set1_epi8('j'),
+                              _mm_set1_epi8(';'),  _mm_set1_epi8('i'),  _mm_set1_epi8('('),
+                              _mm_set1_epi8('I'),  _mm_set1_epi8('.'),  _mm_set1_epi8(')')};
+  for (; end - p >= 16; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    __m128i hits = _mm_setzero_si128();
+    for (const __m128i &suspect : suspects)
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, suspect));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask; mask &= mask - 1)
+      if (ExcludedAt(p + __builtin_ctz(mask), end))
         return true;
-      break;
-    case ';':
-      if (HasAt(p, end, ";)"))
-        return true;
-      break;
-    case 'i':
-      if (HasAt(p, end, "init>"))
-        return true;
-      break;
-    case '(':
-      if (HasAt(p, end, "(II)") || HasAt(p, end, "(I)") || HasAt(p, end, "()"))
-        return true;
-      break;
-    case 'I':
-      if (HasAt(p, end, "III)"))
-        return true;
-      break;
-    case '.':
-      if (HasAt(p, end, ".name") || HasAt(p, end, ".lang") || HasAt(p, end, ".png"))
-        return true;
-      break;
-    case ')':
-      if (HasAt(p, end, ")V"))
-        return true;
-      break;
-    }
   }
+#endif
+  for (; p < end; ++p)
+    if (kSuspect[*p] && ExcludedAt(p, end))
+      return true;
   return false;
 }
 
