@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -95,9 +96,15 @@ std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const cha
                                 const char *dir2) {
   first = InitialSlot(text::FirstFolderPrompt());
   second = InitialSlot(text::SecondFolderPrompt());
-  if (auto notice = OpenFolder(first, CleanFolderPath(dir1), nullptr))
+  const NativePath folder1 = CleanFolderPath(dir1);
+  const NativePath folder2 = CleanFolderPath(dir2);
+  // The two folders are listed at once, on two cores.
+  std::future<FileList> listing2 = std::async(std::launch::async, ListClassFiles, folder2);
+  FileList files1 = ListClassFiles(folder1);
+  FileList files2 = listing2.get();
+  if (auto notice = OpenListedFolder(first, folder1, std::move(files1), nullptr))
     return notice;
-  if (auto notice = OpenFolder(second, CleanFolderPath(dir2), nullptr))
+  if (auto notice = OpenListedFolder(second, folder2, std::move(files2), nullptr))
     return notice;
   return ComparisonRefusal(first, second);
 }

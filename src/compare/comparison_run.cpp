@@ -29,10 +29,12 @@ ComparisonResult RunComparison(const FileList &first, const FileList &second,
       (pairs + kBatch - 1) / kBatch,
       [&](std::size_t batch) {
         std::vector<Verdict> verdicts(std::min(kBatch, pairs - batch * kBatch));
+        FolderHandles folders;
         for (std::size_t k = 0; k < verdicts.size(); ++k) {
           const std::size_t i = batch * kBatch + k;
           try {
-            verdicts[k].same = SameFileContent(first[i], second[i], CompareBlockSize, stop);
+            verdicts[k].same =
+                SameFileContent(first[i], second[i], CompareBlockSize, stop, &folders);
           } catch (...) {
             verdicts[k].error = std::current_exception();
             break; // the run ends at this pair

@@ -49,9 +49,10 @@ struct DiskFile {
   int error = 0;
   std::int64_t size = 0;
 
-  explicit DiskFile(const NativePath &path) {
+  DiskFile(const NativePath &path, FolderHandles *folders) {
     // Not blocking: a pipe that took a class file's place must not hang the run.
-    fd = OpenPath(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    const int flags = O_RDONLY | O_NOCTTY | O_NONBLOCK;
+    fd = folders ? folders->open(path, flags) : OpenPath(path, flags);
     if (fd >= 0) {
       struct stat st;
       if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -83,16 +84,16 @@ constexpr std::int64_t kKeptBufferSize = 1 << 20;
 } // namespace
 
 bool SameFileContent(const NativePath &first, const NativePath &second, std::int32_t blockSize,
-                     const std::function<bool()> &stopRequested) {
+                     const std::function<bool()> &stopRequested, FolderHandles *folders) {
   if (blockSize <= 0)
     blockSize = CompareBlockSize;
   // Opening settles existence too, so a pair costs two opens and no separate look-ups.
-  const DiskFile a(first);
+  const DiskFile a(first, folders);
   if (a.presence == DiskFile::Missing)
     return false;
   if (a.presence == DiskFile::NotOnDisk)
     return SameThroughInputFiles(first, second, blockSize, stopRequested);
-  const DiskFile b(second);
+  const DiskFile b(second, folders);
   if (b.presence == DiskFile::Missing)
     return false;
   if (b.presence == DiskFile::NotOnDisk)

@@ -17,9 +17,11 @@ inline constexpr std::int32_t CompareBlockSize = 67108864;
 // block size or the file size, whichever is smaller. A file that changes length while it is
 // read counts as different. Throws OpenError for a file that exists but cannot be opened and
 // Error(kStreamReadError) for a read that fails. `stopRequested`, when given, is asked before
-// every block; a true answer abandons the comparison (the answer is then false).
+// every block; a true answer abandons the comparison (the answer is then false). `folders`,
+// when given, opens the files (a run passes one, as it opens many files of a few folders).
 bool SameFileContent(const NativePath &first, const NativePath &second,
                      std::int32_t blockSize = CompareBlockSize,
-                     const std::function<bool()> &stopRequested = {});
+                     const std::function<bool()> &stopRequested = {},
+                     FolderHandles *folders = nullptr);
 
 } // namespace brenvik

@@ -16,14 +16,14 @@ bool NeedsExchange(const QString &firstTextOne) {
 ExtractionResult RunExtraction(const ChangedClassTable &changed,
                                const ExtractionObserver &observer) {
   ExtractionResult result;
-  using Lists = std::pair<QStringList, QStringList>;
+  using Lists = std::pair<CandidateCuts, CandidateCuts>;
   // Rows are scanned on every core, a few ahead of the one whose strings are being paired;
   // the pairing itself stays in table order.
   const bool completed = ForEachInOrder<Lists>(
       static_cast<std::size_t>(changed.size()),
       [&](std::size_t r) {
-        return Lists(ScanClassFile(changed[r].FirstFolderPath),
-                     ScanClassFile(changed[r].SecondFolderPath));
+        return Lists(ScanClassFileCuts(changed[r].FirstFolderPath),
+                     ScanClassFileCuts(changed[r].SecondFolderPath));
       },
       [&](std::size_t r, Lists &lists) {
         const auto &[first, second] = lists;
@@ -34,9 +34,15 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
         for (qsizetype i = 0; i < first.size(); ++i) {
           if (observer.status)
             observer.status(status);
-          if (first[i] != second[i]) {
-            result.rows.append(
-                {QString::number(result.rows.size() + 1), row.ClassFileName, first[i], second[i]});
+          // Equal bytes decode to equal strings; only differing bytes need the strings, and
+          // may still give equal ones (two ill-formed parts both become U+FFFD).
+          if (first.bytes(i) == second.bytes(i))
+            continue;
+          QString one = first.text(i);
+          QString two = second.text(i);
+          if (one != two) {
+            result.rows.append({QString::number(result.rows.size() + 1), row.ClassFileName,
+                                std::move(one), std::move(two)});
             if (observer.rowAdded)
               observer.rowAdded(result.rows.last());
           }

@@ -217,9 +217,10 @@ void VisitStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
 }
 
 template <typename Visit> void VisitFile(const NativePath &path, Visit &&visit) {
-  const std::int64_t size = PlainFileSize(path);
-  if (size <= kWholeScanLimit) {
-    VisitBytes(ReadWholeFile(path), visit);
+  bool larger = false;
+  const QByteArray bytes = ReadWholeFile(path, kWholeScanLimit, &larger);
+  if (!larger) {
+    VisitBytes(bytes, visit);
     return;
   }
   InputFile file(path);
@@ -248,6 +249,35 @@ QStringList ScanClassFile(const NativePath &path) {
   QStringList list;
   VisitFile(path, Decoder{list});
   return list;
+}
+
+QString CandidateCuts::text(qsizetype i) const {
+  char16_t units[255]; // a cut is at most 255 bytes
+  const qsizetype count = DecodeUtf8To(units, bytes(i));
+  return QString(reinterpret_cast<const QChar *>(units), count);
+}
+
+CandidateCuts ScanClassFileCuts(const NativePath &path) {
+  CandidateCuts result;
+  bool larger = false;
+  result.storage_ = ReadWholeFile(path, kWholeScanLimit, &larger);
+  if (!larger) {
+    // The cuts point into the file's bytes, which the result keeps.
+    const char *base = result.storage_.constData();
+    VisitBytes(result.storage_, [&](QByteArrayView cut) {
+      result.cuts_.push_back({cut.data() - base, cut.size()});
+    });
+    return result;
+  }
+  // A streamed file's chunks do not stay: the cuts are copied, end to end.
+  InputFile file(path);
+  VisitStream([&file](char *to, std::int64_t n) { return file.readFull(to, n); },
+              [&file] { file.rewind(); }, 16 * 1024 * 1024,
+              [&](QByteArrayView cut) {
+                result.cuts_.push_back({result.storage_.size(), cut.size()});
+                result.storage_.append(cut);
+              });
+  return result;
 }
 
 void VisitClassFileCandidates(const NativePath &path,

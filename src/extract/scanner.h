@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace brenvik {
 
@@ -49,6 +50,31 @@ QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &
 // ScanBytes over the whole content of the file at `path` (no candidates for a missing file).
 // A large file is streamed, so memory stays bounded whatever its size.
 QStringList ScanClassFile(const NativePath &path);
+
+// The candidates of a file as the bytes of their cuts, before decoding: what a caller needs that
+// compares candidates of two files (equal bytes decode to equal strings) and decodes only the
+// ones that differ. Holds the file's bytes, or for a streamed file a copy of the cuts.
+class CandidateCuts {
+public:
+  qsizetype size() const { return static_cast<qsizetype>(cuts_.size()); }
+  QByteArrayView bytes(qsizetype i) const {
+    return QByteArrayView(storage_.constData() + cuts_[i].offset, cuts_[i].length);
+  }
+  // The candidate string, as ScanClassFile gives it.
+  QString text(qsizetype i) const;
+
+private:
+  friend CandidateCuts ScanClassFileCuts(const NativePath &path);
+  struct Cut {
+    qsizetype offset;
+    qsizetype length;
+  };
+  QByteArray storage_;
+  std::vector<Cut> cuts_;
+};
+
+// The candidates of ScanClassFile, as cuts.
+CandidateCuts ScanClassFileCuts(const NativePath &path);
 
 // The candidates of ScanClassFile, handed to `visit` as the bytes of each cut, before
 // decoding (decoded, each gives the candidate's string): for callers that write candidates

@@ -19,7 +19,12 @@ QString SlotText(qsizetype count, const QString &folder) {
 }
 
 std::optional<QString> OpenFolder(FolderSlot &slot, const NativePath &folder, QString *status) {
-  slot.files = ListClassFiles(folder);
+  return OpenListedFolder(slot, folder, ListClassFiles(folder), status);
+}
+
+std::optional<QString> OpenListedFolder(FolderSlot &slot, const NativePath &folder, FileList files,
+                                        QString *status) {
+  slot.files = std::move(files);
   if (slot.files.isEmpty())
     return text::NoClassFiles();
   const QString shown = DisplayPath(folder);

@@ -32,6 +32,11 @@ QString SlotText(qsizetype count, const QString &folder);
 // slot enabled, and the status text returned in `status`.
 std::optional<QString> OpenFolder(FolderSlot &slot, const NativePath &folder, QString *status);
 
+// OpenFolder with the listing of `folder` already made (ListClassFiles), for callers that list
+// both folders at once.
+std::optional<QString> OpenListedFolder(FolderSlot &slot, const NativePath &folder, FileList files,
+                                        QString *status);
+
 // The notice that refuses a comparison of these two slots, or nothing when the run may start.
 std::optional<QString> ComparisonRefusal(const FolderSlot &first, const FolderSlot &second);
 

@@ -5,8 +5,11 @@
 #include "platform/error.h"
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
+#include <limits>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +94,40 @@ int StatPath(const NativePath &path, struct stat *st) {
   return result;
 }
 
+FolderHandles::~FolderHandles() {
+  for (const Held &held : held_)
+    if (held.fd >= 0)
+      ::close(held.fd);
+}
+
+int FolderHandles::open(const NativePath &path, int flags) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0 || slash + 1 == path.size())
+    return OpenPath(path, flags);
+  const QByteArrayView folder(path.constData(), slash == 0 ? 1 : slash);
+  const Held *found = nullptr;
+  for (int i = 0; i < used_ && !found; ++i)
+    if (held_[i].folder == folder)
+      found = &held_[i];
+  if (!found) {
+    Held &slot = held_[next_];
+    next_ = (next_ + 1) % std::size(held_);
+    used_ = std::max(used_, next_ == 0 ? int(std::size(held_)) : next_);
+    if (slot.fd >= 0)
+      ::close(slot.fd);
+    slot.folder = folder.toByteArray();
+    slot.fd = OpenPath(slot.folder, O_PATH | O_DIRECTORY);
+    found = &slot;
+  }
+  if (found->fd < 0)
+    return OpenPath(path, flags);
+  int fd;
+  do {
+    fd = ::openat(found->fd, path.constData() + slash + 1, flags | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 bool FileExists(const NativePath &path) { return PlainFileSize(path) >= 0; }
 
 std::int64_t PlainFileSize(const NativePath &path) {
@@ -151,12 +188,39 @@ std::int64_t InputFile::readFull(char *buffer, std::int64_t capacity) {
   return done;
 }
 
-QByteArray ReadWholeFile(const NativePath &path) {
+namespace {
+
+// Reads the file open as `fd`, whose size was `size` when it was opened, to its end. Room for
+// one byte more than the size lets the first read show the end; a file that grew meanwhile is
+// read on to its new end.
+QByteArray ReadToEnd(int fd, std::int64_t size) {
+  QByteArray data;
+  std::int64_t capacity = size + 1;
+  std::int64_t have = 0;
+  for (;;) {
+    data.resize(static_cast<qsizetype>(capacity));
+    while (have < capacity) {
+      const ssize_t got = ::read(fd, data.data() + have, static_cast<size_t>(capacity - have));
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got < 0)
+        throw Error(QString::fromUtf16(kStreamReadError));
+      if (got == 0 || (have += got) >= size) // a regular file delivers all it has at once
+        break;
+    }
+    if (have < capacity) {
+      data.resize(static_cast<qsizetype>(have));
+      return data;
+    }
+    capacity *= 2;
+  }
+}
+
+// The whole content through InputFile, which reads jar entries too.
+QByteArray ReadThroughInputFile(const NativePath &path) {
   if (!FileExists(path))
     return {};
   InputFile file(path);
-  // One byte more than the size seen at opening, so that the end shows in a single read;
-  // a file that grew meanwhile is read on to its new end.
   QByteArray data;
   std::int64_t capacity = file.size() + 1;
   std::int64_t have = 0;
@@ -169,6 +233,49 @@ QByteArray ReadWholeFile(const NativePath &path) {
     }
     capacity *= 2;
   }
+}
+
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0)
+      ::close(fd);
+  }
+};
+
+} // namespace
+
+QByteArray ReadWholeFile(const NativePath &path, std::int64_t limit, bool *larger) {
+  *larger = false;
+  // Not blocking: a pipe in a file's place must not hang the caller; it is no file to read.
+  const Descriptor file{OpenPath(path, O_RDONLY | O_NOCTTY | O_NONBLOCK)};
+  if (file.fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) { // nothing on disk: missing, or an entry of a jar
+      if (PlainFileSize(path) > limit) {
+        *larger = true;
+        return {};
+      }
+      return ReadThroughInputFile(path);
+    }
+    struct stat st;
+    if (StatPath(path, &st) == 0 && S_ISREG(st.st_mode))
+      throw OpenError(DisplayPath(path), err);
+    return {};
+  }
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return {};
+  if (st.st_size > limit) {
+    *larger = true;
+    return {};
+  }
+  return ReadToEnd(file.fd, st.st_size);
+}
+
+QByteArray ReadWholeFile(const NativePath &path) {
+  bool larger = false;
+  return ReadWholeFile(path, std::numeric_limits<std::int64_t>::max(), &larger);
 }
 
 } // namespace brenvik

@@ -37,6 +37,29 @@ int OpenPath(const NativePath &path, int flags);
 // stat(2) of a path on disk, reaching long paths as OpenPath does. 0, or -1 with errno set.
 int StatPath(const NativePath &path, struct stat *st);
 
+// Opens files through handles of the folders that hold them, kept while the object lives, so
+// that opening many files of a few folders looks up one name each instead of whole paths. The
+// handles name the folders as they were when first used: keep an object for one run only.
+class FolderHandles {
+public:
+  FolderHandles() = default;
+  ~FolderHandles();
+  FolderHandles(const FolderHandles &) = delete;
+  FolderHandles &operator=(const FolderHandles &) = delete;
+
+  // As OpenPath.
+  int open(const NativePath &path, int flags);
+
+private:
+  struct Held {
+    NativePath folder;
+    int fd = -1; // -1: the folder could not be opened; whole paths are used for it
+  };
+  Held held_[4]; // two builds, and a folder of each left behind at a border
+  int next_ = 0;
+  int used_ = 0;
+};
+
 // True for an existing regular file; a link counts by its target. Folders, devices, pipes and
 // sockets are no files to read: a pipe or a device could block or never end. A path that names
 // nothing on disk is a file when it names a file entry of a jar; a jar that cannot be read
@@ -79,5 +102,9 @@ std::int64_t PlainFileSize(const NativePath &path);
 // `path`). Throws OpenError when the file exists but cannot be opened, and Error on a read
 // failure (for an entry, also a bad checksum or an entry past the size limits).
 QByteArray ReadWholeFile(const NativePath &path);
+
+// ReadWholeFile for a file of at most `limit` bytes; for a larger one `*larger` turns true and
+// nothing is read (the caller streams it instead). A file on disk costs one open and one read.
+QByteArray ReadWholeFile(const NativePath &path, std::int64_t limit, bool *larger);
 
 } // namespace brenvik

@@ -84,20 +84,21 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
       Slot slot;
       {
         std::unique_lock lock(mutex);
-        // With no helper threads, or while they are all busy further ahead, compute here.
+        // While step i is not done, the caller works too: on the next step not yet taken.
         while (!cells[i % window].ready) {
-          if (next == i && next < consumed + window) {
-            next++;
+          if (next < count && next < consumed + window) {
+            const std::size_t mine = next++;
             lock.unlock();
             Slot done;
             try {
-              done.value.emplace(compute(i));
+              done.value.emplace(compute(mine));
             } catch (...) {
               done.error = std::current_exception();
             }
             done.ready = true;
             lock.lock();
-            cells[i % window] = std::move(done);
+            cells[mine % window] = std::move(done);
+            changed.notify_all();
           } else {
             changed.wait(lock);
           }
