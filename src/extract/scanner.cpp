@@ -4,9 +4,6 @@
 #include "platform/utf8.h"
 
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <string_view>
 
 namespace brenvik {
@@ -51,21 +48,6 @@ inline bool ExcludedAt(const unsigned char *p, const unsigned char *end) {
 
 // True when the cut holds the byte 00 or 01, or the bytes of an excluded ASCII fragment.
 bool IsExcluded(const unsigned char *p, const unsigned char *end) {
-#ifdef __SSE2__
-  // Sixteen bytes at a time: only the places of bytes that can begin an exclusion are looked at.
-  const __m128i suspects[] = {_mm_set1_epi8(0x00), _mm_set1_epi8(0x01), _mm_set1_epi8('j'),
-                              _mm_set1_epi8(';'),  _mm_set1_epi8('i'),  _mm_set1_epi8('('),
-                              _mm_set1_epi8('I'),  _mm_set1_epi8('.'),  _mm_set1_epi8(')')};
-  for (; end - p >= 16; p += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    __m128i hits = _mm_setzero_si128();
-    for (const __m128i &suspect : suspects)
-      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, suspect));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask; mask &= mask - 1)
-      if (ExcludedAt(p + __builtin_ctz(mask), end))
-        return true;
-  }
-#endif
   for (; p < end; ++p)
     if (kSuspect[*p] && ExcludedAt(p, end))
       return true;
@@ -225,7 +207,7 @@ template <typename Visit> void VisitFile(const NativePath &path, Visit &&visit) 
   }
   InputFile file(path);
   VisitStream([&file](char *to, std::int64_t n) { return file.readFull(to, n); },
-              [&file] { file.rewind(); }, 16 * 1024 * 1024, visit);
+              [&file] { file.rewind(); }, kScanChunk, visit);
 }
 
 } // namespace
@@ -272,7 +254,7 @@ CandidateCuts ScanClassFileCuts(const NativePath &path) {
   // A streamed file's chunks do not stay: the cuts are copied, end to end.
   InputFile file(path);
   VisitStream([&file](char *to, std::int64_t n) { return file.readFull(to, n); },
-              [&file] { file.rewind(); }, 16 * 1024 * 1024,
+              [&file] { file.rewind(); }, kScanChunk,
               [&](QByteArrayView cut) {
                 result.cuts_.push_back({result.storage_.size(), cut.size()});
                 result.storage_.append(cut);

@@ -37,15 +37,17 @@ QString HexTextToString(QStringView cut);
 // the excluded sequences. Duplicates are kept, in file order.
 QStringList ScanBytes(QByteArrayView bytes);
 
-// Files up to this size are read whole and scanned in memory; larger ones are streamed.
-inline constexpr std::int64_t kWholeScanLimit = 64 * 1024 * 1024;
+// Files up to this size are read whole and scanned in memory; larger ones are streamed in
+// chunks of kScanChunk bytes, which stay in the processor's cache while they are searched.
+inline constexpr std::int64_t kWholeScanLimit = 8 * 1024 * 1024;
+inline constexpr std::int64_t kScanChunk = 2 * 1024 * 1024;
 
 // ScanBytes over data that `read` delivers in pieces of at most `chunkSize` bytes (0 at the
 // end); `rewind` starts the data over, since the signature must be found before the search.
 // Holds no more than about `chunkSize` bytes of the data at once.
 QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
                        const std::function<void()> &rewind,
-                       std::int64_t chunkSize = 16 * 1024 * 1024);
+                       std::int64_t chunkSize = kScanChunk);
 
 // ScanBytes over the whole content of the file at `path` (no candidates for a missing file).
 // A large file is streamed, so memory stays bounded whatever its size.
