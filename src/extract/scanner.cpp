@@ -3,6 +3,7 @@
 
 #include "platform/utf8.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -46,8 +47,30 @@ inline bool ExcludedAt(const unsigned char *p, const unsigned char *end) {
   return false;
 }
 
+// True when the cut holds a byte that every exclusion needs: 00, 01, or one of "v", ">", ")"
+// and "." (java, init>, ;) (II) (I) () III) )V, .name .lang .png). Most cuts hold none, and this
+// test looks at eight bytes at a time without a branch.
+bool MayBeExcluded(const unsigned char *p, const unsigned char *end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (hasZeroByte(x & ~kOnes) | hasZeroByte(x ^ ('v' * kOnes)) | hasZeroByte(x ^ ('>' * kOnes)) |
+        hasZeroByte(x ^ (')' * kOnes)) | hasZeroByte(x ^ ('.' * kOnes)))
+      return true;
+  }
+  for (; p < end; ++p)
+    if (*p <= 0x01 || *p == 'v' || *p == '>' || *p == ')' || *p == '.')
+      return true;
+  return false;
+}
+
 // True when the cut holds the byte 00 or 01, or the bytes of an excluded ASCII fragment.
 bool IsExcluded(const unsigned char *p, const unsigned char *end) {
+  if (!MayBeExcluded(p, end))
+    return false;
   for (; p < end; ++p)
     if (kSuspect[*p] && ExcludedAt(p, end))
       return true;
