@@ -4,7 +4,9 @@
 #include "platform/utf8.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -87,31 +89,53 @@ void AppendJsonString(std::string &out, const QString &text) {
 void AppendJsonPath(std::string &out, const NativePath &path) { AppendJsonUtf8(out, path); }
 
 void AppendJsonUtf8(std::string &out, QByteArrayView bytes) {
-  if (!IsWellFormedUtf8(bytes)) {
-    // Decoded on the stack when short (every candidate is), so no string is made for it.
-    char16_t small[256];
-    std::vector<char16_t> large;
-    char16_t *units = small;
-    if (bytes.size() > static_cast<qsizetype>(std::size(small))) {
-      large.resize(static_cast<size_t>(bytes.size()));
-      units = large.data();
-    }
-    out += '"';
-    AppendUnits(out, units, units + DecodeUtf8To(units, bytes));
-    out += '"';
-    return;
-  }
+  const size_t mark = out.size();
   out += '"';
-  const char *p = bytes.data();
-  const char *end = p + bytes.size();
+  const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+  const auto *end = p + bytes.size();
   while (p < end) {
-    // Copy the run up to the next byte that needs escaping in one go.
-    const char *run = p;
-    while (p < end && !(static_cast<unsigned char>(*p) < 0x80 && kNeedsEscape[*p]))
+    // Eight plain ASCII bytes at a time: none below 20, none of '"', '\\', 7F, none above 7F.
+    while (end - p >= 8) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+      constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+      const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      if ((x & kHighs) | ((x - 0x20 * kOnes) & ~x & kHighs) | hasZeroByte(x ^ ('"' * kOnes)) |
+          hasZeroByte(x ^ ('\\' * kOnes)) | hasZeroByte(x ^ (0x7F * kOnes)))
+        break;
+      out.append(reinterpret_cast<const char *>(p), 8);
+      p += 8;
+    }
+    if (p == end)
+      break;
+    if (*p < 0x80) {
+      if (kNeedsEscape[*p])
+        AppendEscape(out, *p);
+      else
+        out += static_cast<char>(*p);
       ++p;
-    out.append(run, static_cast<size_t>(p - run));
-    if (p < end)
-      AppendEscape(out, static_cast<unsigned char>(*p++));
+      continue;
+    }
+    const int length = WellFormedSequenceLength(QByteArrayView(p, static_cast<qsizetype>(end - p)));
+    if (length == 0) {
+      // Ill-formed: written as its decoding, each ill-formed part a U+FFFD. Short (every
+      // candidate is) on the stack, so no string is made for it.
+      out.resize(mark);
+      char16_t small[256];
+      std::vector<char16_t> large;
+      char16_t *units = small;
+      if (bytes.size() > static_cast<qsizetype>(std::size(small))) {
+        large.resize(static_cast<size_t>(bytes.size()));
+        units = large.data();
+      }
+      out += '"';
+      AppendUnits(out, units, units + DecodeUtf8To(units, bytes));
+      out += '"';
+      return;
+    }
+    out.append(reinterpret_cast<const char *>(p), static_cast<size_t>(length));
+    p += length;
   }
   out += '"';
 }

@@ -99,6 +99,17 @@ void AppendUtf8(QString &out, QByteArrayView bytes) {
   out.resize(start + units);
 }
 
+int WellFormedSequenceLength(QByteArrayView bytes) {
+  const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
+  char16_t units[2];
+  char16_t *dst = units;
+  const size_t used = DecodeOne(p, p + bytes.size(), dst);
+  // U+FFFD comes from an ill-formed part, unless the bytes were the character's own EF BF BD.
+  if (units[0] == kReplacement && !(used == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD))
+    return 0;
+  return static_cast<int>(used);
+}
+
 bool IsWellFormedUtf8(QByteArrayView bytes) {
   const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
   const auto *end = p + bytes.size();

@@ -16,6 +16,10 @@ void AppendUtf8(QString &out, QByteArrayView bytes);
 // bytes.size() units; returns the number of units written.
 qsizetype DecodeUtf8To(char16_t *out, QByteArrayView bytes);
 
+// The length of the well-formed non-ASCII sequence that begins bytes[0] (2 to 4), or 0 when an
+// ill-formed part begins there.
+int WellFormedSequenceLength(QByteArrayView bytes);
+
 // True when `bytes` is well-formed UTF-8 throughout (decoding would give no U+FFFD of its own).
 bool IsWellFormedUtf8(QByteArrayView bytes);
 
