@@ -52,11 +52,11 @@ jarof() { (cd "$1" && rm -f "$2" && zip -qr -X "$2" .); }
 cat >"$work/zipkit.py" <<'PY'
 import struct, sys, zipfile
 
-def make(out, *specs):
+def make(out, *entries):
     """make OUT NAME=TEXT[:stored]...: a jar of those entries, deflated unless ':stored'."""
     with zipfile.ZipFile(out, "w") as z:
-        for spec in specs:
-            name, _, text = spec.partition("=")
+        for entry in entries:
+            name, _, text = entry.partition("=")
             stored = text.endswith(":stored")
             text = text[: -len(":stored")] if stored else text
             data = bytes.fromhex(text[4:]) if text.startswith("hex:") else text.encode()
