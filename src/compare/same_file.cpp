@@ -18,23 +18,27 @@ namespace brenvik {
 
 namespace {
 
-// Reads until `enough` bytes (or `capacity`) are in `buffer` or the file ends. A regular file
-// delivers all it has in one call, so asking for one byte more than its size finds its end at
-// once. Returns the count; a failed read throws.
-std::int64_t ReadUpTo(int fd, char *buffer, std::int64_t capacity, std::int64_t enough) {
-  std::int64_t done = 0;
-  while (done < enough) {
-    const ssize_t got = ::read(fd, buffer + done, static_cast<size_t>(capacity - done));
-    if (got == 0)
-      break;
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      throw Error(QString::fromUtf16(kStreamReadError));
-    }
-    done += got;
+// Compares two open files of `size` bytes (as seen at opening) block by block, in buffers of the
+// block size, or of the file size when that is smaller. Reading goes on to the end of each
+// file, so one that grew since it was opened is caught.
+template <typename ReadA, typename ReadB>
+bool SameByBlocks(std::int64_t size, std::int32_t blockSize,
+                  const std::function<bool()> &stopRequested, ReadA readA, ReadB readB) {
+  const std::int64_t capacity = std::min<std::int64_t>(blockSize, size);
+  const auto bufferA = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
+  const auto bufferB = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
+  for (;;) {
+    if (stopRequested && stopRequested())
+      return false;
+    const std::int64_t gotA = readA(bufferA.get(), capacity);
+    const std::int64_t gotB = readB(bufferB.get(), capacity);
+    if (gotA != gotB)
+      return false;
+    if (gotA == 0)
+      return true;
+    if (std::memcmp(bufferA.get(), bufferB.get(), static_cast<size_t>(gotA)) != 0)
+      return false;
   }
-  return done;
 }
 
 // The comparison through the generic file services, for jar entries.
@@ -120,23 +124,10 @@ bool SameFileContent(const NativePath &first, const NativePath &second, std::int
            std::memcmp(bufferA.data(), bufferB.data(), static_cast<size_t>(size)) == 0;
   }
 
-  // Block-size buffers for anything at least a block long; no more than the file needs below.
-  // Reading goes on to the end of each file, so one that grew since it was opened is caught.
-  const std::int64_t capacity = std::min<std::int64_t>(blockSize, size);
-  const auto bufferA = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
-  const auto bufferB = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
-  for (;;) {
-    if (stopRequested && stopRequested())
-      return false;
-    const std::int64_t gotA = ReadUpTo(a.fd, bufferA.get(), capacity, capacity);
-    const std::int64_t gotB = ReadUpTo(b.fd, bufferB.get(), capacity, capacity);
-    if (gotA != gotB)
-      return false;
-    if (gotA == 0)
-      return true;
-    if (std::memcmp(bufferA.get(), bufferB.get(), static_cast<size_t>(gotA)) != 0)
-      return false;
-  }
+  return SameByBlocks(
+      size, blockSize, stopRequested,
+      [&a](char *to, std::int64_t n) { return ReadUpTo(a.fd, to, n, n); },
+      [&b](char *to, std::int64_t n) { return ReadUpTo(b.fd, to, n, n); });
 }
 
 namespace {
@@ -162,23 +153,9 @@ bool SameThroughInputFiles(const NativePath &first, const NativePath &second,
   if (size == 0)
     return true;
 
-  // Block-size buffers for anything at least a block long; no more than the file needs below.
-  // Reading goes on to the end of each file, so one that grew since it was opened is caught.
-  const std::int64_t capacity = std::min<std::int64_t>(blockSize, size);
-  const auto bufferA = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
-  const auto bufferB = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
-  for (;;) {
-    if (stopRequested && stopRequested())
-      return false;
-    const std::int64_t gotA = a.readFull(bufferA.get(), capacity);
-    const std::int64_t gotB = b.readFull(bufferB.get(), capacity);
-    if (gotA != gotB)
-      return false;
-    if (gotA == 0)
-      return true;
-    if (std::memcmp(bufferA.get(), bufferB.get(), static_cast<size_t>(gotA)) != 0)
-      return false;
-  }
+  return SameByBlocks(
+      size, blockSize, stopRequested, [&a](char *to, std::int64_t n) { return a.readFull(to, n); },
+      [&b](char *to, std::int64_t n) { return b.readFull(to, n); });
 }
 
 } // namespace

@@ -173,9 +173,13 @@ InputFile::~InputFile() {
 std::int64_t InputFile::readFull(char *buffer, std::int64_t capacity) {
   if (entry_)
     return entry_->readFull(buffer, capacity);
+  return ReadUpTo(fd_, buffer, capacity, capacity);
+}
+
+std::int64_t ReadUpTo(int fd, char *buffer, std::int64_t capacity, std::int64_t enough) {
   std::int64_t done = 0;
-  while (done < capacity) {
-    const ssize_t got = ::read(fd_, buffer + done, static_cast<size_t>(capacity - done));
+  while (done < enough) {
+    const ssize_t got = ::read(fd, buffer + done, static_cast<size_t>(capacity - done));
     if (got == 0)
       break;
     if (got < 0) {
@@ -199,15 +203,9 @@ QByteArray ReadToEnd(int fd, std::int64_t size) {
   std::int64_t have = 0;
   for (;;) {
     data.resize(static_cast<qsizetype>(capacity));
-    while (have < capacity) {
-      const ssize_t got = ::read(fd, data.data() + have, static_cast<size_t>(capacity - have));
-      if (got < 0 && errno == EINTR)
-        continue;
-      if (got < 0)
-        throw Error(QString::fromUtf16(kStreamReadError));
-      if (got == 0 || (have += got) >= size) // a regular file delivers all it has at once
-        break;
-    }
+    // The size seen at opening comes in one read; a file that grew fills the room and goes on.
+    const std::int64_t enough = have < size ? size - have : capacity - have;
+    have += ReadUpTo(fd, data.data() + have, capacity - have, enough);
     if (have < capacity) {
       data.resize(static_cast<qsizetype>(have));
       return data;

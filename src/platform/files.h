@@ -37,6 +37,11 @@ int OpenPath(const NativePath &path, int flags);
 // stat(2) of a path on disk, reaching long paths as OpenPath does. 0, or -1 with errno set.
 int StatPath(const NativePath &path, struct stat *st);
 
+// Reads from `fd` until at least `enough` bytes (at most `capacity`) are in `buffer`, or the
+// file ends. A regular file delivers all it has in one call, so room for one byte more than its
+// size finds its end at once. Returns the count; a failed read throws Error(kStreamReadError).
+std::int64_t ReadUpTo(int fd, char *buffer, std::int64_t capacity, std::int64_t enough);
+
 // Opens files through handles of the folders that hold them, kept while the object lives, so
 // that opening many files of a few folders looks up one name each instead of whole paths. The
 // handles name the folders as they were when first used: keep an object for one run only.

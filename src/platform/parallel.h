@@ -41,24 +41,29 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
   std::size_t consumed = 0; // steps consumed so far
   bool ending = false;
 
+  // Takes the next step, computes it with the lock released and files its result.
+  const auto takeStep = [&](std::unique_lock<std::mutex> &lock) {
+    const std::size_t i = next++;
+    lock.unlock();
+    Slot done;
+    try {
+      done.value.emplace(compute(i));
+    } catch (...) {
+      done.error = std::current_exception();
+    }
+    done.ready = true;
+    lock.lock();
+    cells[i % window] = std::move(done);
+    changed.notify_all();
+  };
+
   const auto work = [&] {
     std::unique_lock lock(mutex);
     for (;;) {
       changed.wait(lock, [&] { return ending || next >= count || next < consumed + window; });
       if (ending || next >= count)
         return;
-      const std::size_t i = next++;
-      lock.unlock();
-      Slot done;
-      try {
-        done.value.emplace(compute(i));
-      } catch (...) {
-        done.error = std::current_exception();
-      }
-      done.ready = true;
-      lock.lock();
-      cells[i % window] = std::move(done);
-      changed.notify_all();
+      takeStep(lock);
     }
   };
 
@@ -86,22 +91,10 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
         std::unique_lock lock(mutex);
         // While step i is not done, the caller works too: on the next step not yet taken.
         while (!cells[i % window].ready) {
-          if (next < count && next < consumed + window) {
-            const std::size_t mine = next++;
-            lock.unlock();
-            Slot done;
-            try {
-              done.value.emplace(compute(mine));
-            } catch (...) {
-              done.error = std::current_exception();
-            }
-            done.ready = true;
-            lock.lock();
-            cells[mine % window] = std::move(done);
-            changed.notify_all();
-          } else {
+          if (next < count && next < consumed + window)
+            takeStep(lock);
+          else
             changed.wait(lock);
-          }
         }
         slot = std::move(cells[i % window]);
         cells[i % window] = Slot{};

@@ -4,46 +4,7 @@ set -u
 cli="${BRENVIK_CLI:?path of brenvik-cli}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-
-ok() { passed=$((passed + 1)); }
-bad() { failed=$((failed + 1)); echo "FAIL: $*" >&2; }
-
-# expect NAME STATUS STDOUT STDERR -- command...: runs the command and compares all three. No
-# command may take long: a bad jar must never make one hang.
-expect() {
-  local name="$1" status="$2" out="$3" err="$4"
-  shift 5
-  local got_out got_err got_status
-  got_out="$(timeout 60 "$@" 2>"$work/stderr")"
-  got_status=$?
-  got_err="$(cat "$work/stderr")"
-  if [[ "$got_status" != "$status" ]]; then
-    bad "$name: status $got_status, expected $status (stderr: $got_err)"
-  elif [[ "$out" != "*" && "$got_out" != "$out" ]]; then
-    bad "$name: stdout"$'\n'"$got_out"$'\n'"expected"$'\n'"$out"
-  elif [[ "$err" != "*" && "$got_err" != "$err" ]]; then
-    bad "$name: stderr"$'\n'"$got_err"$'\n'"expected"$'\n'"$err"
-  else
-    ok
-  fi
-}
-
-# class NAME STRINGS...: a class-like file holding the strings as constant entries.
-class() {
-  local file="$1"
-  shift
-  mkdir -p "$(dirname "$file")"
-  {
-    printf '\xca\xfe\xba\xbe\x00\x00\x00\x34'
-    local s
-    for s in "$@"; do
-      printf '\x01\x00'"$(printf '\\x%02x' "$(printf '%s' "$s" | wc -c)")"
-      printf '%s' "$s"
-    done
-  } >"$file"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
 
 # jarof FOLDER JAR: packs the folder's whole content (hidden parts and other files included).
 jarof() { (cd "$1" && rm -f "$2" && zip -qr -X "$2" .); }
@@ -204,5 +165,4 @@ bad_jar dotdot "Cannot read \"net/../../evil.class\" in \"$work/dotdot.jar\": an
 zipkit make "$work/absolute.jar" "/tmp/evil.class=x" "A.class=x"
 bad_jar absolute "Cannot read \"/tmp/evil.class\" in \"$work/absolute.jar\": an entry name may not be absolute or contain \"..\""
 
-echo "$passed passed, $failed failed"
-[[ "$failed" == 0 ]]
+summary

@@ -1,8 +1,8 @@
 // The byte scanner against the literal hex-text algorithm on many generated inputs.
 #include "extract/scanner.h"
 #include "support/reference_scanner.h"
+#include "support/streamed_scan.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -92,16 +92,8 @@ TEST(Differential, StreamedScanEqualsWholeScan) {
     if (rng() % 3 == 0) // the signature only at the very end
       bytes = bytes.replace("\xCA\xFE\xBA\xBE", "") + "\xCA\xFE\xBA\xBE";
     const std::int64_t chunk = 1 + rng() % 700;
-    qsizetype offset = 0;
-    const QStringList streamed = ScanStream(
-        [&](char *to, std::int64_t n) {
-          const qsizetype got = std::min<qsizetype>(n, bytes.size() - offset);
-          std::memcpy(to, bytes.constData() + offset, static_cast<size_t>(got));
-          offset += got;
-          return static_cast<std::int64_t>(got);
-        },
-        [&] { offset = 0; }, chunk);
-    ASSERT_EQ(streamed, ScanBytes(bytes)) << "chunk " << chunk << ": " << bytes.toHex(' ').data();
+    ASSERT_EQ(test::ScanInChunks(bytes, chunk), ScanBytes(bytes))
+        << "chunk " << chunk << ": " << bytes.toHex(' ').data();
   }
 }
 
