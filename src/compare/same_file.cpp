@@ -41,10 +41,6 @@ bool SameByBlocks(std::int64_t size, std::int32_t blockSize,
   }
 }
 
-// The comparison through the generic file services, for jar entries.
-bool SameThroughInputFiles(const NativePath &first, const NativePath &second,
-                           std::int32_t blockSize, const std::function<bool()> &stopRequested);
-
 // A file on disk opened for comparison, or why it was not.
 struct DiskFile {
   enum Presence { Missing, Opened, Unopenable, NotOnDisk };
@@ -91,28 +87,39 @@ bool SameFileContent(const NativePath &first, const NativePath &second, std::int
                      const std::function<bool()> &stopRequested, FolderHandles *folders) {
   if (blockSize <= 0)
     blockSize = CompareBlockSize;
-  // Opening settles existence too, so a pair costs two opens and no separate look-ups.
+  // Opening settles existence too, so a pair of files costs two opens and no separate look-ups.
+  // A path that names nothing on disk may name an entry of a jar.
   const DiskFile a(first, folders);
-  if (a.presence == DiskFile::Missing)
+  if (a.presence == DiskFile::Missing ||
+      (a.presence == DiskFile::NotOnDisk && EntryDeclaredSize(first) < 0))
     return false;
-  if (a.presence == DiskFile::NotOnDisk)
-    return SameThroughInputFiles(first, second, blockSize, stopRequested);
   const DiskFile b(second, folders);
-  if (b.presence == DiskFile::Missing)
+  if (b.presence == DiskFile::Missing ||
+      (b.presence == DiskFile::NotOnDisk && EntryDeclaredSize(second) < 0))
     return false;
-  if (b.presence == DiskFile::NotOnDisk)
-    return SameThroughInputFiles(first, second, blockSize, stopRequested);
   if (a.presence == DiskFile::Unopenable)
     throw OpenError(DisplayPath(first), a.error);
   if (b.presence == DiskFile::Unopenable)
     throw OpenError(DisplayPath(second), b.error);
-  if (a.size != b.size)
+  const auto entryA = a.presence == DiskFile::NotOnDisk ? EntryReader::Open(first) : nullptr;
+  const auto entryB = b.presence == DiskFile::NotOnDisk ? EntryReader::Open(second) : nullptr;
+  if ((a.presence == DiskFile::NotOnDisk && !entryA) ||
+      (b.presence == DiskFile::NotOnDisk && !entryB))
+    return false; // the jar went away since it was looked at
+  const std::int64_t size = entryA ? entryA->size() : a.size;
+  if (size != (entryB ? entryB->size() : b.size))
     return false;
-  const std::int64_t size = a.size;
+  if (entryA && entryB) {
+    // The jars' central directories settle most pairs; unchanged classes of two builds made by
+    // the same packer are usually stored byte for byte alike, which spares inflating them.
+    if (entryA->crc() != entryB->crc())
+      return false;
+    if (EntryReader::SameStoredBytes(*entryA, *entryB, stopRequested))
+      return true;
+  }
   if (size == 0)
     return true;
-
-  if (size < blockSize && size < kKeptBufferSize) {
+  if (!entryA && !entryB && size < blockSize && size < kKeptBufferSize) {
     thread_local std::vector<char> bufferA, bufferB;
     bufferA.resize(static_cast<size_t>(size + 1));
     bufferB.resize(static_cast<size_t>(size + 1));
@@ -124,40 +131,13 @@ bool SameFileContent(const NativePath &first, const NativePath &second, std::int
            std::memcmp(bufferA.data(), bufferB.data(), static_cast<size_t>(size)) == 0;
   }
 
-  return SameByBlocks(
-      size, blockSize, stopRequested,
-      [&a](char *to, std::int64_t n) { return ReadUpTo(a.fd, to, n, n); },
-      [&b](char *to, std::int64_t n) { return ReadUpTo(b.fd, to, n, n); });
+  const auto reader = [](const DiskFile &file, EntryReader *entry) {
+    return [&file, entry](char *to, std::int64_t n) {
+      return entry ? entry->readFull(to, n) : ReadUpTo(file.fd, to, n, n);
+    };
+  };
+  return SameByBlocks(size, blockSize, stopRequested, reader(a, entryA.get()),
+                      reader(b, entryB.get()));
 }
-
-namespace {
-
-bool SameThroughInputFiles(const NativePath &first, const NativePath &second,
-                           std::int32_t blockSize, const std::function<bool()> &stopRequested) {
-  if (!FileExists(first) || !FileExists(second))
-    return false;
-
-  InputFile a(first);
-  InputFile b(second);
-  if (a.size() != b.size())
-    return false;
-  if (a.entry() && b.entry()) {
-    // The jars' central directories settle most pairs; unchanged classes of two builds made by
-    // the same packer are usually stored byte for byte alike, which spares inflating them.
-    if (a.entry()->crc() != b.entry()->crc())
-      return false;
-    if (EntryReader::SameStoredBytes(*a.entry(), *b.entry(), stopRequested))
-      return true;
-  }
-  const std::int64_t size = a.size();
-  if (size == 0)
-    return true;
-
-  return SameByBlocks(
-      size, blockSize, stopRequested, [&a](char *to, std::int64_t n) { return a.readFull(to, n); },
-      [&b](char *to, std::int64_t n) { return b.readFull(to, n); });
-}
-
-} // namespace
 
 } // namespace brenvik
