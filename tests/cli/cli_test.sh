@@ -104,29 +104,7 @@ expect "unreadable class file" 1 "*" \
 
 # --- real classes, compiled here ----------------------------------------------------------------
 if command -v javac >/dev/null; then
-  src="$work/java"
-  mkdir -p "$src/en/net/example" "$src/zh/net/example"
-  cat >"$src/en/net/example/Greeter.java" <<'JAVA'
-package net.example;
-public class Greeter {
-  public static final String TITLE = "Magic Workbench";
-  public String greet(String name) { return "Hello, " + name + "!"; }
-  public String[] tips() { return new String[] {"Right-click to open", "Needs power"}; }
-  public String unchanged() { return "Version"; }
-}
-JAVA
-  cat >"$src/en/net/example/Blocks.java" <<'JAVA'
-package net.example;
-public class Blocks {
-  public static String name(int id) { return id == 0 ? "Stone" : "Glowing Crystal Ore"; }
-}
-JAVA
-  sed -e 's/Magic Workbench/魔法工作台/' -e 's/Hello, /你好，/' -e 's/Right-click to open/右键打开/' \
-      -e 's/Needs power/需要能量/' "$src/en/net/example/Greeter.java" >"$src/zh/net/example/Greeter.java"
-  sed -e 's/"Stone"/"石头"/' -e 's/Glowing Crystal Ore/发光水晶矿石/' \
-      "$src/en/net/example/Blocks.java" >"$src/zh/net/example/Blocks.java"
-  javac -encoding UTF-8 -d "$work/mod-en" "$src"/en/net/example/*.java &&
-    javac -encoding UTF-8 -d "$work/mod-zh" "$src"/zh/net/example/*.java
+  javac_mod "$work"
   expect "javac pair pack" 0 "" "语言包保存成功" -- "$cli" pack "$work/mod-en" "$work/mod-zh" "$work/mod.ini"
   # The concatenation's recipe holds the byte 01 in place of the name, so it is no candidate.
   expected_mod=$'[Blocks.class]\r\nStone=石头\r\nGlowing Crystal Ore=发光水晶矿石\r\n[Greeter.class]\r\nRight-click to open=右键打开\r\nNeeds power=需要能量\r\nMagic Workbench=魔法工作台\r\n'

@@ -97,33 +97,7 @@ expect "extract folder against jar" 0 "$folder_extract" "*" -- "$cli" extract "$
 
 # --- a javac-built pair, as jars made by the JDK's jar tool ----------------------------------------
 if command -v javac >/dev/null && command -v jar >/dev/null; then
-  src="$work/java"
-  mkdir -p "$src/en/net/example" "$src/zh/net/example"
-  cat >"$src/en/net/example/Greeter.java" <<'JAVA'
-package net.example;
-public class Greeter {
-  public static final String TITLE = "Magic Workbench";
-  public String[] tips() { return new String[] {"Right-click to open", "Needs power"}; }
-  public String unchanged() { return "Version"; }
-}
-JAVA
-  cat >"$src/en/net/example/Blocks.java" <<'JAVA'
-package net.example;
-public class Blocks {
-  public static String name(int id) { return id == 0 ? "Stone" : "Glowing Crystal Ore"; }
-}
-JAVA
-  cat >"$src/en/net/example/Plain.java" <<'JAVA'
-package net.example;
-public class Plain { public int answer() { return 42; } }
-JAVA
-  sed -e 's/Magic Workbench/魔法工作台/' -e 's/Right-click to open/右键打开/' \
-      -e 's/Needs power/需要能量/' "$src/en/net/example/Greeter.java" >"$src/zh/net/example/Greeter.java"
-  sed -e 's/"Stone"/"石头"/' -e 's/Glowing Crystal Ore/发光水晶矿石/' \
-      "$src/en/net/example/Blocks.java" >"$src/zh/net/example/Blocks.java"
-  cp "$src/en/net/example/Plain.java" "$src/zh/net/example/Plain.java"
-  javac -encoding UTF-8 -d "$work/mod-en" "$src"/en/net/example/*.java &&
-    javac -encoding UTF-8 -d "$work/mod-zh" "$src"/zh/net/example/*.java &&
+  javac_mod "$work" &&
     jar cf "$work/mod-en.jar" -C "$work/mod-en" . &&
     jar cf "$work/mod-zh.jar" -C "$work/mod-zh" .
   expect "javac pair from folders" 0 "" "语言包保存成功" -- \

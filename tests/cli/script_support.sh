@@ -41,6 +41,39 @@ class() {
   } >"$file"
 }
 
+# javac_mod OUT: compiles a small mod twice, into OUT/mod-en and OUT/mod-zh: Greeter and Blocks
+# with their texts in English and in Chinese, and Plain, which has no text and stays the same.
+javac_mod() {
+  local out="$1" src="$1/java"
+  mkdir -p "$src/en/net/example" "$src/zh/net/example"
+  cat >"$src/en/net/example/Greeter.java" <<'JAVA'
+package net.example;
+public class Greeter {
+  public static final String TITLE = "Magic Workbench";
+  public String greet(String name) { return "Hello, " + name + "!"; }
+  public String[] tips() { return new String[] {"Right-click to open", "Needs power"}; }
+  public String unchanged() { return "Version"; }
+}
+JAVA
+  cat >"$src/en/net/example/Blocks.java" <<'JAVA'
+package net.example;
+public class Blocks {
+  public static String name(int id) { return id == 0 ? "Stone" : "Glowing Crystal Ore"; }
+}
+JAVA
+  cat >"$src/en/net/example/Plain.java" <<'JAVA'
+package net.example;
+public class Plain { public int answer() { return 42; } }
+JAVA
+  sed -e 's/Magic Workbench/魔法工作台/' -e 's/Hello, /你好，/' -e 's/Right-click to open/右键打开/' \
+      -e 's/Needs power/需要能量/' "$src/en/net/example/Greeter.java" >"$src/zh/net/example/Greeter.java"
+  sed -e 's/"Stone"/"石头"/' -e 's/Glowing Crystal Ore/发光水晶矿石/' \
+      "$src/en/net/example/Blocks.java" >"$src/zh/net/example/Blocks.java"
+  cp "$src/en/net/example/Plain.java" "$src/zh/net/example/Plain.java"
+  javac -encoding UTF-8 -d "$out/mod-en" "$src"/en/net/example/*.java &&
+    javac -encoding UTF-8 -d "$out/mod-zh" "$src"/zh/net/example/*.java
+}
+
 # summary: the closing tally; the status is non-zero when anything failed.
 summary() {
   echo "$passed passed, $failed failed"
