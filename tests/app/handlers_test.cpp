@@ -156,10 +156,7 @@ TEST_F(HandlersTest, ExtractionAndSaveRefuseEmptyTables) {
 
 TEST_F(HandlersTest, SaveAsksBeforeReplacingAndProposesTheLastFile) {
   WriteMod(tree);
-  open(1, "en");
-  open(2, "zh");
-  runAndWait(form->Button_fenxi);
-  runAndWait(form->Button1);
+  openAndExtract("en", "zh");
   const QString before = status();
 
   dialogs.saveAnswer = std::nullopt; // cancelled
@@ -190,10 +187,7 @@ TEST_F(HandlersTest, SaveAsksBeforeReplacingAndProposesTheLastFile) {
 TEST_F(HandlersTest, SaveNamesTheRowsItLeftOut) {
   tree.write("en/A.class", ClassFile({"Stone", "two\nlines", "[Section", "Dirt"}));
   tree.write("zh/A.class", ClassFile({"石头", "两\n行", "[节", "泥土"}));
-  open(1, "en");
-  open(2, "zh");
-  runAndWait(form->Button_fenxi);
-  runAndWait(form->Button1);
+  openAndExtract("en", "zh");
   ASSERT_EQ(form->texts()->rowCount(), 4);
   dialogs.saveAnswer = folder("pack.ini");
   click(form->Button2);
@@ -203,10 +197,7 @@ TEST_F(HandlersTest, SaveNamesTheRowsItLeftOut) {
 
 TEST_F(HandlersTest, FailuresShowTheErrorBoxAndEndTheHandler) {
   WriteMod(tree);
-  open(1, "en");
-  open(2, "zh");
-  runAndWait(form->Button_fenxi);
-  runAndWait(form->Button1);
+  openAndExtract("en", "zh");
   const QString before = status();
   const QString nowhere = folder("missing/pack.ini");
   dialogs.saveAnswer = nowhere;

@@ -83,6 +83,14 @@ protected:
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->isRunning(); }, 10000));
   }
 
+  // Opens the two folders, compares them and extracts their texts, as a user would.
+  void openAndExtract(const NativePath &first, const NativePath &second) {
+    open(1, first);
+    open(2, second);
+    runAndWait(form->Button_fenxi);
+    runAndWait(form->Button1);
+  }
+
   QString status() const { return form->StatusPanel1->text(); }
 
   ScriptedDialogs dialogs;

@@ -43,12 +43,7 @@ expect "scan missing file" 0 "" "" -- "$cli" scan "$work/scan/missing.class"
 # --- diff and extract on class-like fixtures ---------------------------------------------------
 one="$work/one"
 two="$work/two"
-class "$one/a/Block.class" 'Stone' 'Dirt'
-class "$two/a/Block.class" '石头' '泥土'
-class "$one/a/Same.class" 'Same'
-class "$two/a/Same.class" 'Same'
-class "$one/b/Item.class" 'Sword' 'Shield'
-class "$two/b/Item.class" 'Sword' '盾牌'
+small_mod "$one" "$two"
 expect "diff" 0 \
   "$(printf '%s\n' "{\"number\":\"1\",\"class\":\"Block.class\",\"first\":\"$one/a/Block.class\",\"second\":\"$two/a/Block.class\"}" \
     "{\"number\":\"2\",\"class\":\"Item.class\",\"first\":\"$one/b/Item.class\",\"second\":\"$two/b/Item.class\"}")" \

@@ -77,12 +77,7 @@ expect "jar without class entries" 3 "" "该文件夹内未找到class文件，�
 # --- jar against folder and jar against jar ------------------------------------------------------
 one="$work/one"
 two="$work/two"
-class "$one/a/Block.class" 'Stone' 'Dirt'
-class "$two/a/Block.class" '石头' '泥土'
-class "$one/a/Same.class" 'Same'
-class "$two/a/Same.class" 'Same'
-class "$one/b/Item.class" 'Sword' 'Shield'
-class "$two/b/Item.class" 'Sword' '盾牌'
+small_mod "$one" "$two"
 jarof "$one" "$work/one.jar"
 jarof "$two" "$work/two.jar"
 expect "diff jar against folder" 0 \

@@ -41,6 +41,17 @@ class() {
   } >"$file"
 }
 
+# small_mod ONE TWO: two builds of three class-like files; Block and Item differ in their texts,
+# Same is the same in both.
+small_mod() {
+  class "$1/a/Block.class" 'Stone' 'Dirt'
+  class "$2/a/Block.class" '石头' '泥土'
+  class "$1/a/Same.class" 'Same'
+  class "$2/a/Same.class" 'Same'
+  class "$1/b/Item.class" 'Sword' 'Shield'
+  class "$2/b/Item.class" 'Sword' '盾牌'
+}
+
 # javac_mod OUT: compiles a small mod twice, into OUT/mod-en and OUT/mod-zh: Greeter and Blocks
 # with their texts in English and in Chinese, and Plain, which has no text and stays the same.
 javac_mod() {
