@@ -111,21 +111,15 @@ int WellFormedSequenceLength(QByteArrayView bytes) {
 }
 
 bool IsWellFormedUtf8(QByteArrayView bytes) {
-  const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
-  const auto *end = p + bytes.size();
-  char16_t units[2];
-  while (p < end) {
-    if (*p < 0x80) {
-      ++p;
+  for (qsizetype i = 0; i < bytes.size();) {
+    if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
+      ++i;
       continue;
     }
-    char16_t *dst = units;
-    const std::uint8_t *const start = p;
-    p += DecodeOne(p, end, dst);
-    // U+FFFD comes from an ill-formed part, unless the bytes were the character's own EF BF BD.
-    if (units[0] == kReplacement &&
-        !(p - start == 3 && start[0] == 0xEF && start[1] == 0xBF && start[2] == 0xBD))
+    const int length = WellFormedSequenceLength(bytes.sliced(i));
+    if (length == 0)
       return false;
+    i += length;
   }
   return true;
 }
