@@ -3,78 +3,111 @@
 
 #include "platform/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brenvik {
 namespace {
 
-// Bytes that can start an excluded sequence (or are excluded themselves).
-constexpr std::array<bool, 256> MakeSuspects() {
+// Every excluded fragment holds one of the bytes "v", ">", ")" and "." (java, init>, ;) (II) (I)
+// () III) )V, .name .lang .png); the search for those anchors and for the bytes 00 and 01 runs
+// sixteen bytes at a time, and only an anchor that turns up is looked at more closely.
+constexpr std::array<bool, 256> MakeAnchors() {
   std::array<bool, 256> table{};
-  for (unsigned char c : std::string_view("\x00\x01j;i(I.)", 9))
+  for (unsigned char c : std::string_view("v>)."))
     table[c] = true;
   return table;
 }
-constexpr std::array<bool, 256> kSuspect = MakeSuspects();
+[[maybe_unused]] constexpr std::array<bool, 256> kAnchor = MakeAnchors();
 
-inline bool HasAt(const unsigned char *p, const unsigned char *end, std::string_view s) {
-  return static_cast<size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
+// Bit i of each mask stands for byte i of a block of sixteen.
+struct BlockMasks {
+  unsigned low;    // 00 or 01
+  unsigned anchor; // an anchor byte
+  unsigned high;   // a byte of 80 or above (not ASCII)
+};
+
+// The masks of the sixteen bytes at p, which must all be readable.
+inline BlockMasks ClassifyBlock(const unsigned char *p) {
+#if defined(__SSE2__)
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  const __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(x, _mm_set1_epi8(1)), _mm_setzero_si128());
+  const __m128i anchor = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('v')), _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))),
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(')')), _mm_cmpeq_epi8(x, _mm_set1_epi8('.'))));
+  return {static_cast<unsigned>(_mm_movemask_epi8(low)),
+          static_cast<unsigned>(_mm_movemask_epi8(anchor)),
+          static_cast<unsigned>(_mm_movemask_epi8(x))};
+#else
+  BlockMasks masks{};
+  for (unsigned i = 0; i < 16; ++i) {
+    masks.low |= unsigned{p[i] <= 0x01} << i;
+    masks.anchor |= unsigned{kAnchor[p[i]]} << i;
+    masks.high |= unsigned{p[i] >= 0x80} << i;
+  }
+  return masks;
+#endif
 }
 
-// True when an excluded byte or fragment begins at p (a byte that kSuspect marks).
-inline bool ExcludedAt(const unsigned char *p, const unsigned char *end) {
-  switch (*p) {
-  case 0x00:
-  case 0x01:
-    return true;
-  case 'j':
-    return HasAt(p, end, "java");
-  case ';':
-    return HasAt(p, end, ";)");
-  case 'i':
-    return HasAt(p, end, "init>");
-  case '(':
-    return HasAt(p, end, "(II)") || HasAt(p, end, "(I)") || HasAt(p, end, "()");
-  case 'I':
-    return HasAt(p, end, "III)");
-  case '.':
-    return HasAt(p, end, ".name") || HasAt(p, end, ".lang") || HasAt(p, end, ".png");
+inline bool Holds(const unsigned char *p, std::string_view s) {
+  return std::memcmp(p, s.data(), s.size()) == 0;
+}
+
+// True when an excluded fragment lies inside d[s, e) around the anchor byte at d[q].
+inline bool FragmentAround(const unsigned char *d, size_t s, size_t e, size_t q) {
+  switch (d[q]) {
+  case 'v':
+    return q >= s + 2 && q + 2 <= e && Holds(d + q - 2, "java");
+  case '>':
+    return q >= s + 4 && Holds(d + q - 4, "init");
   case ')':
-    return HasAt(p, end, ")V");
+    return (q + 2 <= e && d[q + 1] == 'V') ||
+           (q >= s + 1 && (d[q - 1] == ';' || d[q - 1] == '(')) ||
+           (q >= s + 2 && d[q - 1] == 'I' && d[q - 2] == '(') ||
+           (q >= s + 3 && d[q - 1] == 'I' && d[q - 2] == 'I' &&
+            (d[q - 3] == '(' || d[q - 3] == 'I'));
+  case '.':
+    return (q + 5 <= e && (Holds(d + q + 1, "name") || Holds(d + q + 1, "lang"))) ||
+           (q + 4 <= e && Holds(d + q + 1, "png"));
   }
   return false;
 }
 
-// True when the cut holds a byte that every exclusion needs: 00, 01, or one of "v", ">", ")"
-// and "." (java, init>, ;) (II) (I) () III) )V, .name .lang .png). Most cuts hold none, and this
-// test looks at eight bytes at a time without a branch.
-bool MayBeExcluded(const unsigned char *p, const unsigned char *end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, p, 8);
-    if (hasZeroByte(x & ~kOnes) | hasZeroByte(x ^ ('v' * kOnes)) | hasZeroByte(x ^ ('>' * kOnes)) |
-        hasZeroByte(x ^ (')' * kOnes)) | hasZeroByte(x ^ ('.' * kOnes)))
-      return true;
-  }
-  for (; p < end; ++p)
-    if (*p <= 0x01 || *p == 'v' || *p == '>' || *p == ')' || *p == '.')
-      return true;
-  return false;
-}
+// What a look at the cut d[s, e) of a match found.
+struct CutVerdict {
+  bool excluded;
+  bool ascii;    // every byte below 80 (meaningful when not excluded)
+  size_t resume; // no 01 byte lies in d[s, resume): the search may go on from there
+};
 
-// True when the cut holds the byte 00 or 01, or the bytes of an excluded ASCII fragment.
-bool IsExcluded(const unsigned char *p, const unsigned char *end) {
-  if (!MayBeExcluded(p, end))
-    return false;
-  for (; p < end; ++p)
-    if (kSuspect[*p] && ExcludedAt(p, end))
-      return true;
-  return false;
+// Looks at the cut d[s, e) of the n bytes at d, sixteen bytes at a time: a 00 or 01 byte or a
+// fragment excludes it. A block that would reach past n is copied out first.
+inline CutVerdict ExamineCut(const unsigned char *d, size_t n, size_t s, size_t e) {
+  unsigned high = 0;
+  for (size_t b = s; b < e; b += 16) {
+    BlockMasks masks;
+    if (n - b >= 16) {
+      masks = ClassifyBlock(d + b);
+    } else {
+      unsigned char tail[16] = {};
+      std::memcpy(tail, d + b, n - b);
+      masks = ClassifyBlock(tail);
+    }
+    const unsigned inCut = e - b >= 16 ? 0xFFFFu : (1u << (e - b)) - 1;
+    if (const unsigned low = masks.low & inCut)
+      return {true, false, b + static_cast<size_t>(std::countr_zero(low))};
+    for (unsigned anchors = masks.anchor & inCut; anchors; anchors &= anchors - 1)
+      if (FragmentAround(d, s, e, b + static_cast<size_t>(std::countr_zero(anchors))))
+        return {true, false, std::min(b + 16, e)};
+    high |= masks.high & inCut;
+  }
+  return {false, high == 0, e};
 }
 
 int HexDigit(char16_t c) {
@@ -144,10 +177,14 @@ size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, Vis
     }
     const size_t length = data[k + 2];
     const size_t start = k + 3;
-    const size_t cut = std::min(length, n - start);
-    if (length > 1 && !IsExcluded(data + start, data + start + cut))
-      visit(QByteArrayView(data + start, static_cast<qsizetype>(cut)));
-    pos = k + 3; // the search resumes right after the length byte, inside the cut
+    pos = start; // the search resumes right after the length byte, inside the cut
+    if (length < 2)
+      continue;
+    const size_t end = start + std::min(length, n - start);
+    const CutVerdict verdict = ExamineCut(data, n, start, end);
+    if (!verdict.excluded)
+      visit(QByteArrayView(data + start, static_cast<qsizetype>(end - start)), verdict.ascii);
+    pos = verdict.resume;
   }
   return pos;
 }
@@ -155,7 +192,11 @@ size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, Vis
 // Appends the decoded cut to a candidate list.
 struct Decoder {
   QStringList &list;
-  void operator()(QByteArrayView cut) const {
+  void operator()(QByteArrayView cut, bool ascii) const {
+    if (ascii) {
+      list.append(QString::fromLatin1(cut));
+      return;
+    }
     // Decoded on the stack first, so each candidate is one allocation of its exact size.
     char16_t units[255];
     const qsizetype count = DecodeUtf8To(units, cut);
@@ -269,7 +310,7 @@ CandidateCuts ScanClassFileCuts(const NativePath &path) {
   if (!larger) {
     // The cuts point into the file's bytes, which the result keeps.
     const char *base = result.storage_.constData();
-    VisitBytes(result.storage_, [&](QByteArrayView cut) {
+    VisitBytes(result.storage_, [&](QByteArrayView cut, bool) {
       result.cuts_.push_back({cut.data() - base, cut.size()});
     });
     return result;
@@ -278,7 +319,7 @@ CandidateCuts ScanClassFileCuts(const NativePath &path) {
   InputFile file(path);
   VisitStream([&file](char *to, std::int64_t n) { return file.readFull(to, n); },
               [&file] { file.rewind(); }, kScanChunk,
-              [&](QByteArrayView cut) {
+              [&](QByteArrayView cut, bool) {
                 result.cuts_.push_back({result.storage_.size(), cut.size()});
                 result.storage_.append(cut);
               });
@@ -287,7 +328,7 @@ CandidateCuts ScanClassFileCuts(const NativePath &path) {
 
 void VisitClassFileCandidates(const NativePath &path,
                               const std::function<void(QByteArrayView cut)> &visit) {
-  VisitFile(path, visit);
+  VisitFile(path, [&visit](QByteArrayView cut, bool) { visit(cut); });
 }
 
 } // namespace brenvik
