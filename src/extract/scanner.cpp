@@ -15,9 +15,12 @@
 namespace brenvik {
 namespace {
 
+// A match and its cut span at most this many bytes: 01, 00, the length byte and 255 bytes.
+constexpr size_t kLongestMatch = 3 + 255;
+
 // Every excluded fragment holds one of the bytes "v", ">", ")" and "." (java, init>, ;) (II) (I)
-// () III) )V, .name .lang .png); the search for those anchors and for the bytes 00 and 01 runs
-// sixteen bytes at a time, and only an anchor that turns up is looked at more closely.
+// () III) )V, .name .lang .png). The search marks those anchors, the bytes 00 and 01 and the
+// tags in masks of 64 bytes, and only an anchor inside a cut is looked at more closely.
 constexpr std::array<bool, 256> MakeAnchors() {
   std::array<bool, 256> table{};
   for (unsigned char c : std::string_view("v>)."))
@@ -26,34 +29,111 @@ constexpr std::array<bool, 256> MakeAnchors() {
 }
 [[maybe_unused]] constexpr std::array<bool, 256> kAnchor = MakeAnchors();
 
-// Bit i of each mask stands for byte i of a block of sixteen.
-struct BlockMasks {
-  unsigned low;    // 00 or 01
-  unsigned anchor; // an anchor byte
-  unsigned high;   // a byte of 80 or above (not ASCII)
+// The masks of 64 bytes of the data: bit i stands for byte 64w + i of word w.
+struct MaskWord {
+  std::uint64_t tag;    // 01 followed by 00 and a length byte, all inside the data
+  std::uint64_t low;    // 00 or 01
+  std::uint64_t anchor; // an anchor byte
+  std::uint64_t high;   // 80 or above (not ASCII)
 };
 
-// The masks of the sixteen bytes at p, which must all be readable.
-inline BlockMasks ClassifyBlock(const unsigned char *p) {
-#if defined(__SSE2__)
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-  const __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(x, _mm_set1_epi8(1)), _mm_setzero_si128());
-  const __m128i anchor = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('v')), _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))),
-      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(')')), _mm_cmpeq_epi8(x, _mm_set1_epi8('.'))));
-  return {static_cast<unsigned>(_mm_movemask_epi8(low)),
-          static_cast<unsigned>(_mm_movemask_epi8(anchor)),
-          static_cast<unsigned>(_mm_movemask_epi8(x))};
-#else
-  BlockMasks masks{};
-  for (unsigned i = 0; i < 16; ++i) {
-    masks.low |= unsigned{p[i] <= 0x01} << i;
-    masks.anchor |= unsigned{kAnchor[p[i]]} << i;
-    masks.high |= unsigned{p[i] >= 0x80} << i;
-  }
-  return masks;
-#endif
+// The masks of bits [from, to) of a word (from < to <= 64).
+inline std::uint64_t BitRange(unsigned from, unsigned to) {
+  const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+  return below & (~std::uint64_t{0} << from);
 }
+
+// The masks of the n bytes at d, computed a window of words at a time when first asked for. A
+// window reaches a cut's length past its first kWindow words, so a search that moves forward
+// and looks at most one cut ahead seldom computes a word twice; any word may still be asked for.
+class ByteMasks {
+public:
+  ByteMasks(const unsigned char *d, size_t n) : d_(d), n_(n) {}
+
+  // The masks of word w; 64w must lie inside the data.
+  const MaskWord &word(size_t w) {
+    if (w - base_ >= count_)
+      fill(w);
+    return words_[w - base_];
+  }
+
+  // The first tag at or after `from` and before `limit`, or `limit` when there is none.
+  size_t nextTag(size_t from, size_t limit) {
+    size_t w = from / 64;
+    std::uint64_t tags = word(w).tag & (~std::uint64_t{0} << (from % 64));
+    while (tags == 0) {
+      if (++w * 64 >= limit)
+        return limit;
+      tags = word(w).tag;
+    }
+    return std::min(limit, w * 64 + static_cast<size_t>(std::countr_zero(tags)));
+  }
+
+private:
+  static constexpr size_t kWindow = 64;
+  static constexpr size_t kReach = kWindow + (kLongestMatch + 63) / 64 + 1;
+
+  void fill(size_t w) {
+    base_ = w;
+    count_ = std::min(kReach, (n_ + 63) / 64 - w);
+    for (size_t i = 0; i < count_; ++i)
+      words_[i] = compute(w + i);
+  }
+
+  MaskWord compute(size_t w) const {
+    const size_t at = w * 64;
+    const size_t left = n_ - at;
+    const unsigned char *p = d_ + at;
+    unsigned char tail[65];
+    if (left < sizeof tail) {
+      // The end of the data is looked at in a copy; bits past the end are cleared below.
+      std::memset(tail, 0xFF, sizeof tail);
+      std::memcpy(tail, p, left);
+      p = tail;
+    }
+    std::uint64_t one = 0, zero = 0, anchor = 0, high = 0;
+#if defined(__SSE2__)
+    for (unsigned j = 0; j < 4; ++j) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * j));
+      const auto bits = [j](__m128i m) {
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(m))} << (16 * j);
+      };
+      one |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(0x01)));
+      zero |= bits(_mm_cmpeq_epi8(x, _mm_setzero_si128()));
+      anchor |= bits(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('v')),
+                                               _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))),
+                                  _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(')')),
+                                               _mm_cmpeq_epi8(x, _mm_set1_epi8('.')))));
+      high |= bits(x);
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i) {
+      one |= std::uint64_t{p[i] == 0x01} << i;
+      zero |= std::uint64_t{p[i] == 0x00} << i;
+      anchor |= std::uint64_t{kAnchor[p[i]]} << i;
+      high |= std::uint64_t{p[i] >= 0x80} << i;
+    }
+#endif
+    const std::uint64_t zeroAfter = (zero >> 1) | (std::uint64_t{p[64] == 0x00} << 63);
+    MaskWord masks{one & zeroAfter, one | zero, anchor, high};
+    if (left < 64) {
+      const std::uint64_t inside = BitRange(0, static_cast<unsigned>(left));
+      masks.low &= inside;
+      masks.anchor &= inside;
+      masks.high &= inside;
+    }
+    // A tag needs its length byte inside the data too.
+    if (left < 66)
+      masks.tag &= left > 2 ? BitRange(0, static_cast<unsigned>(left - 2)) : 0;
+    return masks;
+  }
+
+  const unsigned char *d_;
+  size_t n_;
+  size_t base_ = 0;
+  size_t count_ = 0; // words_[0, count_) hold words base_ on
+  std::array<MaskWord, kReach> words_;
+};
 
 inline bool Holds(const unsigned char *p, std::string_view s) {
   return std::memcmp(p, s.data(), s.size()) == 0;
@@ -86,28 +166,22 @@ struct CutVerdict {
   size_t resume; // no 01 byte lies in d[s, resume): the search may go on from there
 };
 
-// Looks at the cut d[s, e) of the n bytes at d, sixteen bytes at a time: a 00 or 01 byte or a
-// fragment excludes it. A block that would reach past n is copied out first.
-inline CutVerdict ExamineCut(const unsigned char *d, size_t n, size_t s, size_t e) {
-  unsigned high = 0;
-  for (size_t b = s; b < e; b += 16) {
-    BlockMasks masks;
-    if (n - b >= 16) {
-      masks = ClassifyBlock(d + b);
-    } else {
-      unsigned char tail[16] = {};
-      std::memcpy(tail, d + b, n - b);
-      masks = ClassifyBlock(tail);
-    }
-    const unsigned inCut = e - b >= 16 ? 0xFFFFu : (1u << (e - b)) - 1;
-    if (const unsigned low = masks.low & inCut)
-      return {true, false, b + static_cast<size_t>(std::countr_zero(low))};
-    for (unsigned anchors = masks.anchor & inCut; anchors; anchors &= anchors - 1)
-      if (FragmentAround(d, s, e, b + static_cast<size_t>(std::countr_zero(anchors))))
-        return {true, false, std::min(b + 16, e)};
-    high |= masks.high & inCut;
+// Looks at the cut d[s, e) through the masks: a 00 or 01 byte or a fragment excludes it.
+inline CutVerdict ExamineCut(ByteMasks &masks, const unsigned char *d, size_t s, size_t e) {
+  const size_t first = s / 64, last = (e - 1) / 64;
+  std::uint64_t high = 0;
+  bool fragment = false;
+  for (size_t w = first; w <= last; ++w) {
+    const MaskWord &word = masks.word(w);
+    const std::uint64_t range = BitRange(w == first ? static_cast<unsigned>(s % 64) : 0,
+                                         w == last ? static_cast<unsigned>((e - 1) % 64 + 1) : 64);
+    if (const std::uint64_t low = word.low & range)
+      return {true, false, w * 64 + static_cast<size_t>(std::countr_zero(low))};
+    for (std::uint64_t anchors = word.anchor & range; anchors && !fragment; anchors &= anchors - 1)
+      fragment = FragmentAround(d, s, e, w * 64 + static_cast<size_t>(std::countr_zero(anchors)));
+    high |= word.high & range;
   }
-  return {false, high == 0, e};
+  return {fragment, high == 0, e};
 }
 
 int HexDigit(char16_t c) {
@@ -157,31 +231,25 @@ namespace {
 
 constexpr unsigned char kMagic[] = {0xCA, 0xFE, 0xBA, 0xBE};
 
-// A match and its cut span at most this many bytes: 01, 00, the length byte and 255 bytes.
-constexpr size_t kLongestMatch = 3 + 255;
-
 // Scans data[pos, n) for matches and hands each candidate's cut to `visit`. Unless `atEnd`, it
 // stops before a match whose cut could reach past `n`, so the caller can bring more data.
 // Returns where the search goes on (relative to `data`).
 template <typename Visit>
 size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, Visit &&visit) {
   const size_t decidable = atEnd ? n : (n >= kLongestMatch ? n - kLongestMatch + 1 : 0);
-  while (pos < decidable && pos + 2 < n) {
-    const void *hit = std::memchr(data + pos, 0x01, std::min(decidable, n - 2) - pos);
-    if (!hit)
-      return std::max(pos, std::min(decidable, n - 2));
-    const size_t k = static_cast<const unsigned char *>(hit) - data;
-    if (data[k + 1] != 0x00) {
-      pos = k + 1;
-      continue;
-    }
+  const size_t limit = n > 2 ? std::min(decidable, n - 2) : 0; // where no match can start
+  ByteMasks masks(data, n);
+  while (pos < limit) {
+    const size_t k = masks.nextTag(pos, limit);
+    if (k == limit)
+      return limit;
     const size_t length = data[k + 2];
     const size_t start = k + 3;
     pos = start; // the search resumes right after the length byte, inside the cut
     if (length < 2)
       continue;
     const size_t end = start + std::min(length, n - start);
-    const CutVerdict verdict = ExamineCut(data, n, start, end);
+    const CutVerdict verdict = ExamineCut(masks, data, start, end);
     if (!verdict.excluded)
       visit(QByteArrayView(data + start, static_cast<qsizetype>(end - start)), verdict.ascii);
     pos = verdict.resume;
