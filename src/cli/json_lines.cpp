@@ -3,12 +3,18 @@
 
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brenvik::cli {
 namespace {
@@ -77,6 +83,30 @@ void AppendUnits(std::string &out, const char16_t *p, const char16_t *end) {
   }
 }
 
+inline bool IsPlain(unsigned char c) { return c < 0x80 && !kNeedsEscape[c]; }
+
+// How many bytes from p on are plain ASCII, written as they are: none below 20, no '"', '\\' or
+// 7F, none above 7F. Looks at sixteen bytes at a time while that many are left.
+size_t PlainPrefixLength(const unsigned char *p, const unsigned char *end) {
+  const unsigned char *const begin = p;
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed, bytes of 80 and above are below 20 as well.
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(x, _mm_set1_epi8('"'))),
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
+                     _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F))));
+    if (const int mask = _mm_movemask_epi8(special))
+      return static_cast<size_t>(p - begin) +
+             static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (p < end && IsPlain(*p))
+    ++p;
+  return static_cast<size_t>(p - begin);
+}
+
 } // namespace
 
 void AppendJsonString(std::string &out, const QString &text) {
@@ -94,19 +124,9 @@ void AppendJsonUtf8(std::string &out, QByteArrayView bytes) {
   const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
   const auto *end = p + bytes.size();
   while (p < end) {
-    // Eight plain ASCII bytes at a time: none below 20, none of '"', '\\', 7F, none above 7F.
-    while (end - p >= 8) {
-      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-      constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-      const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-      std::uint64_t x;
-      std::memcpy(&x, p, 8);
-      if ((x & kHighs) | ((x - 0x20 * kOnes) & ~x & kHighs) | hasZeroByte(x ^ ('"' * kOnes)) |
-          hasZeroByte(x ^ ('\\' * kOnes)) | hasZeroByte(x ^ (0x7F * kOnes)))
-        break;
-      out.append(reinterpret_cast<const char *>(p), 8);
-      p += 8;
-    }
+    const size_t plain = PlainPrefixLength(p, end);
+    out.append(reinterpret_cast<const char *>(p), plain);
+    p += plain;
     if (p == end)
       break;
     if (*p < 0x80) {

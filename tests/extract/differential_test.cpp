@@ -3,6 +3,7 @@
 #include "support/reference_scanner.h"
 #include "support/streamed_scan.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -73,6 +74,39 @@ TEST(Differential, UniformRandomBytesWithSignature) {
     for (int i = 0; i < length; ++i)
       bytes += static_cast<char>(rng() % 4 == 0 ? rng() % 3 : rng() % 256);
     ASSERT_EQ(ScanBytes(bytes), test::ReferenceScan(bytes)) << round;
+  }
+}
+
+// Entries shaped as a class file has them, with texts up to the longest a length byte allows,
+// so cuts cross the scanner's 64-byte words at every offset and fragments, line ends and UTF-8
+// sit on either side of a word border. Some length bytes are off by a little.
+TEST(Differential, LongEntriesAcrossWordBorders) {
+  static const std::vector<QByteArray> pieces = {
+      "java", "()V", "(I)", "(II)", "III)", ";)",           "<init>", ".name", ".lang", ".png",
+      ")V",   "v",   ">",   ")",    ".",    "\xE4\xB8\xAD", "\xC3",   "\r\n",  "\x7F",  "\x80"};
+  std::mt19937 rng(64);
+  for (int round = 0; round < 3000; ++round) {
+    QByteArray bytes = "\xCA\xFE\xBA\xBE";
+    bytes += QByteArray(static_cast<qsizetype>(rng() % 64), 'p');
+    for (int entry = static_cast<int>(rng() % 6); entry >= 0; --entry) {
+      QByteArray text;
+      const qsizetype want = 2 + static_cast<qsizetype>(rng() % 254);
+      while (text.size() < want)
+        text += rng() % 8 == 0 ? pieces[rng() % pieces.size()]
+                               : QByteArray(1, static_cast<char>('a' + rng() % 26));
+      text.truncate(want);
+      int length = static_cast<int>(text.size());
+      if (rng() % 8 == 0)
+        length = std::clamp(length + static_cast<int>(rng() % 7) - 3, 0, 255);
+      bytes += QByteArray("\x01\x00", 2) + static_cast<char>(length) + text;
+      if (rng() % 3 == 0)
+        bytes += QByteArray("\x07\x00", 2) + static_cast<char>(rng() % 256);
+    }
+    if (rng() % 4 == 0)
+      bytes.chop(static_cast<qsizetype>(rng() % 40)); // the last entry cut short by the end
+    ASSERT_EQ(ScanBytes(bytes), test::ReferenceScan(bytes)) << bytes.toHex(' ').data();
+    const std::int64_t chunk = 258 + rng() % 400;
+    ASSERT_EQ(test::ScanInChunks(bytes, chunk), ScanBytes(bytes)) << "chunk " << chunk;
   }
 }
 
