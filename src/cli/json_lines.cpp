@@ -102,6 +102,17 @@ size_t PlainPrefixLength(const unsigned char *p, const unsigned char *end) {
              static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
   }
 #endif
+  // Eight at a time while all are plain; then byte by byte from where that stops.
+  for (; end - p >= 8; p += 8) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if ((x & kHighs) | ((x - 0x20 * kOnes) & ~x & kHighs) | hasZeroByte(x ^ ('"' * kOnes)) |
+        hasZeroByte(x ^ ('\\' * kOnes)) | hasZeroByte(x ^ (0x7F * kOnes)))
+      break;
+  }
   while (p < end && IsPlain(*p))
     ++p;
   return static_cast<size_t>(p - begin);
