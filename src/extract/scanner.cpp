@@ -3,12 +3,17 @@
 
 #include "platform/utf8.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
+// BRENVIK_PORTABLE_SCAN builds the plain form of the mask computation on any processor, so that
+// form is tested too.
+#if defined(__SSE2__) && !defined(BRENVIK_PORTABLE_SCAN)
+#define BRENVIK_SCAN_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -37,7 +42,7 @@ struct MaskWord {
   std::uint64_t high;   // 80 or above (not ASCII)
 };
 
-// The masks of bits [from, to) of a word (from < to <= 64).
+// The mask of bits [from, to) of a word (from < to <= 64).
 inline std::uint64_t BitRange(unsigned from, unsigned to) {
   const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
   return below & (~std::uint64_t{0} << from);
@@ -92,7 +97,7 @@ private:
       p = tail;
     }
     std::uint64_t one = 0, zero = 0, anchor = 0, high = 0;
-#if defined(__SSE2__)
+#if defined(BRENVIK_SCAN_SSE2)
     for (unsigned j = 0; j < 4; ++j) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * j));
       const auto bits = [j](__m128i m) {
