@@ -39,10 +39,11 @@ char16_t AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
 struct Entry {
   NativePath name;    // the raw name (for a jar, the whole entry name), for the path
   QString key;        // the upper-cased UTF-16 name, unless `ascii`
-  bool ascii = false; // the key is `name` with its letters upper-cased
+  bool ascii = false; // the key is `name` from `from` on, with its letters upper-cased
+  qsizetype from = 0; // where the own name begins in `name` (a jar entry's file name part)
 
-  qsizetype length() const { return ascii ? name.size() : key.size(); }
-  char16_t unit(qsizetype i) const { return ascii ? AsciiUpper(name[i]) : key[i].unicode(); }
+  qsizetype length() const { return ascii ? name.size() - from : key.size(); }
+  char16_t unit(qsizetype i) const { return ascii ? AsciiUpper(name[from + i]) : key[i].unicode(); }
 };
 
 // An entry keyed by `display`, the name as text.
@@ -50,11 +51,12 @@ Entry KeyedEntry(NativePath name, const QString &display) {
   return {std::move(name), UpperKey(display), false};
 }
 
-// An entry of a folder on disk, keyed by its own name.
-Entry DiskEntry(NativePath name) {
-  if (IsAscii(name))
-    return {std::move(name), {}, true};
-  const QString display = DecodeUtf8(name);
+// An entry whose own name is `name` from `from` on: a name on disk, or a jar entry's file part.
+Entry NamedEntry(NativePath name, qsizetype from = 0) {
+  const QByteArrayView own = QByteArrayView(name).sliced(from);
+  if (IsAscii(own))
+    return {std::move(name), {}, true, from};
+  const QString display = DecodeUtf8(own);
   return KeyedEntry(std::move(name), display);
 }
 
@@ -86,10 +88,10 @@ public:
       suffix_ = rest.toUtf8();
   }
 
-  bool matches(const NativePath &name, bool ascii) const {
+  bool matches(QByteArrayView name, bool ascii) const {
     if (suffixOnly_ && ascii)
       return name.size() >= suffix_.size() &&
-             QByteArrayView(name).last(suffix_.size()).compare(suffix_, Qt::CaseInsensitive) == 0;
+             name.last(suffix_.size()).compare(suffix_, Qt::CaseInsensitive) == 0;
     return MatchesPattern(DecodeUtf8(name), pattern_);
   }
 
@@ -137,9 +139,9 @@ private:
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
       }
       if (type == DT_DIR) {
-        folders.push_back(DiskEntry(NativePath(d->d_name)));
+        folders.push_back(NamedEntry(NativePath(d->d_name)));
       } else if (type == DT_REG) {
-        Entry entry = DiskEntry(NativePath(d->d_name));
+        Entry entry = NamedEntry(NativePath(d->d_name));
         if (filter_.matches(entry.name, entry.ascii))
           files.push_back(std::move(entry));
       }
@@ -179,7 +181,7 @@ struct ArchiveFolder {
     if (found != at.constEnd())
       return *sub[*found];
     at.insert(name, sub.size());
-    folders.push_back(KeyedEntry(name, DecodeUtf8(name)));
+    folders.push_back(NamedEntry(name));
     return *sub.emplace_back(std::make_unique<ArchiveFolder>());
   }
 
@@ -200,6 +202,7 @@ struct ArchiveFolder {
 QString FileNameOf(const NativePath &path) { return DecodeUtf8(FileNamePart(path)); }
 
 FileList ListArchive(const NativePath &archive, const QString &pattern) {
+  const NameFilter filter(pattern);
   ArchiveFolder root;
   // Jars keep a folder's entries together, so the previous entry's folder is usually the next's.
   QByteArrayView lastFolderPart;
@@ -221,9 +224,9 @@ FileList ListArchive(const NativePath &archive, const QString &pattern) {
     }
     if (!folder || lastSlash + 1 == name.size() || name[lastSlash + 1] == '.')
       continue; // hidden, or below a hidden folder
-    const QString file = DecodeUtf8(name.sliced(lastSlash + 1));
-    if (MatchesPattern(file, pattern))
-      folder->files.push_back(KeyedEntry(name, file));
+    Entry entry = NamedEntry(name, lastSlash + 1);
+    if (filter.matches(QByteArrayView(name).sliced(lastSlash + 1), entry.ascii))
+      folder->files.push_back(std::move(entry));
   }
   FileList out;
   out.reserve(static_cast<qsizetype>(1024));
