@@ -89,20 +89,28 @@ bool SameFileContent(const NativePath &first, const NativePath &second, std::int
     blockSize = CompareBlockSize;
   // Opening settles existence too, so a pair of files costs two opens and no separate look-ups.
   // A path that names nothing on disk may name an entry of a jar.
+  const auto entrySize = [folders](const NativePath &path) {
+    return folders ? folders->jars().declaredSize(path) : EntryDeclaredSize(path);
+  };
+  const auto openEntry = [folders](const DiskFile &file, const NativePath &path) {
+    if (file.presence != DiskFile::NotOnDisk)
+      return std::unique_ptr<EntryReader>();
+    return folders ? folders->jars().open(path) : EntryReader::Open(path);
+  };
   const DiskFile a(first, folders);
   if (a.presence == DiskFile::Missing ||
-      (a.presence == DiskFile::NotOnDisk && EntryDeclaredSize(first) < 0))
+      (a.presence == DiskFile::NotOnDisk && entrySize(first) < 0))
     return false;
   const DiskFile b(second, folders);
   if (b.presence == DiskFile::Missing ||
-      (b.presence == DiskFile::NotOnDisk && EntryDeclaredSize(second) < 0))
+      (b.presence == DiskFile::NotOnDisk && entrySize(second) < 0))
     return false;
   if (a.presence == DiskFile::Unopenable)
     throw OpenError(DisplayPath(first), a.error);
   if (b.presence == DiskFile::Unopenable)
     throw OpenError(DisplayPath(second), b.error);
-  const auto entryA = a.presence == DiskFile::NotOnDisk ? EntryReader::Open(first) : nullptr;
-  const auto entryB = b.presence == DiskFile::NotOnDisk ? EntryReader::Open(second) : nullptr;
+  const auto entryA = openEntry(a, first);
+  const auto entryB = openEntry(b, second);
   if ((a.presence == DiskFile::NotOnDisk && !entryA) ||
       (b.presence == DiskFile::NotOnDisk && !entryB))
     return false; // the jar went away since it was looked at

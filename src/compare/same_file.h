@@ -18,7 +18,8 @@ inline constexpr std::int32_t CompareBlockSize = 67108864;
 // read counts as different. Throws OpenError for a file that exists but cannot be opened and
 // Error(kStreamReadError) for a read that fails. `stopRequested`, when given, is asked before
 // every block; a true answer abandons the comparison (the answer is then false). `folders`,
-// when given, opens the files (a run passes one, as it opens many files of a few folders).
+// when given, opens the files and finds the jars (a run passes one, as it opens many files of a
+// few folders or jars).
 bool SameFileContent(const NativePath &first, const NativePath &second,
                      std::int32_t blockSize = CompareBlockSize,
                      const std::function<bool()> &stopRequested = {},

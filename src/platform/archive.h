@@ -1,4 +1,4 @@
-// Jar (zip) archives read through libzip: the "<jar>!/<entry>" path form and entry streams.
+// Jar (zip) archives opened and checked by libzip: the "<jar>!/<entry>" path form and entries.
 #pragma once
 
 #include "platform/files.h"
@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace brenvik {
 
@@ -38,9 +39,11 @@ FileList ArchiveEntryNames(const NativePath &archive);
 // when it names none. Throws as ArchiveEntryNames.
 std::int64_t EntryDeclaredSize(const NativePath &path);
 
-// One entry of a jar opened for reading, inflated or as stored. Jars stay open between readers
-// (a few, each used by one thread at a time), so that a run over many entries of the same two
-// jars opens each about once per thread; a jar that changed on disk since is opened afresh.
+struct JarFile;
+
+// One entry of a jar opened for reading, inflated or as stored. A jar is opened once and shared
+// by all readers on all threads, and stays open for the next readers; a jar that changed on
+// disk since is opened afresh.
 class EntryReader {
 public:
   // The entry that `path` names (see SplitEntryPath), to be read inflated, or null when `path`
@@ -73,10 +76,33 @@ public:
                               const std::function<bool()> &stopRequested = {});
 
 private:
+  friend class JarHandles;
   struct State;
+  static std::unique_ptr<EntryReader> OpenIn(std::shared_ptr<const JarFile> jar, NativePath entry);
   EntryReader(const State &same, bool stored); // the entry of an open reader, reopened
   explicit EntryReader(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
+};
+
+// The jars one run reads, each looked up on disk at its first use only, so that the entries of a
+// few jars are found without a look at the file system each. The handles name the jars as they
+// were when first used: keep an object for one run only (as FolderHandles).
+class JarHandles {
+public:
+  JarHandles();
+  ~JarHandles();
+  JarHandles(const JarHandles &) = delete;
+  JarHandles &operator=(const JarHandles &) = delete;
+
+  // As EntryDeclaredSize.
+  std::int64_t declaredSize(const NativePath &path);
+  // As EntryReader::Open.
+  std::unique_ptr<EntryReader> open(const NativePath &path);
+
+  struct Held;
+
+private:
+  std::vector<Held> held_;
 };
 
 } // namespace brenvik

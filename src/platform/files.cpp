@@ -94,10 +94,18 @@ int StatPath(const NativePath &path, struct stat *st) {
   return result;
 }
 
+FolderHandles::FolderHandles() = default;
+
 FolderHandles::~FolderHandles() {
   for (const Held &held : held_)
     if (held.fd >= 0)
       ::close(held.fd);
+}
+
+JarHandles &FolderHandles::jars() {
+  if (!jars_)
+    jars_ = std::make_unique<JarHandles>();
+  return *jars_;
 }
 
 int FolderHandles::open(const NativePath &path, int flags) {
@@ -117,7 +125,12 @@ int FolderHandles::open(const NativePath &path, int flags) {
       ::close(slot.fd);
     slot.folder = folder.toByteArray();
     slot.fd = OpenPath(slot.folder, O_PATH | O_DIRECTORY);
+    slot.absent = slot.fd < 0 && (errno == ENOENT || errno == ENOTDIR) ? errno : 0;
     found = &slot;
+  }
+  if (found->absent) {
+    errno = found->absent; // what opening the whole path would say
+    return -1;
   }
   if (found->fd < 0)
     return OpenPath(path, flags);

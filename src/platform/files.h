@@ -29,6 +29,7 @@ NativePath ToNativePath(const QString &path);
 NativePath FileNamePart(const NativePath &path);
 
 class EntryReader;
+class JarHandles;
 
 // open(2) of a path on disk (O_CLOEXEC added) that also reaches paths longer than the system's
 // limit, by walking them one folder at a time. Returns the descriptor, or -1 with errno set.
@@ -43,11 +44,12 @@ int StatPath(const NativePath &path, struct stat *st);
 std::int64_t ReadUpTo(int fd, char *buffer, std::int64_t capacity, std::int64_t enough);
 
 // Opens files through handles of the folders that hold them, kept while the object lives, so
-// that opening many files of a few folders looks up one name each instead of whole paths. The
-// handles name the folders as they were when first used: keep an object for one run only.
+// that opening many files of a few folders looks up one name each instead of whole paths, and
+// files of a folder that is not there (as the paths of jar entries name) cost no look at all.
+// The handles name the folders as they were when first used: keep an object for one run only.
 class FolderHandles {
 public:
-  FolderHandles() = default;
+  FolderHandles();
   ~FolderHandles();
   FolderHandles(const FolderHandles &) = delete;
   FolderHandles &operator=(const FolderHandles &) = delete;
@@ -55,14 +57,19 @@ public:
   // As OpenPath.
   int open(const NativePath &path, int flags);
 
+  // The jars of the same run, for the paths that name nothing on disk.
+  JarHandles &jars();
+
 private:
   struct Held {
     NativePath folder;
-    int fd = -1; // -1: the folder could not be opened; whole paths are used for it
+    int fd = -1;    // -1: the folder could not be opened
+    int absent = 0; // ENOENT or ENOTDIR: there is no such folder; else whole paths are used
   };
   Held held_[4]; // two builds, and a folder of each left behind at a border
   int next_ = 0;
   int used_ = 0;
+  std::unique_ptr<JarHandles> jars_;
 };
 
 // True for an existing regular file; a link counts by its target. Folders, devices, pipes and

@@ -42,6 +42,17 @@ def declare(out, name, size):
         central = data.find(b"PK\x01\x02", central + 1)
     open(out, "wb").write(data)
 
+def zip64(out, folder):
+    """zip64 OUT FOLDER: the folder's files, with zip64 sizes, offsets and end record."""
+    import os
+    zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = 1, 0  # zip64 wherever it can be
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for base, _, files in sorted(os.walk(folder)):
+            for f in sorted(files):
+                path = os.path.join(base, f)
+                with z.open(os.path.relpath(path, folder), "w", force_zip64=True) as entry:
+                    entry.write(open(path, "rb").read())
+
 def flip(out, name):
     """flip OUT NAME: inverts the first stored byte of NAME, so its checksum fails."""
     data = bytearray(open(out, "rb").read())
@@ -68,6 +79,9 @@ expect "list cleans a jar path" 0 "$("$cli" list "$work/tree.jar")" "" -- \
   "$cli" list "$work/rel/..//tree.jar"
 expect "jar against its unpacked folder" 0 "" "比对完成，共发现0个更改过的class文件！" -- \
   "$cli" diff "$work/tree.jar" "$tree"
+zipkit zip64 "$work/tree64.jar" "$tree"
+expect "zip64 jar against its unpacked folder" 0 "" "比对完成，共发现0个更改过的class文件！" -- \
+  "$cli" diff "$work/tree64.jar" "$tree"
 expect "scan an entry" 0 '"sub/x.class"' "" -- "$cli" scan "$work/tree.jar!/sub/x.class"
 expect "same jar twice" 3 "" "请不要打开同一个文件夹！" -- "$cli" diff "$work/tree.jar" "$work/tree.jar"
 zipkit make "$work/res.jar" "assets/en_us.json={}" ".hidden/A.class=x"

@@ -1,18 +1,21 @@
 // Comparison where one side or both are jar entries: what the central directory settles alone.
+#include "compare/comparison_run.h"
 #include "compare/same_file.h"
 #include "platform/error.h"
 #include "support/jar_fixture.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace brenvik {
 namespace {
 
-// One side of a pair: a file on disk, or an entry stored or deflated, perhaps spoilt so that
-// inflating it fails its checksum.
+// One side of a pair: a file on disk, or an entry stored, deflated or packed in a way only libzip
+// reads (bzip2), perhaps spoilt so that reading it fails its checksum, or with a local header
+// whose signature is spoilt (which libzip reads past).
 struct Side {
-  enum Kind { Disk, Stored, Deflated, Corrupt } kind;
+  enum Kind { Disk, Stored, Deflated, Bzip2, Corrupt, HeaderSpoilt } kind;
   QByteArray bytes;
 };
 
@@ -27,9 +30,15 @@ NativePath Make(const test::TempTree &tree, const char *stem, const Side &side) 
   if (side.kind == Side::Disk)
     return tree.write(NativePath(stem) + ".class", side.bytes);
   const NativePath jar = tree.path(NativePath(stem) + ".jar");
-  test::WriteJar(jar, {{"net/A.class", side.bytes, side.kind != Side::Deflated}});
+  test::WriteJar(jar, {{"net/A.class", side.bytes, side.kind != Side::Deflated,
+                        side.kind == Side::Bzip2 ? ZIP_CM_BZIP2 : -1}});
   if (side.kind == Side::Corrupt)
     test::FlipFirstDataByte(jar, "net/A.class");
+  if (side.kind == Side::HeaderSpoilt) {
+    QByteArray bytes = ReadWholeFile(jar);
+    bytes[0] = 'X'; // the one entry's local header comes first
+    test::WriteBytes(jar, bytes);
+  }
   return jar + "!/net/A.class";
 }
 
@@ -62,6 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
             "SameSizeChangedBytes", {Side::Deflated, kClass}, {Side::Deflated, Changed()}, false},
         JarCase{"DifferentSizes", {Side::Deflated, kClass}, {Side::Deflated, kClass + "!"}, false},
         JarCase{"EmptyEntries", {Side::Stored, ""}, {Side::Deflated, ""}, true},
+        JarCase{"EqualBzip2Entries", {Side::Bzip2, kClass}, {Side::Bzip2, kClass}, true},
+        JarCase{"Bzip2AgainstEqualDeflated", {Side::Bzip2, kClass}, {Side::Deflated, kClass}, true},
+        JarCase{"Bzip2AgainstChangedFile", {Side::Bzip2, kClass}, {Side::Disk, Changed()}, false},
+        JarCase{"SpoiltHeaderAgainstEqualEntry",
+                {Side::HeaderSpoilt, kClass},
+                {Side::Stored, kClass},
+                true},
+        JarCase{"SpoiltHeaderAgainstChangedFile",
+                {Side::HeaderSpoilt, kClass},
+                {Side::Disk, Changed()},
+                false},
         // Settled before inflating: the spoilt entry is never read.
         JarCase{"SizeSettlesAgainstSpoiltEntry",
                 {Side::Corrupt, kClass},
@@ -76,10 +96,32 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JarCompare, SpoiltEntryReadToItsEndIsAnError) {
   test::TempTree tree;
   const NativePath spoilt = Make(tree, "one", {Side::Corrupt, kClass});
-  // The file holds what the spoilt entry holds, so only the checksum at the end tells them apart.
+  // The file holds what the spoilt entry holds, so only the checksum at the end tells them apart;
+  // the twin is compared as stored bytes, which libzip checks too for an entry kept as is.
   QByteArray stored = kClass;
   stored[0] = static_cast<char>(~stored[0]);
-  EXPECT_THROW(SameFileContent(spoilt, Make(tree, "two", {Side::Disk, stored})), Error);
+  for (const NativePath &other :
+       {Make(tree, "file", {Side::Disk, stored}), Make(tree, "twin", {Side::Corrupt, kClass})}) {
+    try {
+      SameFileContent(spoilt, other);
+      ADD_FAILURE() << "no error against " << other.constData();
+    } catch (const Error &e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Cannot read \"net/A.class\" in \"%1\": CRC error")
+                                 .arg(DisplayPath(spoilt.left(spoilt.indexOf("!/")))));
+    }
+  }
+}
+
+TEST(JarCompare, RunReadsAJarRewrittenSinceTheRunBefore) {
+  // Each run looks at its jars on disk once: a jar that changed since the last run is read anew.
+  test::TempTree tree;
+  const NativePath one = Make(tree, "one", {Side::Deflated, kClass});
+  const NativePath two = Make(tree, "two", {Side::Deflated, kClass});
+  EXPECT_TRUE(RunComparison({one}, {two}).rows.isEmpty());
+  Make(tree, "two", {Side::Deflated, Changed()}); // same size, other bytes
+  EXPECT_EQ(RunComparison({one}, {two}).rows.size(), 1);
+  Make(tree, "two", {Side::Stored, kClass});
+  EXPECT_TRUE(RunComparison({one}, {two}).rows.isEmpty());
 }
 
 TEST(JarCompare, StopRequestAbandonsTheComparison) {

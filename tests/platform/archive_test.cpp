@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <zip.h>
 
 namespace brenvik {
 namespace {
@@ -52,13 +53,16 @@ TEST(Archive, EntriesReadLikeFiles) {
   QByteArray big(200000, '\0');
   for (qsizetype i = 0; i < big.size(); ++i)
     big[i] = static_cast<char>(i * 7 % 251);
-  const NativePath jar = test::WriteJar(tree.path("mod.jar"), {{"net/", ""},
-                                                               {"net/Big.class", big},
-                                                               {"net/Stored.class", "kept", true},
-                                                               {"Empty.class", ""}});
+  const NativePath jar =
+      test::WriteJar(tree.path("mod.jar"), {{"net/", ""},
+                                            {"net/Big.class", big},
+                                            {"net/Stored.class", "kept", true},
+                                            {"net/Bzip2.class", big, false, ZIP_CM_BZIP2},
+                                            {"Empty.class", ""}});
   const NativePath at = jar + "!/";
   EXPECT_EQ(ReadWholeFile(at + "net/Big.class"), big);
   EXPECT_EQ(ReadWholeFile(at + "net/Stored.class"), QByteArray("kept"));
+  EXPECT_EQ(ReadWholeFile(at + "net/Bzip2.class"), big); // through libzip alone
   EXPECT_TRUE(FileExists(at + "Empty.class"));
   EXPECT_EQ(ReadWholeFile(at + "Empty.class"), QByteArray());
   EXPECT_EQ(PlainFileSize(at + "net/Big.class"), big.size());
@@ -66,7 +70,21 @@ TEST(Archive, EntriesReadLikeFiles) {
   for (const NativePath &none : {at + "net/", at + "net", at + "Missing.class", at})
     EXPECT_FALSE(FileExists(none)) << none.constData();
   EXPECT_EQ(ReadWholeFile(at + "Missing.class"), QByteArray());
-  EXPECT_EQ(ArchiveEntryNames(jar), FileList({"net/Big.class", "net/Stored.class", "Empty.class"}));
+  EXPECT_EQ(ArchiveEntryNames(jar),
+            FileList({"net/Big.class", "net/Stored.class", "net/Bzip2.class", "Empty.class"}));
+}
+
+TEST(Archive, EntryWhoseLocalHeaderLooksWrongReadsAsLibzipReadsIt) {
+  // libzip does not check the signature of a local header; reading past it must not either.
+  test::TempTree tree;
+  const NativePath jar = test::WriteJar(tree.path("mod.jar"),
+                                        {{"A.class", "first", true}, {"B.class", "second entry"}});
+  QByteArray bytes = ReadWholeFile(jar);
+  ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+  bytes[0] = 'X';
+  test::WriteBytes(jar, bytes);
+  EXPECT_EQ(ReadWholeFile(jar + "!/A.class"), QByteArray("first"));
+  EXPECT_EQ(ReadWholeFile(jar + "!/B.class"), QByteArray("second entry"));
 }
 
 TEST(Archive, WhatExistsOnDiskWinsOverAnEntry) {
@@ -99,13 +117,17 @@ TEST(Archive, JarRewrittenSinceItWasReadIsReadAfresh) {
 }
 
 TEST(Archive, ThreadsReadTheSameJarsAtOnce) {
+  // Entries read straight from the jar, and one that only libzip reads, all of one open jar.
   test::TempTree tree;
-  const NativePath one = test::WriteJar(tree.path("one.jar"), {{"A.class", QByteArray(5000, 'a')}});
+  const NativePath one = test::WriteJar(tree.path("one.jar"),
+                                        {{"A.class", QByteArray(5000, 'a')},
+                                         {"B.class", QByteArray(5000, 'c'), false, ZIP_CM_BZIP2}});
   const NativePath two = test::WriteJar(tree.path("two.jar"), {{"A.class", QByteArray(5000, 'b')}});
   std::atomic<int> wrong = 0;
   auto reader = [&] {
     for (int i = 0; i < 300; ++i)
       if (ReadWholeFile(one + "!/A.class") != QByteArray(5000, 'a') ||
+          ReadWholeFile(one + "!/B.class") != QByteArray(5000, 'c') ||
           ReadWholeFile(two + "!/A.class") != QByteArray(5000, 'b'))
         ++wrong;
   };
@@ -176,6 +198,17 @@ INSTANTIATE_TEST_SUITE_P(
                  test::PatchEntry(jar, "A.class", JarField::Size, 10 * 1000 + 1);
                },
                "the entry would inflate to more than 1000 times its stored size", true},
+        BadJar{"Encrypted",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "class bytes", false, -1, "secret"}});
+               },
+               "No password provided", true},
+        BadJar{"StoredEntryShorterThanDeclared",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "class bytes", true}});
+                 test::PatchEntry(jar, "A.class", JarField::Size, 20);
+               },
+               "Zip archive inconsistent", true},
         BadJar{"InflatesPastItsDeclaredSize",
                [](const NativePath &jar) {
                  test::WriteJar(jar, {{"A.class", kZeros}});

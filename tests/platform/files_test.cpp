@@ -3,6 +3,8 @@
 #include "platform/files.h"
 #include "support/temp_tree.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,36 @@ TEST(Files, FileNamePartIsTextAfterLastSlash) {
   EXPECT_EQ(FileNamePart("C.class"), NativePath("C.class"));
   EXPECT_EQ(FileNamePart("/a/b:c.class"), NativePath("b:c.class"));
   EXPECT_EQ(FileNamePart("/a/"), NativePath(""));
+}
+
+TEST(Files, FolderHandlesOpenAsWholePathsWouldEvenWithoutTheFolder) {
+  // A folder that is not there is remembered as such, and its files answer as open(2) would:
+  // a caller takes ENOENT and ENOTDIR for "not on disk" (then perhaps a jar entry).
+  test::TempTree tree;
+  tree.write("dir/a.class", "a");
+  tree.write("dir/b.class", "b");
+  tree.write("file.jar", "not a folder");
+  struct Case {
+    NativePath path;
+    int error; // 0: opens
+  };
+  const Case cases[] = {
+      {tree.path("dir/a.class"), 0},
+      {tree.path("missing/a.class"), ENOENT},
+      {tree.path("dir/b.class"), 0},
+      {tree.path("missing/b.class"), ENOENT},
+      {tree.path("file.jar/a.class"), ENOTDIR},
+      {tree.path("file.jar/b.class"), ENOTDIR},
+      {tree.path("dir/none.class"), ENOENT},
+  };
+  FolderHandles folders;
+  for (const Case &c : cases) {
+    errno = 0;
+    const int fd = folders.open(c.path, O_RDONLY);
+    EXPECT_EQ(fd >= 0 ? 0 : errno, c.error) << c.path.constData();
+    if (fd >= 0)
+      ::close(fd);
+  }
 }
 
 } // namespace

@@ -64,8 +64,13 @@ NativePath WriteJar(const NativePath &path, const std::vector<JarEntry> &entries
       zip_source_free(source);
       continue;
     }
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index),
-                             e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
+    const std::int32_t method = e.method >= 0 ? e.method : e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    EXPECT_EQ(zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), method, 9), 0);
+    if (e.password) {
+      EXPECT_EQ(zip_file_set_encryption(zip, static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE,
+                                        e.password),
+                0);
+    }
   }
   EXPECT_EQ(zip_close(zip), 0) << zip_strerror(zip);
   return path;

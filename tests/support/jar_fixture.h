@@ -12,7 +12,9 @@ namespace brenvik::test {
 struct JarEntry {
   NativePath name;
   QByteArray bytes;
-  bool stored = false; // kept as is rather than deflated
+  bool stored = false;            // kept as is rather than deflated
+  std::int32_t method = -1;       // a libzip ZIP_CM_* method instead, e.g. one only libzip reads
+  const char *password = nullptr; // encrypted with it (traditional PKWARE encryption)
 };
 
 // Writes a jar holding `entries` in the given order (a name ending in "/" is a folder entry);
