@@ -8,7 +8,12 @@ Layout under the data folder (default /tmp/brenvik-bench):
   scan.class   55 MB (or just over) of whole class files end to end
   big1/Big.class, big2/Big.class
                two 300 MB (or just over) files of class files end to end that differ only in the middle
+  jars/b1.jar, jars/b2.jar
+               the first class files of build1 and build2, in path order, that make a jar of
+               about 20 MB, packed alike (deflated, fixed dates); jars/u1, jars/u2 hold the same
+               files unpacked
   stamp.json   the parameters the data was made with; when they match, nothing is made again
+               (jars/stamp.json the same for the jars)
 """
 
 import argparse
@@ -29,6 +34,9 @@ WIDE_MAX_CLASS = 2048
 SCAN_BYTES = 55_000_000
 BIG_BYTES = 300 * 1024 * 1024
 BIG_PATCHED_ENTRIES = 200
+JAR_FORMAT_VERSION = 1
+JAR_BYTES = 20_000_000
+JAR_DATE = (2024, 6, 11, 0, 0, 0)
 
 # Common Chinese characters; every one is three bytes in (modified) UTF-8.
 CHINESE = (
@@ -266,6 +274,61 @@ def make_big(out, classes, rng):
                swap_case_near(blob, len(blob) // 2, BIG_PATCHED_ENTRIES))
 
 
+def tree_files(folder):
+    """The files below `folder` as relative paths, in path order."""
+    found = []
+    for base, dirs, files in os.walk(folder):
+        dirs.sort()
+        found += [os.path.relpath(os.path.join(base, f), folder) for f in sorted(files)]
+    return found
+
+
+def jar_entry(name, data, z):
+    """Writes one entry as a build tool would, with a fixed date so the jar is the same each time."""
+    info = zipfile.ZipInfo(name, JAR_DATE)
+    info.compress_type = zipfile.ZIP_DEFLATED
+    info.external_attr = (0o40755 if name.endswith("/") else 0o644) << 16
+    z.writestr(info, data)
+
+
+def make_jars(out, main_params):
+    folder = os.path.join(out, "jars")
+    params = {"version": JAR_FORMAT_VERSION, "bytes": JAR_BYTES, "data": main_params}
+    stamp = os.path.join(folder, "stamp.json")
+    if os.path.exists(stamp):
+        with open(stamp) as f:
+            if json.load(f).get("params") == params:
+                print(f"jars in {folder} are up to date")
+                return
+    if os.path.exists(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    count = 0
+    written = set()
+    with zipfile.ZipFile(os.path.join(folder, "b1.jar"), "w") as z1, \
+            zipfile.ZipFile(os.path.join(folder, "b2.jar"), "w") as z2:
+        for name in tree_files(os.path.join(out, "build1")):
+            parts = name.split("/")[:-1]
+            for depth in range(1, len(parts) + 1):
+                entry = "/".join(parts[:depth]) + "/"
+                if entry not in written:
+                    written.add(entry)
+                    jar_entry(entry, b"", z1)
+                    jar_entry(entry, b"", z2)
+            for z, build, unpacked in ((z1, "build1", "u1"), (z2, "build2", "u2")):
+                with open(os.path.join(out, build, name), "rb") as f:
+                    data = f.read()
+                jar_entry(name, data, z)
+                write_file(os.path.join(folder, unpacked, name), data)
+            count += 1
+            if z1.fp.tell() >= JAR_BYTES:
+                break
+    print(f"jars: {count} class files, {os.path.getsize(os.path.join(folder, 'b1.jar'))} bytes "
+          f"and {os.path.getsize(os.path.join(folder, 'b2.jar'))} bytes")
+    with open(stamp, "w") as f:
+        json.dump({"params": params, "count": count}, f)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.environ.get("BRENVIK_BENCH_DATA", "/tmp/brenvik-bench"))
@@ -283,6 +346,7 @@ def main():
         with open(stamp) as f:
             if json.load(f).get("params") == params:
                 print(f"benchmark data in {args.out} is up to date")
+                make_jars(args.out, params)
                 return
     if os.path.exists(args.out):
         shutil.rmtree(args.out)
@@ -300,6 +364,7 @@ def main():
     print(f"big1, big2: {os.path.getsize(os.path.join(args.out, 'big1', 'Big.class'))} bytes each")
     with open(stamp, "w") as f:
         json.dump({"params": params, "changed": changed}, f)
+    make_jars(args.out, params)
 
 
 if __name__ == "__main__":

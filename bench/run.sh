@@ -83,6 +83,8 @@ compare "brenvik-cli diff vs diff -rq" 0.8 "$cli diff $data/build1 $data/build2"
   "diff -rq $data/build1 $data/build2"
 compare "brenvik-cli extract vs diff -rq" 1.2 "$cli extract $data/build1 $data/build2" \
   "diff -rq $data/build1 $data/build2"
+compare "brenvik-cli diff on jars / on their folders" 1.5 \
+  "$cli diff $data/jars/b1.jar $data/jars/b2.jar" "$cli diff $data/jars/u1 $data/jars/u2"
 compare "brenvik-cli list vs find" 1.5 "$cli list $data/wide" "find $data/wide -name *.class"
 compare "brenvik-cli scan vs wc -l" 10 "$cli scan $data/scan.class" "wc -l $data/scan.class"
 
