@@ -1,22 +1,23 @@
-// Jar reading: libzip opens and checks each jar once; its entries are then read straight from
-// the file, so that every thread shares the one open jar.
+// Jar reading through libzip alone: each jar is opened and checked once and shared by all
+// threads; libzip's handles of it read the one open file without a file position of their own.
 #include "platform/archive.h"
 
 #include "platform/error.h"
 
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 #include <zip.h>
-#include <zlib.h>
 
 namespace brenvik {
 namespace {
@@ -83,165 +84,248 @@ struct Descriptor {
   }
 };
 
-// Reads until `size` bytes are in `to` or the file ends; the count, or -1 with errno set.
-std::int64_t ReadAt(int fd, void *to, std::int64_t size, std::int64_t at) {
-  std::int64_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, static_cast<char *>(to) + done, static_cast<size_t>(size - done),
-                              static_cast<off_t>(at + done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      return -1;
-    if (n == 0)
-      break;
-    done += n;
+// What libzip reads a jar through: the jar's shared descriptor, read with pread at an offset of
+// this source's own. libzip seeks before nearly every read it makes; over a file position each
+// seek was a system call, and the position could not be shared between threads. Here a seek
+// only moves the number, so several handles read the one descriptor at once.
+class PositionalSource {
+public:
+  PositionalSource(int fd, const struct stat &st)
+      : fd_(fd), size_(st.st_size), mtime_(st.st_mtime) {
+    zip_error_init(&error_);
   }
-  return done;
+  ~PositionalSource() { zip_error_fini(&error_); }
+  PositionalSource(const PositionalSource &) = delete;
+  PositionalSource &operator=(const PositionalSource &) = delete;
+
+  // A libzip source over a new PositionalSource, which libzip frees with the source.
+  static zip_source_t *Create(int fd, const struct stat &st, zip_error_t *error) {
+    auto *source = new PositionalSource(fd, st);
+    zip_source_t *created = zip_source_function_create(&PositionalSource::Call, source, error);
+    if (!created)
+      delete source;
+    return created;
+  }
+
+private:
+  static zip_int64_t Call(void *self, void *data, zip_uint64_t length, zip_source_cmd_t command) {
+    return static_cast<PositionalSource *>(self)->call(data, length, command);
+  }
+
+  zip_int64_t call(void *data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+      offset_ = 0;
+      return 0;
+    case ZIP_SOURCE_READ:
+      return read(static_cast<char *>(data), length);
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      // The size and time the jar had when it was opened, as its identity records them.
+      zip_stat_t *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+      if (!st)
+        return -1;
+      zip_stat_init(st);
+      st->size = size_;
+      st->mtime = mtime_;
+      st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&error_, data, length);
+    case ZIP_SOURCE_SEEK: {
+      const zip_int64_t to = zip_source_seek_compute_offset(offset_, size_, data, length, &error_);
+      if (to < 0)
+        return -1;
+      offset_ = static_cast<zip_uint64_t>(to);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL:
+      return static_cast<zip_int64_t>(offset_);
+    case ZIP_SOURCE_FREE:
+      delete this;
+      return 0;
+    case ZIP_SOURCE_ACCEPT_EMPTY:
+      return 0; // an empty file is no zip archive, as libzip's own file source tells it
+    case ZIP_SOURCE_SUPPORTS:
+      return ZIP_SOURCE_SUPPORTS_SEEKABLE |
+             ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ACCEPT_EMPTY);
+    default:
+      zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+    }
+  }
+
+  // Reads until `length` bytes are in `to` or the file ends; -1 with errno set when it fails.
+  zip_int64_t readAt(char *to, zip_uint64_t length, zip_uint64_t at) const {
+    zip_uint64_t done = 0;
+    while (done < length) {
+      const ssize_t n = ::pread(fd_, to + done, static_cast<size_t>(length - done),
+                                static_cast<off_t>(at + done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        return -1;
+      if (n == 0)
+        break; // shorter than when it was opened: libzip sees the end
+      done += static_cast<zip_uint64_t>(n);
+    }
+    return static_cast<zip_int64_t>(done);
+  }
+
+  zip_int64_t read(char *to, zip_uint64_t length) {
+    const zip_uint64_t wanted = offset_ < size_ ? std::min(length, size_ - offset_) : 0;
+    zip_uint64_t done = 0;
+    if (offset_ >= bufferAt_ && offset_ - bufferAt_ < bufferLength_) {
+      done = std::min(wanted, bufferLength_ - (offset_ - bufferAt_));
+      std::memcpy(to, buffer_.get() + (offset_ - bufferAt_), static_cast<size_t>(done));
+    }
+    if (done < wanted) {
+      const zip_uint64_t at = offset_ + done;
+      zip_int64_t n;
+      if (wanted - done >= kBuffer) {
+        n = readAt(to + done, wanted - done, at);
+      } else {
+        if (!buffer_)
+          buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
+        bufferLength_ = 0;
+        n = readAt(buffer_.get(), std::min<zip_uint64_t>(kBuffer, size_ - at), at);
+        if (n >= 0) {
+          bufferAt_ = at;
+          bufferLength_ = static_cast<zip_uint64_t>(n);
+          n = std::min<zip_int64_t>(n, static_cast<zip_int64_t>(wanted - done));
+          std::memcpy(to + done, buffer_.get(), static_cast<size_t>(n));
+        }
+      }
+      if (n < 0) {
+        zip_error_set(&error_, ZIP_ER_READ, errno);
+        return -1;
+      }
+      done += static_cast<zip_uint64_t>(n);
+    }
+    offset_ += done;
+    return static_cast<zip_int64_t>(done);
+  }
+
+  const int fd_;
+  const zip_uint64_t size_;
+  const time_t mtime_;
+  zip_uint64_t offset_ = 0;
+  zip_error_t error_;
+  // libzip asks for a local header's few bytes, then for the entry that follows, and reads a
+  // central directory it has not in memory a record at a time: small reads are served from a
+  // block read ahead.
+  static constexpr zip_uint64_t kBuffer = 16384;
+  std::unique_ptr<char[]> buffer_;
+  zip_uint64_t bufferAt_ = 0;
+  zip_uint64_t bufferLength_ = 0;
+};
+
+// libzip's handle of a jar over its descriptor, or null with libzip's reason in `reason`.
+zip_t *OpenZip(int fd, const struct stat &st, QString *reason) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_t *zip = nullptr;
+  if (zip_source_t *source = PositionalSource::Create(fd, st, &error)) {
+    zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!zip)
+      zip_source_free(source);
+  }
+  if (!zip && reason)
+    *reason = ZipErrorText(&error);
+  zip_error_fini(&error);
+  return zip;
 }
-
-// Little-endian fields of the zip format.
-std::uint16_t Le16(const unsigned char *p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t Le32(const unsigned char *p) { return Le16(p) | std::uint32_t{Le16(p + 2)} << 16; }
-std::uint64_t Le64(const unsigned char *p) { return Le32(p) | std::uint64_t{Le32(p + 4)} << 32; }
-
-constexpr std::uint32_t kLocalHeader = 0x04034b50;
-constexpr std::uint32_t kDirectoryRecord = 0x02014b50;
-constexpr std::uint32_t kDirectoryEnd = 0x06054b50;
-constexpr std::uint32_t kDirectoryEnd64 = 0x06064b50;
-constexpr std::uint32_t kDirectoryEnd64Locator = 0x07064b50;
-constexpr std::int64_t kLocalHeaderSize = 30;
 
 } // namespace
 
 struct JarFile {
+  // A libzip handle of the jar. It serves one caller at a time, under its lock; a file opened
+  // through it is read under the same lock, by whichever thread reads it next.
+  struct Handle {
+    std::mutex mutex;
+    std::unique_ptr<zip_t, ZipDiscard> zip;
+  };
+  // About one handle per thread that reads: with fewer, threads comparing the same two jars wait
+  // for each other at nearly every entry.
+  static constexpr int kMaxHandles = 8;
+
   NativePath path;
   Identity identity;
-  Descriptor file; // entries are read from here with pread, by any thread
-  std::int64_t fileSize = 0;
+  struct stat status = {};            // as the jar was when opened, and as its sources report it
+  Descriptor file;                    // read by every handle, with pread
   FileList names;                     // file entries, each once, in archive order
   QHash<NativePath, zip_uint64_t> at; // name -> index of its first entry
   std::vector<zip_stat_t> stats;      // by index, as libzip read the central directory
-  // By index, where each local header begins, from a reading of the central directory of our
-  // own that agrees with libzip's on every entry; empty when it does not, and libzip reads all.
-  std::vector<std::int64_t> headers;
 
-  // libzip's handle, which serves one caller at a time: it reads what only it can read, and
-  // tells why a read failed.
-  mutable std::mutex zipMutex;
-  std::unique_ptr<zip_t, ZipDiscard> zip;
+  // The first handle is opened with the jar, the others by take() when all are busy.
+  mutable std::array<Handle, kMaxHandles> handles;
+  mutable std::atomic<int> handleCount = 0;
+  mutable std::atomic<int> handleLimit = static_cast<int>(
+      std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(kMaxHandles)));
+  mutable std::mutex growing;
+
+  // A handle, locked for the caller: a free one, else a new one, else one waited for.
+  std::unique_lock<std::mutex> take(Handle *&handle) const;
 };
 
-namespace {
-
-// The central directory's records, in order: where each local header begins, or nothing when
-// a record is not as libzip read it (then offsets taken from here could lead anywhere).
-std::vector<std::int64_t> LocalHeaders(const JarFile &archive) {
-  const int fd = archive.file.fd;
-  const std::int64_t count = static_cast<std::int64_t>(archive.stats.size());
-  // The end record is within the last 22 bytes and the longest comment.
-  const std::int64_t tailSize = std::min<std::int64_t>(archive.fileSize, 22 + 0xFFFF);
-  std::vector<unsigned char> tail(static_cast<size_t>(tailSize));
-  if (ReadAt(fd, tail.data(), tailSize, archive.fileSize - tailSize) != tailSize)
-    return {};
-  std::int64_t end = tailSize - 22;
-  while (end >= 0 && Le32(&tail[end]) != kDirectoryEnd)
-    --end;
-  if (end < 0)
-    return {};
-  std::uint64_t records = Le16(&tail[end + 10]);
-  std::uint64_t size = Le32(&tail[end + 12]);
-  std::uint64_t offset = Le32(&tail[end + 16]);
-  if (records == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
-    // Zip64: a locator just before the end record gives where the larger end record is.
-    unsigned char locator[20], end64[56];
-    const std::int64_t locatorAt = archive.fileSize - tailSize + end - 20;
-    if (locatorAt < 0 || ReadAt(fd, locator, 20, locatorAt) != 20 ||
-        Le32(locator) != kDirectoryEnd64Locator ||
-        Le64(locator + 8) > static_cast<std::uint64_t>(archive.fileSize) ||
-        ReadAt(fd, end64, 56, static_cast<std::int64_t>(Le64(locator + 8))) != 56 ||
-        Le32(end64) != kDirectoryEnd64)
-      return {};
-    records = Le64(end64 + 32);
-    size = Le64(end64 + 40);
-    offset = Le64(end64 + 48);
-  }
-  if (records != static_cast<std::uint64_t>(count) ||
-      offset > static_cast<std::uint64_t>(archive.fileSize) ||
-      size > static_cast<std::uint64_t>(archive.fileSize) - offset)
-    return {};
-
-  std::vector<unsigned char> directory(static_cast<size_t>(size));
-  if (ReadAt(fd, directory.data(), static_cast<std::int64_t>(size),
-             static_cast<std::int64_t>(offset)) != static_cast<std::int64_t>(size))
-    return {};
-  std::vector<std::int64_t> headers(static_cast<size_t>(count));
-  std::size_t at = 0;
-  for (std::int64_t i = 0; i < count; ++i) {
-    if (directory.size() - at < 46 || Le32(&directory[at]) != kDirectoryRecord)
-      return {};
-    const unsigned char *record = &directory[at];
-    std::uint64_t storedSize = Le32(record + 20), fullSize = Le32(record + 24);
-    std::uint64_t header = Le32(record + 42);
-    const std::size_t nameLength = Le16(record + 28), extraLength = Le16(record + 30);
-    const std::size_t recordSize = 46 + nameLength + extraLength + Le16(record + 32);
-    if (directory.size() - at < recordSize)
-      return {};
-    // Zip64: the fields that overflowed follow in this order in their extra block.
-    const unsigned char *extra = record + 46 + nameLength;
-    for (std::size_t e = 0; e + 4 <= extraLength;) {
-      const std::size_t blockSize = Le16(extra + e + 2);
-      if (Le16(extra + e) == 0x0001) {
-        const unsigned char *field = extra + e + 4;
-        const unsigned char *blockEnd = field + std::min(blockSize, extraLength - e - 4);
-        for (std::uint64_t *value : {&fullSize, &storedSize, &header}) {
-          if (*value != 0xFFFFFFFF)
-            continue;
-          if (blockEnd - field < 8)
-            return {};
-          *value = Le64(field);
-          field += 8;
-        }
-        break;
-      }
-      e += 4 + blockSize;
+std::unique_lock<std::mutex> JarFile::take(Handle *&handle) const {
+  const int count = handleCount.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) {
+    std::unique_lock lock(handles[i].mutex, std::try_to_lock);
+    if (lock.owns_lock()) {
+      handle = &handles[i];
+      return lock;
     }
-    const zip_stat_t &known = archive.stats[static_cast<size_t>(i)];
-    const QByteArrayView name(reinterpret_cast<const char *>(record + 46),
-                              static_cast<qsizetype>(nameLength));
-    if (!(known.valid & ZIP_STAT_NAME) || name != QByteArrayView(known.name) ||
-        !(known.valid & ZIP_STAT_COMP_SIZE) || known.comp_size != storedSize ||
-        !(known.valid & ZIP_STAT_SIZE) || known.size != fullSize ||
-        header > static_cast<std::uint64_t>(archive.fileSize))
-      return {};
-    headers[static_cast<size_t>(i)] = static_cast<std::int64_t>(header);
-    at += recordSize;
   }
-  return headers;
+  // Another handle reads the central directory again (about 8 ms for 10,000 entries): one thread
+  // at a time opens one, while the others wait for the handles there are. Opening it in the
+  // background measured no faster: both cores are busy either way. A handle that does not read
+  // the jar as the first one did (the file was rewritten in place) is not used, and no more are
+  // opened.
+  if (count < handleLimit.load(std::memory_order_relaxed)) {
+    const std::unique_lock grow(growing, std::try_to_lock);
+    const int now = handleCount.load(std::memory_order_relaxed);
+    if (grow.owns_lock() && now < handleLimit.load(std::memory_order_relaxed)) {
+      std::unique_ptr<zip_t, ZipDiscard> zip(OpenZip(file.fd, status, nullptr));
+      struct stat st;
+      if (zip && zip_get_num_entries(zip.get(), 0) == static_cast<zip_int64_t>(stats.size()) &&
+          ::fstat(file.fd, &st) == 0 && Identity(st) == identity) {
+        Handle &added = handles[now];
+        std::unique_lock lock(added.mutex);
+        added.zip = std::move(zip);
+        handleCount.store(now + 1, std::memory_order_release);
+        handle = &added;
+        return lock;
+      }
+      handleLimit.store(now, std::memory_order_relaxed);
+    }
+  }
+  static std::atomic<unsigned> turn = 0;
+  const auto available = static_cast<unsigned>(handleCount.load(std::memory_order_acquire));
+  handle = &handles[turn.fetch_add(1, std::memory_order_relaxed) % available];
+  return std::unique_lock(handle->mutex);
 }
+
+namespace {
 
 std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
   auto archive = std::make_shared<JarFile>();
   archive->path = path;
   archive->file.fd = OpenPath(path, O_RDONLY);
-  struct stat st;
-  if (archive->file.fd < 0 || ::fstat(archive->file.fd, &st) != 0)
+  if (archive->file.fd < 0 || ::fstat(archive->file.fd, &archive->status) != 0)
     FailJar(path, ZipErrorText(ZIP_ER_OPEN));
-  archive->identity = Identity(st);
-  archive->fileSize = st.st_size;
+  archive->identity = Identity(archive->status);
 
-  // libzip reads a descriptor of the same open file: what it checks is what is read here, even
-  // when the path names another file meanwhile. It only ever reads under the lock, and reads
-  // here take no file position, so the two never disturb each other.
-  int code = 0;
-  const int own = ::fcntl(archive->file.fd, F_DUPFD_CLOEXEC, 0);
-  zip_t *opened = own < 0 ? nullptr : zip_fdopen(own, ZIP_RDONLY, &code);
-  if (!opened) {
-    if (own >= 0)
-      ::close(own);
-    FailJar(path, ZipErrorText(own < 0 ? ZIP_ER_OPEN : code));
-  }
-  archive->zip.reset(opened);
+  // libzip reads the open file, not the path: what it checks is what is read later, even when
+  // the path names another file meanwhile.
+  QString reason;
+  zip_t *opened = OpenZip(archive->file.fd, archive->status, &reason);
+  if (!opened)
+    FailJar(path, reason);
+  archive->handles[0].zip.reset(opened);
+  archive->handleCount = 1;
 
   const zip_int64_t count = zip_get_num_entries(opened, 0);
   archive->names.reserve(count);
@@ -254,6 +338,8 @@ std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
     if (zip_stat_index(opened, index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
       FailJar(path, ZipErrorText(zip_get_error(opened)));
     const NativePath name(stat.name);
+    stat.name = nullptr; // libzip's, and kept here for no later use
+    stat.valid &= ~zip_uint64_t{ZIP_STAT_NAME};
     if (UnsafeName(name))
       FailEntry(path, name, QStringLiteral("an entry name may not be absolute or contain \"..\""));
     if (name.isEmpty() || name.endsWith('/') || archive->at.contains(name))
@@ -261,7 +347,6 @@ std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
     archive->at.insert(name, index);
     archive->names.append(name);
   }
-  archive->headers = LocalHeaders(*archive);
   return archive;
 }
 
@@ -301,7 +386,9 @@ private:
 };
 
 std::shared_ptr<const JarFile> GetArchive(const NativePath &path, const struct stat &st) {
-  static OpenJars jars;
+  // Never destroyed: freeing the jars libzip holds at exit (two handles of 10,000 entries cost
+  // about 20 M instructions) would only delay the end of the process.
+  static OpenJars &jars = *new OpenJars;
   return jars.get(path, st);
 }
 
@@ -392,7 +479,7 @@ std::int64_t EntryDeclaredSize(const NativePath &path) {
 }
 
 struct EntryReader::State {
-  // Declared before the libzip file, so that the file is closed before its archive can go.
+  // Held for as long as `file` and `handle` are: both belong to it.
   std::shared_ptr<const JarFile> archive;
   NativePath entry;
   zip_uint64_t index = 0;
@@ -400,41 +487,28 @@ struct EntryReader::State {
   bool stored = false;
   std::int64_t size = 0;
   std::int64_t done = 0;
+  bool ended = false; // read to its end and checked; `file` is closed
 
-  // Read straight from the file: stored or deflated entries of a jar whose directory was read
-  // alike here and by libzip. Anything else is read through libzip.
-  bool direct = false;
-  std::int64_t data = -1; // where the stored bytes begin, once the local header was read
-  std::int64_t taken = 0; // stored bytes read so far
-  bool inflating = false; // inflated here (and checked against the declared CRC-32)
-  bool inflaterOpen = false;
-  bool ended = false; // the deflated stream has ended
-  z_stream inflater{};
-  std::unique_ptr<unsigned char[]> input;
-  uLong crc = 0;
-
-  std::unique_ptr<zip_file_t, ZipFileClose> file; // through libzip, under its lock
+  // The entry opened by libzip, between reads; read and closed under the lock of the handle that
+  // opened it.
+  JarFile::Handle *handle = nullptr;
+  std::unique_ptr<zip_file_t, ZipFileClose> file;
 
   State() = default;
   State(const State &) = delete;
   State &operator=(const State &) = delete;
-  ~State() {
-    if (inflaterOpen)
-      inflateEnd(&inflater);
-    if (file) {
-      const std::lock_guard lock(archive->zipMutex);
-      file.reset();
-    }
-  }
+  ~State() { close(); }
 
   // Looks the entry up and checks its declared sizes; nothing is read before the first read,
   // since a comparison settles most pairs from the sizes alone.
   void open(bool asStored);
-  void rewind();
-  std::int64_t readDirect(char *to, std::int64_t want);
-  std::int64_t readThroughLibzip(char *to, std::int64_t want);
+  void close() {
+    if (file) {
+      const std::lock_guard lock(handle->mutex);
+      file.reset();
+    }
+  }
   [[noreturn]] void fail(const QString &reason) const { FailEntry(archive->path, entry, reason); }
-  [[noreturn]] void failAsLibzip(const QString &reason) const;
 };
 
 void EntryReader::State::open(bool asStored) {
@@ -457,136 +531,6 @@ void EntryReader::State::open(bool asStored) {
     fail(QStringLiteral("the entry would inflate to more than %1 times its stored size")
              .arg(kMaxInflationRatio));
   size = static_cast<std::int64_t>(stored ? stat->comp_size : stat->size);
-
-  constexpr zip_uint64_t kKnown = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-  const bool plain = (stat->valid & kKnown) == kKnown && stat->encryption_method == ZIP_EM_NONE;
-  inflating = !stored && stat->comp_method == ZIP_CM_DEFLATE;
-  direct = !archive->headers.empty() && plain &&
-           (stored || stat->comp_method == ZIP_CM_STORE || inflating);
-}
-
-void EntryReader::State::rewind() {
-  done = 0;
-  taken = 0;
-  ended = false;
-  crc = crc32(0, nullptr, 0);
-  if (inflaterOpen) {
-    inflateEnd(&inflater);
-    inflaterOpen = false;
-  }
-  if (file) { // reopened at the next read
-    const std::lock_guard lock(archive->zipMutex);
-    file.reset();
-  }
-}
-
-void EntryReader::State::failAsLibzip(const QString &reason) const {
-  // libzip opened and checked the jar, so a read it fails too is told in its words; `reason`
-  // stands when it reads the entry without fault.
-  const std::lock_guard lock(archive->zipMutex);
-  zip_t *zip = archive->zip.get();
-  const std::unique_ptr<zip_file_t, ZipFileClose> again(
-      zip_fopen_index(zip, index, stored ? ZIP_FL_COMPRESSED : 0));
-  if (!again)
-    fail(ZipErrorText(zip_get_error(zip)));
-  constexpr std::int64_t kBlock = 1 << 16;
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
-  for (std::int64_t read = 0; read <= size;) {
-    const zip_int64_t n = zip_fread(again.get(), buffer.get(), kBlock);
-    if (n < 0)
-      fail(ZipErrorText(zip_file_get_error(again.get())));
-    if (n == 0)
-      break;
-    read += n;
-  }
-  fail(reason);
-}
-
-std::int64_t EntryReader::State::readDirect(char *to, std::int64_t want) {
-  const int fd = archive->file.fd;
-  const auto storedSize = static_cast<std::int64_t>(stat->comp_size);
-  if (data < 0) {
-    const std::int64_t header = archive->headers[index];
-    unsigned char fields[kLocalHeaderSize];
-    const bool read = ReadAt(fd, fields, kLocalHeaderSize, header) == kLocalHeaderSize &&
-                      Le32(fields) == kLocalHeader;
-    const std::int64_t start =
-        read ? header + kLocalHeaderSize + Le16(fields + 26) + Le16(fields + 28) : -1;
-    if (!read || start > archive->fileSize - storedSize) {
-      // Not as a local header looks: libzip reads the entry, so that what comes of it (its
-      // bytes, or its message) is what it always was.
-      direct = false;
-      return readThroughLibzip(to, want);
-    }
-    data = start;
-  }
-  if (!inflating) {
-    // libzip takes the bytes of an entry stored as they are for unpacked bytes, however they
-    // are asked for, and checks them at their end as it does there: the CRC-32 and the size.
-    const bool checked = stat->comp_method == ZIP_CM_STORE;
-    const std::int64_t n = std::min(want, storedSize - taken);
-    if (n == 0) {
-      if (checked && crc != stat->crc)
-        failAsLibzip(ZipErrorText(ZIP_ER_CRC));
-      if (checked && static_cast<zip_uint64_t>(taken) != stat->size)
-        failAsLibzip(ZipErrorText(ZIP_ER_INCONS));
-      return 0;
-    }
-    if (ReadAt(fd, to, n, data + taken) != n)
-      failAsLibzip(ZipErrorText(ZIP_ER_READ));
-    taken += n;
-    if (checked)
-      crc = crc32_z(crc, reinterpret_cast<const Bytef *>(to), static_cast<z_size_t>(n));
-    return n;
-  }
-
-  constexpr std::int64_t kInput = 1 << 16;
-  if (!inflaterOpen) {
-    inflater = z_stream{};
-    if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK)
-      failAsLibzip(ZipErrorText(ZIP_ER_MEMORY));
-    inflaterOpen = true;
-    if (!input)
-      input = std::make_unique_for_overwrite<unsigned char[]>(kInput);
-  }
-  inflater.next_out = reinterpret_cast<Bytef *>(to);
-  inflater.avail_out = static_cast<uInt>(std::min<std::int64_t>(want, UINT_MAX));
-  const uInt asked = inflater.avail_out;
-  while (inflater.avail_out > 0 && !ended) {
-    if (inflater.avail_in == 0 && taken < storedSize) {
-      const std::int64_t n = std::min(kInput, storedSize - taken);
-      if (ReadAt(fd, input.get(), n, data + taken) != n)
-        failAsLibzip(ZipErrorText(ZIP_ER_READ));
-      taken += n;
-      inflater.next_in = input.get();
-      inflater.avail_in = static_cast<uInt>(n);
-    }
-    const int result = inflate(&inflater, Z_NO_FLUSH);
-    if (result == Z_STREAM_END)
-      ended = true;
-    else if (result != Z_OK) // a spoilt stream, or one cut short
-      failAsLibzip(ZipErrorText(ZIP_ER_COMPRESSED_DATA));
-  }
-  // At the end of a deflated entry libzip checks the CRC-32 only.
-  const std::int64_t produced = asked - inflater.avail_out;
-  crc = crc32_z(crc, reinterpret_cast<const Bytef *>(to), static_cast<z_size_t>(produced));
-  if (produced == 0 && crc != stat->crc)
-    failAsLibzip(ZipErrorText(ZIP_ER_CRC));
-  return produced;
-}
-
-std::int64_t EntryReader::State::readThroughLibzip(char *to, std::int64_t want) {
-  const std::lock_guard lock(archive->zipMutex);
-  zip_t *zip = archive->zip.get();
-  if (!file) {
-    file.reset(zip_fopen_index(zip, index, stored ? ZIP_FL_COMPRESSED : 0));
-    if (!file)
-      fail(ZipErrorText(zip_get_error(zip)));
-  }
-  const zip_int64_t n = zip_fread(file.get(), to, static_cast<zip_uint64_t>(want));
-  if (n < 0)
-    fail(ZipErrorText(zip_file_get_error(file.get())));
-  return n;
 }
 
 std::unique_ptr<EntryReader> EntryReader::OpenIn(std::shared_ptr<const JarFile> jar,
@@ -617,18 +561,40 @@ std::int64_t EntryReader::size() const { return state_->size; }
 
 std::uint32_t EntryReader::crc() const { return state_->stat->crc; }
 
-void EntryReader::rewind() { state_->rewind(); }
+void EntryReader::rewind() {
+  state_->close(); // reopened at the next read
+  state_->done = 0;
+  state_->ended = false;
+}
 
 std::int64_t EntryReader::readFull(char *buffer, std::int64_t capacity) {
   State &s = *state_;
+  if (s.ended || capacity <= 0)
+    return 0;
+  // One lock for the whole call: libzip opens the entry, reads it and checks it (the CRC-32,
+  // and for an entry kept as is, its size) as it ends.
+  std::unique_lock<std::mutex> lock;
+  if (s.file) {
+    lock = std::unique_lock(s.handle->mutex);
+  } else {
+    lock = s.archive->take(s.handle);
+    zip_t *zip = s.handle->zip.get();
+    s.file.reset(zip_fopen_index(zip, s.index, s.stored ? ZIP_FL_COMPRESSED : 0));
+    if (!s.file)
+      s.fail(ZipErrorText(zip_get_error(zip)));
+  }
   std::int64_t got = 0;
   while (got < capacity) {
     // Never more than one byte past the declared end: enough to see that the entry goes on.
     const std::int64_t want = std::min(capacity - got, s.size + 1 - s.done);
-    const std::int64_t n =
-        s.direct ? s.readDirect(buffer + got, want) : s.readThroughLibzip(buffer + got, want);
-    if (n == 0)
+    const zip_int64_t n = zip_fread(s.file.get(), buffer + got, static_cast<zip_uint64_t>(want));
+    if (n < 0)
+      s.fail(ZipErrorText(zip_file_get_error(s.file.get())));
+    if (n == 0) {
+      s.file.reset();
+      s.ended = true;
       break;
+    }
     got += n;
     s.done += n;
     if (s.done > s.size)

@@ -62,7 +62,7 @@ TEST(Archive, EntriesReadLikeFiles) {
   const NativePath at = jar + "!/";
   EXPECT_EQ(ReadWholeFile(at + "net/Big.class"), big);
   EXPECT_EQ(ReadWholeFile(at + "net/Stored.class"), QByteArray("kept"));
-  EXPECT_EQ(ReadWholeFile(at + "net/Bzip2.class"), big); // through libzip alone
+  EXPECT_EQ(ReadWholeFile(at + "net/Bzip2.class"), big);
   EXPECT_TRUE(FileExists(at + "Empty.class"));
   EXPECT_EQ(ReadWholeFile(at + "Empty.class"), QByteArray());
   EXPECT_EQ(PlainFileSize(at + "net/Big.class"), big.size());
@@ -72,6 +72,34 @@ TEST(Archive, EntriesReadLikeFiles) {
   EXPECT_EQ(ReadWholeFile(at + "Missing.class"), QByteArray());
   EXPECT_EQ(ArchiveEntryNames(jar),
             FileList({"net/Big.class", "net/Stored.class", "net/Bzip2.class", "Empty.class"}));
+}
+
+TEST(Archive, EntriesOfAnySizeReadWholeInAnyOrder) {
+  // Entries of sizes about the blocks the jar is read in, each beside the others, kept as they
+  // are and deflated: read one after the other, backwards, and compared as stored bytes.
+  test::TempTree tree;
+  std::vector<test::JarEntry> entries;
+  std::uint32_t seed = 1;
+  for (const qsizetype size : {0, 1, 4095, 16383, 16384, 16385, 20000, 40000, 100000}) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes) // no run a deflater could shorten much
+      c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+    for (const bool stored : {true, false})
+      entries.push_back(
+          {QByteArray::number(size) + (stored ? "s" : "d") + ".class", bytes, stored});
+  }
+  const NativePath one = test::WriteJar(tree.path("one.jar"), entries);
+  const NativePath two = test::WriteJar(tree.path("two.jar"), entries);
+  for (const bool backwards : {false, true}) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const test::JarEntry &e = entries[backwards ? entries.size() - 1 - i : i];
+      EXPECT_EQ(ReadWholeFile(one + "!/" + e.name), e.bytes) << e.name.constData();
+    }
+  }
+  for (const test::JarEntry &e : entries) {
+    InputFile a(one + "!/" + e.name), b(two + "!/" + e.name);
+    EXPECT_TRUE(EntryReader::SameStoredBytes(*a.entry(), *b.entry())) << e.name.constData();
+  }
 }
 
 TEST(Archive, EntryWhoseLocalHeaderLooksWrongReadsAsLibzipReadsIt) {
@@ -117,7 +145,8 @@ TEST(Archive, JarRewrittenSinceItWasReadIsReadAfresh) {
 }
 
 TEST(Archive, ThreadsReadTheSameJarsAtOnce) {
-  // Entries read straight from the jar, and one that only libzip reads, all of one open jar.
+  // Two threads at the same entries of one open jar, deflated and bzip2-packed, so that both
+  // want its libzip handle at once and one gets another.
   test::TempTree tree;
   const NativePath one = test::WriteJar(tree.path("one.jar"),
                                         {{"A.class", QByteArray(5000, 'a')},
@@ -171,6 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, BadJarTest,
     testing::Values(
         BadJar{"NotAZip", [](const NativePath &jar) { test::WriteBytes(jar, "plain text"); },
+               "Not a zip archive", false},
+        BadJar{"EmptyFile", [](const NativePath &jar) { test::WriteBytes(jar, ""); },
                "Not a zip archive", false},
         BadJar{"Truncated",
                [](const NativePath &jar) {
