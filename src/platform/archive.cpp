@@ -591,6 +591,9 @@ std::int64_t EntryReader::readFull(char *buffer, std::int64_t capacity) {
     if (n < 0)
       s.fail(ZipErrorText(zip_file_get_error(s.file.get())));
     if (n == 0) {
+      // libzip checks the CRC-32 of an inflated entry, not its length.
+      if (s.done < s.size)
+        s.fail(QStringLiteral("the entry ends before its declared size of %1 bytes").arg(s.size));
       s.file.reset();
       s.ended = true;
       break;

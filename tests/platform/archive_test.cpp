@@ -246,6 +246,13 @@ INSTANTIATE_TEST_SUITE_P(
                  test::PatchEntry(jar, "A.class", JarField::Size, 20);
                },
                "the entry inflates past its declared size of 20 bytes", true},
+        // The checksum still matches: only the count of bytes tells that some are missing.
+        BadJar{"InflatesShortOfItsDeclaredSize",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", kZeros}});
+                 test::PatchEntry(jar, "A.class", JarField::Size, 4096 + 100);
+               },
+               "the entry ends before its declared size of 4196 bytes", true},
         BadJar{"NameWithDotDot",
                [](const NativePath &jar) {
                  test::WriteJar(jar, {{"A.class", "a"}, {"net/../../evil.class", "x"}});
