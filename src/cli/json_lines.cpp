@@ -3,7 +3,6 @@
 
 #include "platform/utf8.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
