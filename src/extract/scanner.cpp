@@ -178,8 +178,11 @@ inline CutVerdict ExamineCut(ByteMasks &masks, const unsigned char *d, size_t s,
   bool fragment = false;
   for (size_t w = first; w <= last; ++w) {
     const MaskWord &word = masks.word(w);
-    const std::uint64_t range = BitRange(w == first ? static_cast<unsigned>(s % 64) : 0,
-                                         w == last ? static_cast<unsigned>((e - 1) % 64 + 1) : 64);
+    std::uint64_t range = ~std::uint64_t{0};
+    if (w == first)
+      range <<= s % 64;
+    if (w == last)
+      range &= ~std::uint64_t{0} >> (63 - (e - 1) % 64);
     if (const std::uint64_t low = word.low & range)
       return {true, false, w * 64 + static_cast<size_t>(std::countr_zero(low))};
     for (std::uint64_t anchors = word.anchor & range; anchors && !fragment; anchors &= anchors - 1)
@@ -262,12 +265,47 @@ size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, Vis
   return pos;
 }
 
+// Eight ASCII bytes as eight UTF-16 units.
+inline void Widen8(const unsigned char *in, char16_t *out) {
+#if defined(BRENVIK_SCAN_SSE2)
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+  for (int i = 0; i < 8; ++i)
+    out[i] = in[i];
+#endif
+}
+
+// Copies n ASCII bytes to UTF-16 units in blocks whose last one overlaps the one before, so a
+// candidate's length costs few branches that the processor cannot foresee. (A cut that the end
+// of the data shortens may hold fewer than two bytes.)
+inline void WidenAscii(const unsigned char *in, qsizetype n, char16_t *out) {
+  if (n >= 8) {
+    for (qsizetype i = 0; i < n - 8; i += 8)
+      Widen8(in + i, out + i);
+    Widen8(in + n - 8, out + n - 8);
+    return;
+  }
+  if (n >= 4) {
+    for (qsizetype i = 0; i < 4; ++i) {
+      out[i] = in[i];
+      out[n - 4 + i] = in[n - 4 + i];
+    }
+    return;
+  }
+  for (qsizetype i = 0; i < n; ++i)
+    out[i] = in[i];
+}
+
 // Appends the decoded cut to a candidate list.
 struct Decoder {
   QStringList &list;
   void operator()(QByteArrayView cut, bool ascii) const {
     if (ascii) {
-      list.append(QString::fromLatin1(cut));
+      QString text(cut.size(), Qt::Uninitialized);
+      WidenAscii(reinterpret_cast<const unsigned char *>(cut.data()), cut.size(),
+                 reinterpret_cast<char16_t *>(text.data()));
+      list.append(std::move(text));
       return;
     }
     // Decoded on the stack first, so each candidate is one allocation of its exact size.
