@@ -2,7 +2,7 @@
 #include "app/dialogs.h"
 
 #include "app/build_dialog.h"
-#include "platform/texts.h"
+#include "model/texts.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>

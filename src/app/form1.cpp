@@ -8,7 +8,7 @@
 #include "extract/extraction_run.h"
 #include "langpack/langpack.h"
 #include "platform/error.h"
-#include "platform/texts.h"
+#include "model/texts.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>

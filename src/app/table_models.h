@@ -1,7 +1,7 @@
 // The two tables of the window as Qt models: the changed classes and the differing text pairs.
 #pragma once
 
-#include "folders/tables.h"
+#include "model/rows.h"
 
 #include <QAbstractTableModel>
 #include <QList>

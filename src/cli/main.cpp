@@ -7,7 +7,7 @@
 #include "folders/slots.h"
 #include "langpack/langpack.h"
 #include "platform/error.h"
-#include "platform/texts.h"
+#include "model/texts.h"
 
 #include <QStringList>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include "compare/same_file.h"
 #include "platform/parallel.h"
-#include "platform/texts.h"
+#include "model/texts.h"
 
 #include <exception>
 #include <vector>

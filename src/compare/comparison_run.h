@@ -1,7 +1,7 @@
 // The comparison run: pairs two file lists by position and collects the pairs that differ.
 #pragma once
 
-#include "folders/tables.h"
+#include "model/rows.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 
 #include "extract/scanner.h"
 #include "platform/parallel.h"
-#include "platform/texts.h"
+#include "model/texts.h"
 
 namespace brenvik {
 

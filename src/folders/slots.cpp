@@ -2,7 +2,7 @@
 #include "folders/slots.h"
 
 #include "folders/listing.h"
-#include "platform/texts.h"
+#include "model/texts.h"
 
 #include <QList>
 #include <cstdlib>

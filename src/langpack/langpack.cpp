@@ -2,7 +2,7 @@
 #include "langpack/langpack.h"
 
 #include "platform/error.h"
-#include "platform/texts.h"
+#include "model/texts.h"
 
 #include <QHash>
 #include <cerrno>

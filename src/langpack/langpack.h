@@ -1,7 +1,7 @@
 // The language pack: the text table as an INI file of sections (class names) and key=value lines.
 #pragma once
 
-#include "folders/tables.h"
+#include "model/rows.h"
 
 #include <QByteArray>
 #include <functional>

@@ -1,7 +1,7 @@
 // The extraction run: pairing by position, skipped classes, numbering, status texts, orientation.
 #include "extract/extraction_run.h"
 #include "platform/error.h"
-#include "platform/texts.h"
+#include "model/texts.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>

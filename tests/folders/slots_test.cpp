@@ -1,6 +1,6 @@
 // Opening a folder into a slot, the checks before a comparison, and folder arguments.
 #include "folders/slots.h"
-#include "platform/texts.h"
+#include "model/texts.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>

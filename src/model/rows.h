@@ -1,4 +1,4 @@
-// The rows of the changed-class table and of the text table.
+// The rows of the changed-class table and of the text table, shared by every layer.
 #pragma once
 
 #include "platform/files.h"
