@@ -1,8 +1,8 @@
 // Language-pack formatting and the atomic write.
 #include "langpack/langpack.h"
 
-#include "platform/error.h"
 #include "model/texts.h"
+#include "platform/error.h"
 
 #include <QHash>
 #include <cerrno>
@@ -142,6 +142,11 @@ SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
   result.outcome = SaveOutcome::Saved;
   result.status = text::SaveSucceeded();
   return result;
+}
+
+void WriteFileInOneStep(const NativePath &path, const QByteArray &content) {
+  if (IsReadOnlyFile(path) || !ReplaceFile(path, content))
+    throw WriteError(path);
 }
 
 } // namespace brenvik
