@@ -55,7 +55,7 @@ class RoundTrip : public testing::TestWithParam<ExchangeFormat> {};
 TEST_P(RoundTrip, GeneratedEntriesComeBackUnchanged) {
   for (unsigned seed = 1; seed <= 200; ++seed) {
     std::mt19937 random(seed);
-    const QList<PackEntry> written = test::GeneratedEntries(random, 1 + seed % 40, true);
+    const QList<PackEntry> written = test::GeneratedEntries(random, 1 + seed % 40);
     QList<PackEntry> translated;
     for (const PackEntry &entry : written)
       if (!entry.value.isEmpty())
