@@ -98,10 +98,14 @@ QByteArray FormatPo(const QList<PackEntry> &entries, const ExchangeLanguages &la
     po_message_insert(iterator, header);
     messages.reserve(entries.size());
     for (const PackEntry &entry : entries) {
+      // The texts first: a refused one must not leave a message outside the file.
+      const QByteArray context = CText(entry.section, entry);
+      const QByteArray id = CText(entry.key, entry);
+      const QByteArray str = CText(entry.value, entry);
       const po_message_t message = po_message_create();
-      po_message_set_msgctxt(message, CText(entry.section, entry).constData());
-      po_message_set_msgid(message, CText(entry.key, entry).constData());
-      po_message_set_msgstr(message, CText(entry.value, entry).constData());
+      po_message_set_msgctxt(message, context.constData());
+      po_message_set_msgid(message, id.constData());
+      po_message_set_msgstr(message, str.constData());
       po_message_insert(iterator, message);
       messages.append(message);
     }

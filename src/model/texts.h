@@ -62,3 +62,19 @@ inline QString LeftOutOfPack(qsizetype count) {
 }
 
 } // namespace brenvik::text
+
+namespace brenvik::text {
+
+// "已导出N条文本（其中M条未翻译）": an export written.
+inline QString Exported(qsizetype count, qsizetype untranslated) {
+  return untranslated == 0 ? QStringLiteral("已导出%1条文本").arg(QString::number(count))
+                           : QStringLiteral("已导出%1条文本（其中%2条未翻译）")
+                                 .arg(QString::number(count), QString::number(untranslated));
+}
+
+// "有N条文本未翻译，未写入语言包": imported entries without a translation.
+inline QString UntranslatedLeftOut(qsizetype count) {
+  return QStringLiteral("有%1条文本未翻译，未写入语言包").arg(QString::number(count));
+}
+
+} // namespace brenvik::text
