@@ -12,6 +12,8 @@ int ExportPack(const char *pack, const char *out, bool overwrite) {
   const NativePath outPath(out);
   RequireExchangeFormat(outPath); // before the pack is read: a mistyped name fails at once
   const LanguagePackContents contents = ReadLanguagePack(NativePath(pack));
+  if (!contents.skippedLineNumbers.isEmpty())
+    PrintLine(stderr, text::PackLinesNotExported(contents.skippedLineNumbers));
   if (contents.entries.isEmpty())
     return Refuse(text::NothingToSave());
   if (FileExists(outPath) && !overwrite)
