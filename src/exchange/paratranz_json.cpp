@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
 
 namespace brenvik::exchange {
 namespace {
@@ -34,6 +35,53 @@ std::optional<QString> SectionOfKey(const QString &key) {
   return std::nullopt;
 }
 
+// Appends `"name": "text"` as a member line of an entry; control characters, quotes and
+// backslashes escaped, everything else as UTF-8.
+void AppendMember(QByteArray &out, const char *name, const QString &text, bool last) {
+  out += "        \"";
+  out += name;
+  out += "\": \"";
+  const QByteArray utf8 = text.toUtf8();
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = utf8[i];
+    if (c >= 0x20 && c != '"' && c != '\\')
+      continue;
+    out.append(utf8.constData() + run, i - run);
+    run = i + 1;
+    switch (c) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\b':
+      out += "\\b";
+      break;
+    case '\f':
+      out += "\\f";
+      break;
+    default: {
+      char escaped[7];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    }
+    }
+  }
+  out.append(utf8.constData() + run, utf8.size() - run);
+  out += last ? "\"\n" : "\",\n";
+}
+
 qsizetype LineOfOffset(const QByteArray &bytes, qsizetype offset) {
   return QByteArrayView(bytes).first(std::min(offset, bytes.size())).count('\n') + 1;
 }
@@ -41,13 +89,22 @@ qsizetype LineOfOffset(const QByteArray &bytes, qsizetype offset) {
 } // namespace
 
 QByteArray FormatParaTranz(const QList<PackEntry> &entries) {
-  QJsonArray array;
-  for (const PackEntry &entry : entries)
-    array.append(QJsonObject{{QStringLiteral("key"), EntryKey(entry)},
-                             {QStringLiteral("original"), entry.key},
-                             {QStringLiteral("translation"), entry.value},
-                             {QStringLiteral("context"), entry.section}});
-  return QJsonDocument(array).toJson(QJsonDocument::Indented);
+  // Written directly rather than through a document tree, which costs more than the file is worth
+  // for a large pack; the layout is that of an indented document.
+  QByteArray out;
+  out.reserve(entries.size() * 160);
+  out += '[';
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const PackEntry &entry = entries[i];
+    out += i == 0 ? "\n    {\n" : ",\n    {\n";
+    AppendMember(out, "context", entry.section, false);
+    AppendMember(out, "key", EntryKey(entry), false);
+    AppendMember(out, "original", entry.key, false);
+    AppendMember(out, "translation", entry.value, true);
+    out += "    }";
+  }
+  out += entries.isEmpty() ? "]\n" : "\n]\n";
+  return out;
 }
 
 ImportedEntries ParseParaTranz(const QByteArray &bytes, const QString &name) {
