@@ -1,10 +1,11 @@
 // ParaTranz's JSON: an array of {"key","original","translation","context"}, one per entry.
 #include "exchange/formats.h"
 
+#include "platform/json_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cstdio>
 
 namespace brenvik::exchange {
 namespace {
@@ -35,51 +36,13 @@ std::optional<QString> SectionOfKey(const QString &key) {
   return std::nullopt;
 }
 
-// Appends `"name": "text"` as a member line of an entry; control characters, quotes and
-// backslashes escaped, everything else as UTF-8.
-void AppendMember(QByteArray &out, const char *name, const QString &text, bool last) {
+// Appends `"name": "text"` as a member line of an entry.
+void AppendMember(std::string &out, const char *name, const QString &text, bool last) {
   out += "        \"";
   out += name;
-  out += "\": \"";
-  const QByteArray utf8 = text.toUtf8();
-  qsizetype run = 0;
-  for (qsizetype i = 0; i < utf8.size(); ++i) {
-    const unsigned char c = utf8[i];
-    if (c >= 0x20 && c != '"' && c != '\\')
-      continue;
-    out.append(utf8.constData() + run, i - run);
-    run = i + 1;
-    switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    case '\b':
-      out += "\\b";
-      break;
-    case '\f':
-      out += "\\f";
-      break;
-    default: {
-      char escaped[7];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    }
-    }
-  }
-  out.append(utf8.constData() + run, utf8.size() - run);
-  out += last ? "\"\n" : "\",\n";
+  out += "\": ";
+  AppendJsonString(out, text);
+  out += last ? "\n" : ",\n";
 }
 
 qsizetype LineOfOffset(const QByteArray &bytes, qsizetype offset) {
@@ -91,7 +54,7 @@ qsizetype LineOfOffset(const QByteArray &bytes, qsizetype offset) {
 QByteArray FormatParaTranz(const QList<PackEntry> &entries) {
   // Written directly rather than through a document tree, which costs more than the file is worth
   // for a large pack; the layout is that of an indented document.
-  QByteArray out;
+  std::string out;
   out.reserve(entries.size() * 160);
   out += '[';
   for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -104,7 +67,7 @@ QByteArray FormatParaTranz(const QList<PackEntry> &entries) {
     out += "    }";
   }
   out += entries.isEmpty() ? "]\n" : "\n]\n";
-  return out;
+  return QByteArray::fromStdString(out);
 }
 
 ImportedEntries ParseParaTranz(const QByteArray &bytes, const QString &name) {
