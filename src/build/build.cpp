@@ -89,6 +89,16 @@ std::unique_ptr<ClassFile> OpenDiskFile(const NativePath &path, FolderHandles *f
   return std::make_unique<DiskFile>(fd, st.st_size);
 }
 
+QString RepeatedWarning(const Jar &jar, qsizetype entry) {
+  return QStringLiteral("\"%1\" is in \"%2\" more than once; the last copy is read")
+      .arg(DisplayPath(jar.name(entry)), DisplayPath(jar.path()));
+}
+
+QString LinkWarning(const Jar &jar, qsizetype entry) {
+  return QStringLiteral("\"%1\" in \"%2\" is a symbolic link and is skipped")
+      .arg(DisplayPath(jar.name(entry)), DisplayPath(jar.path()));
+}
+
 bool IsRegularFile(const NativePath &path) {
   struct stat st;
   return !path.isEmpty() && StatPath(path, &st) == 0 && S_ISREG(st.st_mode);
@@ -108,14 +118,19 @@ std::shared_ptr<const Build> Build::Open(const NativePath &path) {
       return build;
     build->isJar_ = true;
     const Jar &jar = build->jars_.emplace_back(Jar::Open(path));
-    const std::vector<qsizetype> classes = ListJarClasses(jar);
+    std::vector<qsizetype> links;
+    const std::vector<qsizetype> classes = ListJarClasses(jar, &links);
     const NativePath prefix = path + kEntrySeparator;
     build->files_.reserve(static_cast<qsizetype>(classes.size()));
     build->places_.reserve(classes.size());
     for (const qsizetype entry : classes) {
       build->files_.append(prefix + jar.name(entry));
       build->places_.push_back({0, entry});
+      if (jar.isRepeated(entry))
+        build->warnings_.append(RepeatedWarning(jar, entry));
     }
+    for (const qsizetype entry : links)
+      build->warnings_.append(LinkWarning(jar, entry));
     return build;
   }
   NativePath mask = path;
@@ -142,10 +157,14 @@ std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
       continue;
     build->isJar_ = true;
     const Jar &jar = build->jars_.emplace_back(Jar::Open(archive));
-    const qsizetype entry = jar.find(path.mid(at + 2));
-    if (entry >= 0) {
+    const qsizetype entry = jar.find(CleanEntryName(path.mid(at + 2)));
+    if (entry >= 0 && jar.isLink(entry)) {
+      build->warnings_.append(LinkWarning(jar, entry));
+    } else if (entry >= 0) {
       build->files_.append(path);
       build->places_.push_back({0, entry});
+      if (jar.isRepeated(entry))
+        build->warnings_.append(RepeatedWarning(jar, entry));
     }
     break;
   }

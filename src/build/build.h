@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -82,6 +83,11 @@ public:
   // The class files' names in pairing order: full paths on disk, "<jar>!/<entry>" for entries.
   const FileList &files() const { return files_; }
 
+  // What was read otherwise than the jar's entries say, one text each, for the caller to show:
+  // a class entry given more than once (the last copy is read, as unpacking leaves it), a class
+  // entry that is a symbolic link (skipped).
+  const QStringList &warnings() const { return warnings_; }
+
   // Opens class file `i` (0 <= i < size()) for reading, or gives null when it is no regular
   // file any more (deleted, or replaced by a folder or a pipe since the listing). Throws
   // OpenError for a file that is there but cannot be opened, and Error naming the jar and the
@@ -99,6 +105,7 @@ private:
   FileList files_;
   std::vector<Jar> jars_;
   std::vector<Place> places_; // parallel to files_
+  QStringList warnings_;
 };
 
 } // namespace brenvik

@@ -202,7 +202,7 @@ struct ArchiveFolder {
 
 } // namespace
 
-std::vector<qsizetype> ListJarClasses(const Jar &jar) {
+std::vector<qsizetype> ListJarClasses(const Jar &jar, std::vector<qsizetype> *links) {
   const NameFilter filter(QString::fromLatin1(kClassPattern));
   ArchiveFolder root;
   // Jars keep a folder's entries together, so the previous entry's folder is usually the next's.
@@ -228,8 +228,12 @@ std::vector<qsizetype> ListJarClasses(const Jar &jar) {
       continue; // hidden, or below a hidden folder
     Entry entry = NamedEntry(name, lastSlash + 1);
     entry.place = place;
-    if (filter.matches(QByteArrayView(name).sliced(lastSlash + 1), entry.ascii))
+    if (!filter.matches(QByteArrayView(name).sliced(lastSlash + 1), entry.ascii))
+      continue;
+    if (!jar.isLink(place))
       folder->files.push_back(std::move(entry));
+    else if (links)
+      links->push_back(place);
   }
   std::vector<qsizetype> out;
   out.reserve(static_cast<size_t>(jar.size()));

@@ -24,7 +24,8 @@ class Jar;
 
 // The class entries of `jar` as places among its entries (see Jar::name), in the order and with
 // the skips of its unpacked tree: what FindFilesRecursive gives for the folder it unpacks to.
-std::vector<qsizetype> ListJarClasses(const Jar &jar);
+// Symbolic links are left out; `links`, when given, gets those that would have been listed.
+std::vector<qsizetype> ListJarClasses(const Jar &jar, std::vector<qsizetype> *links = nullptr);
 
 // True when `name` matches the wildcard `pattern`, letter case aside.
 bool MatchesPattern(const QString &name, const QString &pattern);

@@ -51,6 +51,18 @@ std::unique_ptr<ClassFile> TryOpen(const Build &build, qsizetype i, FolderHandle
   }
 }
 
+// Reads the rest of a jar entry and drops it, so that its checksum and size are checked: a pair
+// is only called changed once each entry in it is known to read as its jar says. Files on disk
+// have nothing to check.
+void CheckToEnd(ClassFile &file) {
+  if (!file.entry())
+    return;
+  constexpr std::int64_t kChunk = 64 * 1024;
+  thread_local std::vector<char> scratch(static_cast<size_t>(kChunk));
+  while (file.readFull(scratch.data(), kChunk) == kChunk) {
+  }
+}
+
 bool SameOpened(ClassFile &a, ClassFile &b, std::int32_t blockSize,
                 const std::function<bool()> &stopRequested) {
   const std::int64_t size = a.size();
@@ -100,7 +112,13 @@ bool SamePair(const Build &first, qsizetype i, const Build &second, qsizetype j,
     std::rethrow_exception(errorA);
   if (errorB)
     std::rethrow_exception(errorB);
-  return SameOpened(*a, *b, blockSize, stopRequested);
+  if (SameOpened(*a, *b, blockSize, stopRequested))
+    return true;
+  if (!stopRequested || !stopRequested()) {
+    CheckToEnd(*a);
+    CheckToEnd(*b);
+  }
+  return false;
 }
 
 } // namespace

@@ -17,6 +17,10 @@ inline constexpr char kEntrySeparator[] = "!/";
 inline constexpr std::int64_t kMaxEntrySize = std::int64_t{1} << 30;
 inline constexpr std::int64_t kMaxInflationRatio = 1000;
 
+// `name` as unpacking writes it: without empty or "." parts ("./a//b" is "a/b"), a final "/"
+// (a folder) kept.
+NativePath CleanEntryName(const NativePath &name);
+
 struct JarFile;
 class EntryReader;
 
@@ -41,10 +45,17 @@ public:
 
   // The number of file entries (folder entries left out; a name given twice counts once).
   qsizetype size() const;
-  // The raw name of file entry `i` (0 <= i < size()), in archive order.
+  // The name of file entry `i` (0 <= i < size()), in archive order, as unpacking writes it:
+  // "\" as the separator it is in names written on MS-DOS, no empty or "." parts. Raw bytes
+  // otherwise.
   const NativePath &name(qsizetype i) const;
-  // The file entry called `name`, or -1.
+  // The file entry that unpacks to `name`, or -1.
   qsizetype find(const NativePath &name) const;
+  // True when entry `i` is a Unix symbolic link (its bytes are the path it points to).
+  bool isLink(qsizetype i) const;
+  // True when the jar holds entry `i`'s name more than once. As unpacking overwrites each copy
+  // with the next, the entry is the last copy.
+  bool isRepeated(qsizetype i) const;
   // The inflated size entry `i` declares.
   std::int64_t declaredSize(qsizetype i) const;
 
