@@ -529,6 +529,20 @@ Jar::Jar(std::shared_ptr<const JarFile> file) : file_(std::move(file)) {}
 
 Jar Jar::Open(const NativePath &path) { return Jar(GetArchive(path)); }
 
+Jar Jar::OpenNested(qsizetype i) const {
+  auto archive = std::make_shared<JarFile>();
+  archive->path = file_->path + kEntrySeparator + file_->names[i];
+  const std::unique_ptr<EntryReader> entry = open(i);
+  archive->bytes.memory =
+      ReadToEnd(entry->size(), [&entry](char *to, std::int64_t capacity, std::int64_t) {
+        return entry->readFull(to, capacity);
+      });
+  archive->bytes.size = static_cast<zip_uint64_t>(archive->bytes.memory.size());
+  archive->bytes.mtime = file_->bytes.mtime;
+  ReadDirectory(*archive);
+  return Jar(archive);
+}
+
 const NativePath &Jar::path() const { return file_->path; }
 
 qsizetype Jar::size() const { return file_->names.size(); }

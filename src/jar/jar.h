@@ -35,6 +35,11 @@ public:
   // is absolute or has a ".." part: such a jar is refused as a whole.
   static Jar Open(const NativePath &path);
 
+  // Entry `i` of this jar opened as a jar of its own, read into memory (the limits of an entry
+  // apply to it, and to its entries as to any). Its path is "<this jar>!/<entry>". Throws as
+  // open() and as EntryReader::readFull for the entry, and as Open for the jar it holds.
+  Jar OpenNested(qsizetype i) const;
+
   Jar();
   ~Jar();
   Jar(const Jar &);

@@ -141,6 +141,23 @@ zipkit flip "$work/damaged.jar" A.class
 expect "damaged entry: diff fails" 1 "" "Cannot read \"A.class\" in \"$work/damaged.jar\": CRC error" -- \
   "$cli" diff "$work/damaged.jar" "$work/same"
 
+# --- jars nested in a build: listed in their place, in a jar build and in a folder build alike ---
+class "$work/nest/a/A.class" 'Outer'
+class "$work/libsrc/l/B.class" 'Inner'
+mkdir -p "$work/nest/META-INF/jars"
+jarof "$work/libsrc" "$work/nest/META-INF/jars/lib.jar"
+jarof "$work/nest" "$work/nest.jar"
+expect "nested jar listed in its place" 0 \
+  "$(printf '"%s"\n' "$work/nest.jar!/a/A.class" "$work/nest.jar!/META-INF/jars/lib.jar!/l/B.class")" "" -- \
+  "$cli" list "$work/nest.jar"
+expect "nested jar in a folder build" 0 \
+  "$(printf '"%s"\n' "$work/nest/a/A.class" "$work/nest/META-INF/jars/lib.jar!/l/B.class")" "" -- \
+  "$cli" list "$work/nest"
+expect "scan in a nested jar" 0 '"Inner"' "" -- \
+  "$cli" scan "$work/nest.jar!/META-INF/jars/lib.jar!/l/B.class"
+expect "nested jars: jar against its folder" 0 "" "比对完成，共发现0个更改过的class文件！" -- \
+  "$cli" diff "$work/nest.jar" "$work/nest"
+
 # --- bad jars: a message naming the jar (and the entry), exit 1, nothing written -------------------
 class "$work/other/A.class" 'Other text'
 bad_jar() { # NAME MESSAGE: packs the jar $work/NAME.jar against $work/other, expecting MESSAGE
