@@ -684,33 +684,18 @@ std::int64_t EntryReader::readFull(char *buffer, std::int64_t capacity) {
   return got;
 }
 
-bool EntryReader::SameStoredBytes(const EntryReader &a, const EntryReader &b,
-                                  const std::function<bool()> &stopRequested) {
+bool EntryReader::StoredAlike(const EntryReader &a, const EntryReader &b) {
   const zip_stat_t &sa = *a.state_->stat;
   const zip_stat_t &sb = *b.state_->stat;
   constexpr zip_uint64_t kKnown = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-  if ((sa.valid & kKnown) != kKnown || (sb.valid & kKnown) != kKnown ||
-      sa.encryption_method != ZIP_EM_NONE || sb.encryption_method != ZIP_EM_NONE ||
-      sa.comp_method != sb.comp_method || sa.comp_size != sb.comp_size || sa.size != sb.size ||
-      sa.crc != sb.crc)
-    return false;
+  return (sa.valid & kKnown) == kKnown && (sb.valid & kKnown) == kKnown &&
+         sa.encryption_method == ZIP_EM_NONE && sb.encryption_method == ZIP_EM_NONE &&
+         sa.comp_method == sb.comp_method && sa.comp_size == sb.comp_size && sa.size == sb.size &&
+         sa.crc == sb.crc;
+}
 
-  EntryReader storedA(*a.state_, true);
-  EntryReader storedB(*b.state_, true);
-  constexpr std::int64_t kBlock = 1 << 20;
-  const std::int64_t capacity = std::min<std::int64_t>(kBlock, storedA.size() + 1);
-  const auto bufferA = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
-  const auto bufferB = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
-  for (;;) {
-    if (stopRequested && stopRequested())
-      return false;
-    const std::int64_t gotA = storedA.readFull(bufferA.get(), capacity);
-    const std::int64_t gotB = storedB.readFull(bufferB.get(), capacity);
-    if (gotA != gotB || std::memcmp(bufferA.get(), bufferB.get(), static_cast<size_t>(gotA)) != 0)
-      return false;
-    if (gotA < capacity)
-      return true;
-  }
+std::unique_ptr<EntryReader> EntryReader::openStored() const {
+  return std::unique_ptr<EntryReader>(new EntryReader(*state_, true));
 }
 
 } // namespace brenvik

@@ -95,11 +95,13 @@ public:
   // throws Error naming the jar and the entry.
   std::int64_t readFull(char *buffer, std::int64_t capacity);
 
-  // True when both entries are stored alike (method, sizes, CRC-32) with identical stored
-  // bytes, so that their contents are equal without inflating. False settles nothing; it is
-  // also the answer once `stopRequested` says true (asked before each block).
-  static bool SameStoredBytes(const EntryReader &a, const EntryReader &b,
-                              const std::function<bool()> &stopRequested = {});
+  // True when both entries are stored alike (method, sizes, CRC-32, no encryption), so that
+  // equal stored bytes mean equal contents without inflating.
+  static bool StoredAlike(const EntryReader &a, const EntryReader &b);
+
+  // The same entry opened afresh, to be read as stored (not inflated); its size() is the
+  // stored size.
+  std::unique_ptr<EntryReader> openStored() const;
 
 private:
   friend class Jar;
