@@ -33,7 +33,7 @@ echo "== build (Release, $build)"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENVIK_BUILD_BENCHMARKS=ON \
   -DBRENVIK_BUILD_TESTS=ON -DBRENVIK_BUILD_APP=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target brenvik-cli brenvik_bench_scanner brenvik_bench_compare \
-  brenvik_bench_utf8
+  brenvik_bench_utf8 brenvik_bench_checks
 cli=$build/src/cli/brenvik-cli
 
 echo "== data ($data)"
@@ -55,6 +55,7 @@ echo "== in-process benchmarks"
   --benchmark_out="$results/scanner.json" --benchmark_out_format=json
 "$build/bench/brenvik_bench_compare" --benchmark_min_time="$min_time"
 "$build/bench/brenvik_bench_utf8" --benchmark_min_time="$min_time"
+"$build/bench/brenvik_bench_checks" --benchmark_min_time="$min_time"
 
 python3 - "$results/scanner.json" >>"$verdicts" <<'EOF'
 import json, sys
