@@ -6,8 +6,8 @@
 #include "folders/listing.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
-#include "platform/error.h"
 #include "model/texts.h"
+#include "platform/error.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -160,8 +160,10 @@ int Scan(Output &out, const char *file) {
   return kDone;
 }
 
-// Compare and extract; on a failure the rows found before it are printed, then it goes on up.
-ExtractionResult CompareAndExtract(Output &out, const FolderSlot &first, const FolderSlot &second) {
+// Compare and extract; on a failure the rows found before it are printed to `partial` (when
+// given), then it goes on up.
+ExtractionResult CompareAndExtract(Output *partial, const FolderSlot &first,
+                                   const FolderSlot &second) {
   const ComparisonResult compared = RunComparison(first.files, second.files);
   TextTable found;
   ExtractionObserver observer;
@@ -169,8 +171,9 @@ ExtractionResult CompareAndExtract(Output &out, const FolderSlot &first, const F
   try {
     return RunExtraction(compared.rows, observer);
   } catch (...) {
-    for (const TTextRow &row : found)
-      AppendTextRow(out, row);
+    if (partial)
+      for (const TTextRow &row : found)
+        AppendTextRow(*partial, row);
     throw;
   }
 }
@@ -179,7 +182,7 @@ int Extract(Output &out, const char *dir1, const char *dir2) {
   FolderSlot first, second;
   if (auto notice = OpenBoth(first, second, dir1, dir2))
     return Refuse(*notice);
-  const ExtractionResult result = CompareAndExtract(out, first, second);
+  const ExtractionResult result = CompareAndExtract(&out, first, second);
   for (const TTextRow &row : result.rows)
     AppendTextRow(out, row);
   out.flush();
@@ -187,11 +190,12 @@ int Extract(Output &out, const char *dir1, const char *dir2) {
   return kDone;
 }
 
-int Pack(Output &out, const char *dir1, const char *dir2, const char *pack, bool overwrite) {
+int Pack(const char *dir1, const char *dir2, const char *pack, bool overwrite) {
   FolderSlot first, second;
   if (auto notice = OpenBoth(first, second, dir1, dir2))
     return Refuse(*notice);
-  const ExtractionResult extracted = CompareAndExtract(out, first, second);
+  // A pack prints no rows, not even those found before a failure.
+  const ExtractionResult extracted = CompareAndExtract(nullptr, first, second);
   if (extracted.rows.isEmpty())
     return Refuse(text::NothingToSave());
   const SaveResult saved =
@@ -265,7 +269,7 @@ int Run(int argc, char **argv) {
     return Scan(out, operands[0]);
   if (name == "extract")
     return Extract(out, operands[0], operands[1]);
-  return Pack(out, operands[0], operands[1], operands[2], overwrite);
+  return Pack(operands[0], operands[1], operands[2], overwrite);
 }
 
 } // namespace
