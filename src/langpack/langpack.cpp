@@ -202,4 +202,9 @@ SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
   return result;
 }
 
+void WriteFileInOneStep(const NativePath &path, const QByteArray &content) {
+  if (IsReadOnlyFile(path) || !ReplaceFile(path, content))
+    throw WriteError(path);
+}
+
 } // namespace brenvik

@@ -43,4 +43,7 @@ struct SaveResult {
 SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
                             const std::function<bool()> &confirmOverwrite);
 
+// Writes `content` to `path` as WriteLanguagePack writes a pack: in one step, with its failures.
+void WriteFileInOneStep(const NativePath &path, const QByteArray &content);
+
 } // namespace brenvik
