@@ -1,5 +1,6 @@
 // brenvik-cli: lists, compares, extracts and packs two builds of a mod without a window.
 #include "cli/json_lines.h"
+#include "cli/pack_commands.h"
 #include "cli/problems.h"
 #include "compare/comparison_run.h"
 #include "extract/extraction_run.h"
@@ -39,6 +40,11 @@ constexpr char kGeneralHelp[] =
     "  extract DIR1 DIR2                the differing text pairs of the changed classes\n"
     "  pack DIR1 DIR2 OUT.ini [--overwrite]\n"
     "                                   the whole job: write the language pack\n"
+    "  check PACK BUILD                 which entries of a pack apply to a build, moved or are "
+    "gone\n"
+    "  carry PACK BUILD OUT.ini [--overwrite]\n"
+    "                                   the pack carried over to a new build\n"
+    "  todo PACK BUILD [--all]          the texts of a build that a pack does not cover yet\n"
     "\n"
     "'brenvik-cli COMMAND --help' describes one command.\n"
     "exit status: 0 done, 1 failure, 2 usage error, 3 refused (the notice is on stderr)\n";
@@ -229,6 +235,8 @@ int Run(int argc, char **argv) {
     std::puts("brenvik-cli 1.2.0.0");
     return kDone;
   }
+  if (const std::optional<int> status = RunPackCommand(argc, argv))
+    return *status;
   const Command *command = nullptr;
   for (const Command &c : kCommands)
     if (c.name == name)

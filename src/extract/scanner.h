@@ -37,6 +37,10 @@ QString HexTextToString(QStringView cut);
 // the excluded sequences. Duplicates are kept, in file order.
 QStringList ScanBytes(QByteArrayView bytes);
 
+// The candidates of `bytes`, as ScanBytes finds them, handed to `visit` in file order as views
+// into `bytes`, before decoding: a view's data pointer tells where in `bytes` its cut begins.
+void VisitCandidateCuts(QByteArrayView bytes, const std::function<void(QByteArrayView cut)> &visit);
+
 // Files up to this size are read whole and scanned in memory; larger ones are streamed in
 // chunks of kScanChunk bytes, which stay in the processor's cache while they are searched.
 inline constexpr std::int64_t kWholeScanLimit = 8 * 1024 * 1024;
@@ -46,8 +50,7 @@ inline constexpr std::int64_t kScanChunk = 2 * 1024 * 1024;
 // end); `rewind` starts the data over, since the signature must be found before the search.
 // Holds no more than about `chunkSize` bytes of the data at once.
 QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
-                       const std::function<void()> &rewind,
-                       std::int64_t chunkSize = kScanChunk);
+                       const std::function<void()> &rewind, std::int64_t chunkSize = kScanChunk);
 
 // ScanBytes over the whole content of the file at `path` (no candidates for a missing file).
 // A large file is streamed, so memory stays bounded whatever its size.

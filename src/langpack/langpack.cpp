@@ -203,8 +203,7 @@ SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
 }
 
 void WriteFileInOneStep(const NativePath &path, const QByteArray &content) {
-  if (IsReadOnlyFile(path) || !ReplaceFile(path, content))
-    throw WriteError(path);
+  PlaceFile(path, content, true);
 }
 
 } // namespace brenvik

@@ -1,0 +1,284 @@
+// The pack check: each class file of the build read once, its candidates matched against the
+// pack's keys, its literals against the sections named like it.
+#include "packcheck/pack_check.h"
+
+#include "classfile/class_file.h"
+#include "extract/scanner.h"
+#include "packcheck/build_files.h"
+#include "platform/parallel.h"
+#include "platform/utf8.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace brenvik {
+namespace {
+
+// Levenshtein distance of two case-folded texts, or nothing once it must exceed `limit`.
+std::optional<int> BoundedDistance(QStringView a, QStringView b, int limit) {
+  if (a.size() < b.size())
+    std::swap(a, b);
+  if (a.size() - b.size() > limit)
+    return std::nullopt;
+  std::vector<int> row(static_cast<size_t>(b.size()) + 1);
+  for (size_t j = 0; j < row.size(); ++j)
+    row[j] = static_cast<int>(j);
+  for (qsizetype i = 1; i <= a.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    int best = row[0];
+    for (qsizetype j = 1; j <= b.size(); ++j) {
+      const int above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+      best = std::min(best, row[j]);
+    }
+    if (best > limit)
+      return std::nullopt; // every path through this row costs more already
+  }
+  const int distance = row.back();
+  return distance <= limit ? std::optional<int>(distance) : std::nullopt;
+}
+
+// The distance of a near text, or nothing when `candidate` is not near `key` (both folded).
+std::optional<int> NearDistance(QStringView key, QStringView candidate) {
+  if (key == candidate)
+    return std::nullopt;
+  const qsizetype longer = std::max(key.size(), candidate.size());
+  const qsizetype shorter = std::min(key.size(), candidate.size());
+  // At most 40% of the longer text changed, and never the whole of the shorter one.
+  const int limit = static_cast<int>(std::min<qsizetype>(longer * 2 / 5, shorter - 1));
+  if (limit < 0)
+    return std::nullopt;
+  return BoundedDistance(key, candidate, limit);
+}
+
+struct Near {
+  int distance;
+  QString text;
+};
+
+struct Candidate {
+  qsizetype offset; // of its cut in the class file
+  QString text;
+  QString folded;
+};
+
+// What one class file gives the check: computed on any thread, consumed in listing order.
+struct ClassFindings {
+  std::vector<qsizetype> matched;                    // entries whose key is a candidate here
+  std::vector<std::pair<qsizetype, Near>> nearTexts; // entries of the section named like it
+  QList<WorkItem> worklist;
+  bool notAClassFile = false;
+};
+
+// The pack, indexed for the lookups of every class file; read-only while the check runs.
+struct PackIndex {
+  QList<QString> foldedKeys;                   // by entry
+  QList<qsizetype> sectionOf;                  // by entry
+  QHash<QString, qsizetype> sections;          // folded name -> section number
+  QList<QList<qsizetype>> sectionEntries;      // by section, in pack order
+  QList<QSet<QString>> sectionKeys;            // by section: folded keys
+  QHash<QString, QList<qsizetype>> keyEntries; // folded key -> entries, in pack order
+
+  explicit PackIndex(const QList<PackEntry> &pack) {
+    for (qsizetype e = 0; e < pack.size(); ++e) {
+      const QString section = pack[e].section.toCaseFolded();
+      auto found = sections.constFind(section);
+      if (found == sections.cend()) {
+        found = sections.insert(section, sectionEntries.size());
+        sectionEntries.append(QList<qsizetype>());
+        sectionKeys.append(QSet<QString>());
+      }
+      const QString key = pack[e].key.toCaseFolded();
+      foldedKeys.append(key);
+      sectionOf.append(*found);
+      sectionEntries[*found].append(e);
+      sectionKeys[*found].insert(key);
+      keyEntries[key].append(e);
+    }
+  }
+};
+
+ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const PackIndex &index,
+                      const PackCheckOptions &options) {
+  ClassFindings found;
+  const QString section = DecodeUtf8(FileNamePart(path));
+  const qsizetype sectionNumber = index.sections.value(section.toCaseFolded(), -1);
+
+  std::vector<Candidate> candidates;
+  VisitCandidateCuts(bytes, [&](QByteArrayView cut) {
+    QString text = DecodeUtf8(cut);
+    QString folded = text.toCaseFolded();
+    candidates.push_back({cut.data() - bytes.constData(), std::move(text), std::move(folded)});
+  });
+
+  if (options.entries) {
+    QSet<QString> seen;
+    for (const Candidate &c : candidates) {
+      const auto entries = index.keyEntries.constFind(c.folded);
+      if (entries == index.keyEntries.cend() || seen.contains(c.folded))
+        continue;
+      seen.insert(c.folded);
+      found.matched.insert(found.matched.end(), entries->cbegin(), entries->cend());
+    }
+    if (sectionNumber >= 0) {
+      // The section's entries that this class does not have may have a new wording here: the
+      // candidates that no entry of the section covers yet.
+      const QSet<QString> &keys = index.sectionKeys[sectionNumber];
+      for (qsizetype e : index.sectionEntries[sectionNumber]) {
+        if (seen.contains(index.foldedKeys[e]))
+          continue;
+        std::optional<Near> best;
+        for (const Candidate &c : candidates) {
+          if (keys.contains(c.folded))
+            continue;
+          const std::optional<int> distance = NearDistance(index.foldedKeys[e], c.folded);
+          if (distance && (!best || *distance < best->distance))
+            best = Near{*distance, c.text};
+        }
+        if (best)
+          found.nearTexts.emplace_back(e, std::move(*best));
+      }
+    }
+  }
+
+  if (options.worklist && !candidates.empty()) {
+    const std::optional<ClassFileConstants> constants = ReadClassFileConstants(bytes);
+    if (!constants) {
+      found.notAClassFile = true;
+      return found;
+    }
+    // Literals that the scanner also yields, found by the place of their text in the file.
+    QHash<qsizetype, const Candidate *> byOffset;
+    for (const Candidate &c : candidates)
+      byOffset.insert(c.offset, &c);
+    const QSet<QString> noKeys;
+    const QSet<QString> &keys = sectionNumber >= 0 ? index.sectionKeys[sectionNumber] : noKeys;
+    QSet<QString> listed;
+    for (const Utf8Constant &constant : constants->utf8) {
+      if (!constant.literal)
+        continue;
+      const Candidate *c = byOffset.value(constant.offset, nullptr);
+      if (!c || keys.contains(c->folded) || listed.contains(c->folded))
+        continue;
+      if (!options.allLiterals && !LikelyPlayerText(c->text))
+        continue;
+      listed.insert(c->folded);
+      found.worklist.append({path, section, c->text, constant.shared});
+    }
+  }
+  return found;
+}
+
+} // namespace
+
+bool NearText(const QString &key, const QList<QString> &candidates, QString *near) {
+  const QString folded = key.toCaseFolded();
+  std::optional<Near> best;
+  for (const QString &candidate : candidates) {
+    const std::optional<int> distance = NearDistance(folded, candidate.toCaseFolded());
+    if (distance && (!best || *distance < best->distance))
+      best = Near{*distance, candidate};
+  }
+  if (best && near)
+    *near = best->text;
+  return best.has_value();
+}
+
+bool LikelyPlayerText(const QString &text) {
+  // Formatting codes and placeholders are no words; what stays decides.
+  static const QRegularExpression codes(
+      QStringLiteral("§.|%(\\d+\\$)?[-#+ 0,(<]*\\d*(\\.\\d+)?[a-zA-Z%]|\\{\\d+[^}]*\\}"));
+  QString rest = text;
+  rest.replace(codes, QStringLiteral(" "));
+  rest = rest.trimmed();
+
+  bool letter = false;
+  for (QChar c : rest) {
+    if (!c.isLetter())
+      continue;
+    if (c.unicode() >= 0x80)
+      return true; // Chinese, accented, Cyrillic: no code is written so
+    letter = true;
+  }
+  if (!letter)
+    return false; // numbers, symbols, bare placeholders
+  if (rest.contains(u' '))
+    return true; // words with blanks between them are read
+  // One token: only a capitalised word (with hyphens or an apostrophe) is taken for a label,
+  // once the punctuation around it is set aside. Lowercase words (property and tag names),
+  // capitals only (enum constants), camel case, and anything with digits, "_", "$", ".", "/",
+  // ":" or "\" (names, keys, paths, resource locations, versions) are code.
+  static const QRegularExpression label(
+      QStringLiteral("^[\"'(\\[<]*[A-Z][a-z]+(['’][a-z]+)?(-[A-Za-z][a-z]*)*[.,:;!?…\"')\\]>]*$"));
+  return label.match(rest).hasMatch();
+}
+
+PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
+                          const PackCheckOptions &options) {
+  PackCheckResult result;
+  const BuildFiles files(build);
+  const PackIndex index(pack);
+  const qsizetype total = files.paths().size();
+  result.classFiles = total;
+
+  std::vector<std::optional<Near>> nearest(static_cast<size_t>(pack.size()));
+  result.entries.reserve(pack.size());
+  for (const PackEntry &entry : pack)
+    result.entries.append({entry, EntryStatus::Gone, {}, {}, false, {}});
+  QList<QList<NativePath>> elsewhere(pack.size()); // class files with the key, other names
+
+  qsizetype done = 0;
+  const bool completed = ForEachInOrder<ClassFindings>(
+      static_cast<size_t>(total),
+      [&](size_t i) {
+        const QByteArray bytes = files.read(static_cast<qsizetype>(i));
+        return Examine(bytes, files.paths()[i], index, options);
+      },
+      [&](size_t i, ClassFindings &found) {
+        const NativePath &path = files.paths()[i];
+        const qsizetype sectionNumber =
+            index.sections.value(DecodeUtf8(FileNamePart(path)).toCaseFolded(), -1);
+        for (qsizetype e : found.matched) {
+          if (index.sectionOf[e] == sectionNumber)
+            result.entries[e].classes.append(path);
+          else
+            elsewhere[e].append(path);
+        }
+        for (auto &[e, near] : found.nearTexts)
+          if (!nearest[e] || near.distance < nearest[e]->distance)
+            nearest[e] = std::move(near);
+        if (found.notAClassFile)
+          result.notClassFiles.append(path);
+        result.worklist.append(std::move(found.worklist));
+        ++done;
+        if (options.progress)
+          options.progress(done, total);
+      },
+      [&options] { return options.cancel && options.cancel->load(std::memory_order_relaxed); });
+  result.cancelled = !completed;
+
+  for (qsizetype e = 0; e < result.entries.size(); ++e) {
+    EntryCheck &check = result.entries[e];
+    check.problems = CheckTranslation(check.entry.key, check.entry.value);
+    if (!check.classes.isEmpty()) {
+      check.status = EntryStatus::Applies;
+    } else if (!elsewhere[e].isEmpty()) {
+      check.status = EntryStatus::Moved;
+      check.classes = std::move(elsewhere[e]);
+    } else if (nearest[e]) {
+      check.near = nearest[e]->text;
+      check.hasNear = true;
+    }
+  }
+  if (!options.entries)
+    result.entries.clear();
+  return result;
+}
+
+} // namespace brenvik
