@@ -37,7 +37,7 @@ constexpr PackCommand kPackCommands[] = {
      "  moved    none of those has it, but other class files do; \"classes\" lists them\n"
      "  gone     no class file has it; \"classes\" is empty. \"near\" is added when a candidate\n"
      "           of the class files named like the section is like the key: the fewest edits,\n"
-     "           at most 40% of the longer text (letter case aside), not covered by another\n"
+     "           at most a third of the longer text (letter case aside), not covered by another\n"
      "           entry of the section: the likely new wording\n"
      "Keys match candidates letter case aside. Class files show as 'list' prints them, in\n"
      "listing order. An entry whose translation has problems (see 'lint --help') also has\n"

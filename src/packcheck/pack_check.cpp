@@ -50,8 +50,8 @@ std::optional<int> NearDistance(QStringView key, QStringView candidate) {
     return std::nullopt;
   const qsizetype longer = std::max(key.size(), candidate.size());
   const qsizetype shorter = std::min(key.size(), candidate.size());
-  // At most 40% of the longer text changed, and never the whole of the shorter one.
-  const int limit = static_cast<int>(std::min<qsizetype>(longer * 2 / 5, shorter - 1));
+  // At most a third of the longer text changed, and never the whole of the shorter one.
+  const int limit = static_cast<int>(std::min<qsizetype>(longer / 3, shorter - 1));
   if (limit < 0)
     return std::nullopt;
   return BoundedDistance(key, candidate, limit);

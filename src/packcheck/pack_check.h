@@ -69,9 +69,9 @@ PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
                           const PackCheckOptions &options);
 
 // The candidate of `candidates` most like `key`, if one is like it enough: the fewest edits
-// (Levenshtein distance over UTF-16 units, letter case aside), at most 40% of the longer text's
-// length and less than the whole shorter one; the first of equals wins. A candidate equal to the
-// key, letter case aside, is no new wording and is passed over.
+// (Levenshtein distance over UTF-16 units, letter case aside), at most a third of the longer
+// text's length and less than the whole shorter one; the first of equals wins. A candidate equal to
+// the key, letter case aside, is no new wording and is passed over.
 bool NearText(const QString &key, const QList<QString> &candidates, QString *near);
 
 // True for a text a player is likely to read: one with a letter, not shaped like an identifier,
