@@ -414,6 +414,11 @@ void ReadMembers(Reader &in, Pool &pool) {
 } // namespace
 
 QString DecodeModifiedUtf8(QByteArrayView bytes) {
+  bool plain = true; // 01..7F only, as nearly every name and most texts are
+  for (char c : bytes)
+    plain = plain && c > 0;
+  if (plain)
+    return QString::fromLatin1(bytes);
   QString out;
   out.reserve(bytes.size());
   const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -76,14 +77,83 @@ struct ClassFindings {
   bool notAClassFile = false;
 };
 
+bool IsAscii(QStringView text) {
+  for (QChar c : text)
+    if (c.unicode() >= 0x80)
+      return false;
+  return true;
+}
+
+// Folded ASCII keys and their entries, in an open-addressed table with a hash that the caller
+// computes while it folds a candidate: the lookup that every candidate of a build goes through.
+class AsciiKeyTable {
+public:
+  static constexpr std::uint64_t kSeed = 0xCBF29CE484222325ull; // FNV-1a
+  static std::uint64_t Step(std::uint64_t hash, char c) {
+    return (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  }
+  static std::uint64_t Hash(QByteArrayView bytes) {
+    std::uint64_t hash = kSeed;
+    for (char c : bytes)
+      hash = Step(hash, c);
+    return hash;
+  }
+
+  void add(const QByteArray &key, qsizetype entry) {
+    const auto found = byKey_.constFind(key);
+    if (found != byKey_.cend()) {
+      keys_[*found].entries.append(entry);
+      return;
+    }
+    byKey_.insert(key, keys_.size());
+    keys_.push_back({Hash(key), key, {entry}});
+  }
+  // Builds the table once every key is added.
+  void index() {
+    size_t size = 16;
+    while (size < keys_.size() * 2)
+      size *= 2;
+    slots_.assign(size, -1);
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      size_t slot = keys_[k].hash & (size - 1);
+      while (slots_[slot] >= 0)
+        slot = (slot + 1) & (size - 1);
+      slots_[slot] = static_cast<std::int32_t>(k);
+    }
+  }
+  const QList<qsizetype> *find(QByteArrayView key, std::uint64_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = hash & mask; slots_[slot] >= 0; slot = (slot + 1) & mask) {
+      const Key &k = keys_[static_cast<size_t>(slots_[slot])];
+      if (k.hash == hash && k.bytes == key)
+        return &k.entries;
+    }
+    return nullptr;
+  }
+  const QList<qsizetype> *find(QByteArrayView key) const { return find(key, Hash(key)); }
+
+private:
+  struct Key {
+    std::uint64_t hash;
+    QByteArray bytes;
+    QList<qsizetype> entries;
+  };
+  std::vector<Key> keys_;
+  QHash<QByteArray, size_t> byKey_; // while keys are added
+  std::vector<std::int32_t> slots_;
+};
+
 // The pack, indexed for the lookups of every class file; read-only while the check runs.
 struct PackIndex {
-  QList<QString> foldedKeys;                   // by entry
-  QList<qsizetype> sectionOf;                  // by entry
-  QHash<QString, qsizetype> sections;          // folded name -> section number
-  QList<QList<qsizetype>> sectionEntries;      // by section, in pack order
-  QList<QSet<QString>> sectionKeys;            // by section: folded keys
-  QHash<QString, QList<qsizetype>> keyEntries; // folded key -> entries, in pack order
+  QList<QString> foldedKeys;              // by entry
+  QList<qsizetype> sectionOf;             // by entry
+  QHash<QString, qsizetype> sections;     // folded name -> section number
+  QList<QList<qsizetype>> sectionEntries; // by section, in pack order
+  QList<QSet<QString>> sectionKeys;       // by section: folded keys
+  // Folded key -> entries, in pack order. Keys whose folded form is ASCII are looked up by its
+  // bytes, so that ASCII candidates, most of any build, are matched without being decoded.
+  AsciiKeyTable asciiKeyEntries;
+  QHash<QString, QList<qsizetype>> keyEntries;
 
   explicit PackIndex(const QList<PackEntry> &pack) {
     for (qsizetype e = 0; e < pack.size(); ++e) {
@@ -99,10 +169,40 @@ struct PackIndex {
       sectionOf.append(*found);
       sectionEntries[*found].append(e);
       sectionKeys[*found].insert(key);
-      keyEntries[key].append(e);
+      if (IsAscii(key))
+        asciiKeyEntries.add(key.toLatin1(), e);
+      else
+        keyEntries[key].append(e);
     }
+    asciiKeyEntries.index();
+  }
+
+  // The entries whose key is the candidate `cut`, letter case aside; null for none.
+  const QList<qsizetype> *entriesOf(QByteArrayView cut) const {
+    char lower[256];
+    bool ascii = cut.size() <= qsizetype(sizeof lower);
+    std::uint64_t hash = AsciiKeyTable::kSeed;
+    for (qsizetype i = 0; ascii && i < cut.size(); ++i) {
+      const char c = cut[i];
+      ascii = static_cast<unsigned char>(c) < 0x80;
+      lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+      hash = AsciiKeyTable::Step(hash, lower[i]);
+    }
+    if (ascii)
+      return asciiKeyEntries.find(QByteArrayView(lower, cut.size()), hash);
+    const QString folded = DecodeUtf8(cut).toCaseFolded();
+    if (IsAscii(folded)) // a sign such as KELVIN SIGN folds to an ASCII letter
+      return asciiKeyEntries.find(folded.toLatin1());
+    const auto found = keyEntries.constFind(folded);
+    return found == keyEntries.cend() ? nullptr : &*found;
   }
 };
+
+Candidate Decoded(QByteArrayView cut, const QByteArray &bytes) {
+  QString text = DecodeUtf8(cut);
+  QString folded = text.toCaseFolded();
+  return {cut.data() - bytes.constData(), std::move(text), std::move(folded)};
+}
 
 ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const PackIndex &index,
                       const PackCheckOptions &options) {
@@ -110,33 +210,33 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
   const QString section = DecodeUtf8(FileNamePart(path));
   const qsizetype sectionNumber = index.sections.value(section.toCaseFolded(), -1);
 
-  std::vector<Candidate> candidates;
-  VisitCandidateCuts(bytes, [&](QByteArrayView cut) {
-    QString text = DecodeUtf8(cut);
-    QString folded = text.toCaseFolded();
-    candidates.push_back({cut.data() - bytes.constData(), std::move(text), std::move(folded)});
-  });
+  std::vector<QByteArrayView> cuts;
+  VisitCandidateCuts(bytes, [&cuts](QByteArrayView cut) { cuts.push_back(cut); });
 
   if (options.entries) {
-    QSet<QString> seen;
-    for (const Candidate &c : candidates) {
-      const auto entries = index.keyEntries.constFind(c.folded);
-      if (entries == index.keyEntries.cend() || seen.contains(c.folded))
+    std::vector<const QList<qsizetype> *> seen; // one list per folded key
+    for (QByteArrayView cut : cuts) {
+      const QList<qsizetype> *entries = index.entriesOf(cut);
+      if (!entries || std::find(seen.begin(), seen.end(), entries) != seen.end())
         continue;
-      seen.insert(c.folded);
+      seen.push_back(entries);
       found.matched.insert(found.matched.end(), entries->cbegin(), entries->cend());
     }
     if (sectionNumber >= 0) {
       // The section's entries that this class does not have may have a new wording here: the
       // candidates that no entry of the section covers yet.
       const QSet<QString> &keys = index.sectionKeys[sectionNumber];
+      std::vector<Candidate> uncovered;
+      for (QByteArrayView cut : cuts) {
+        Candidate c = Decoded(cut, bytes);
+        if (!keys.contains(c.folded))
+          uncovered.push_back(std::move(c));
+      }
       for (qsizetype e : index.sectionEntries[sectionNumber]) {
-        if (seen.contains(index.foldedKeys[e]))
+        if (std::find(found.matched.begin(), found.matched.end(), e) != found.matched.end())
           continue;
         std::optional<Near> best;
-        for (const Candidate &c : candidates) {
-          if (keys.contains(c.folded))
-            continue;
+        for (const Candidate &c : uncovered) {
           const std::optional<int> distance = NearDistance(index.foldedKeys[e], c.folded);
           if (distance && (!best || *distance < best->distance))
             best = Near{*distance, c.text};
@@ -147,29 +247,34 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
     }
   }
 
-  if (options.worklist && !candidates.empty()) {
+  if (options.worklist && !cuts.empty()) {
     const std::optional<ClassFileConstants> constants = ReadClassFileConstants(bytes);
     if (!constants) {
       found.notAClassFile = true;
       return found;
     }
-    // Literals that the scanner also yields, found by the place of their text in the file.
-    QHash<qsizetype, const Candidate *> byOffset;
-    for (const Candidate &c : candidates)
-      byOffset.insert(c.offset, &c);
+    // Literals that the scanner also yields, found by the place of their text in the file:
+    // cuts and constants both stand in file order.
     const QSet<QString> noKeys;
     const QSet<QString> &keys = sectionNumber >= 0 ? index.sectionKeys[sectionNumber] : noKeys;
     QSet<QString> listed;
+    auto cut = cuts.cbegin();
     for (const Utf8Constant &constant : constants->utf8) {
       if (!constant.literal)
         continue;
-      const Candidate *c = byOffset.value(constant.offset, nullptr);
-      if (!c || keys.contains(c->folded) || listed.contains(c->folded))
+      while (cut != cuts.cend() && cut->data() - bytes.constData() < constant.offset)
+        ++cut;
+      if (cut == cuts.cend())
+        break;
+      if (cut->data() - bytes.constData() != constant.offset)
         continue;
-      if (!options.allLiterals && !LikelyPlayerText(c->text))
+      Candidate c = Decoded(*cut, bytes);
+      if (keys.contains(c.folded) || listed.contains(c.folded))
         continue;
-      listed.insert(c->folded);
-      found.worklist.append({path, section, c->text, constant.shared});
+      if (!options.allLiterals && !LikelyPlayerText(c.text))
+        continue;
+      listed.insert(c.folded);
+      found.worklist.append({path, section, std::move(c.text), constant.shared});
     }
   }
   return found;
@@ -195,7 +300,8 @@ bool LikelyPlayerText(const QString &text) {
   static const QRegularExpression codes(
       QStringLiteral("§.|%(\\d+\\$)?[-#+ 0,(<]*\\d*(\\.\\d+)?[a-zA-Z%]|\\{\\d+[^}]*\\}"));
   QString rest = text;
-  rest.replace(codes, QStringLiteral(" "));
+  if (text.contains(u'§') || text.contains(u'%') || text.contains(u'{'))
+    rest.replace(codes, QStringLiteral(" "));
   rest = rest.trimmed();
 
   bool letter = false;
@@ -210,6 +316,8 @@ bool LikelyPlayerText(const QString &text) {
     return false; // numbers, symbols, bare placeholders
   if (rest.contains(u' '))
     return true; // words with blanks between them are read
+  if (!rest[0].isUpper() && rest[0].isLetter())
+    return false; // the common case of code: a lowercase name
   // One token: only a capitalised word (with hyphens or an apostrophe) is taken for a label,
   // once the punctuation around it is set aside. Lowercase words (property and tag names),
   // capitals only (enum constants), camel case, and anything with digits, "_", "$", ".", "/",
