@@ -81,8 +81,9 @@ struct Pool {
   std::vector<std::uint16_t> second;   // second two-byte operand, where there is one
   std::vector<qsizetype> utf8At;       // index -> position in ClassFileConstants::utf8
   ClassFileConstants *out = nullptr;
-  int depth = 0; // of nested attributes and annotation values, which a crafted file could
-                 // nest until the stack overflows
+  QByteArrayView bytes; // the whole file
+  int depth = 0;        // of nested attributes and annotation values, which a crafted file could
+                        // nest until the stack overflows
 
   std::uint8_t tagOf(std::uint32_t index) const {
     if (index == 0 || index >= tags.size() || tags[index] == 0)
@@ -317,8 +318,9 @@ void ReadAttribute(Reader &in, Pool &pool) {
   const std::uint16_t nameIndex = in.u2();
   pool.name(nameIndex);
   Reader body = in.sub(in.u4());
-  const QString &name = pool.out->utf8[pool.utf8At[nameIndex]].text;
-  if (name == u"Code") {
+  const Utf8Constant &nameConstant = pool.out->utf8[pool.utf8At[nameIndex]];
+  const QByteArrayView name = pool.bytes.sliced(nameConstant.offset, nameConstant.length);
+  if (name == "Code") {
     body.skip(4); // max_stack, max_locals
     body.skip(body.u4());
     const std::uint16_t handlers = body.u2();
@@ -327,48 +329,47 @@ void ReadAttribute(Reader &in, Pool &pool) {
       pool.classOrNone(body.u2());
     }
     ReadAttributes(body, pool);
-  } else if (name == u"Signature" || name == u"SourceFile") {
+  } else if (name == "Signature" || name == "SourceFile") {
     pool.name(body.u2());
-  } else if (name == u"LocalVariableTable" || name == u"LocalVariableTypeTable") {
+  } else if (name == "LocalVariableTable" || name == "LocalVariableTypeTable") {
     for (std::uint16_t n = body.u2(); n > 0; --n) {
       body.skip(4);
       pool.name(body.u2());
       pool.name(body.u2());
       body.skip(2);
     }
-  } else if (name == u"MethodParameters") {
+  } else if (name == "MethodParameters") {
     for (std::uint8_t n = body.u1(); n > 0; --n) {
       pool.nameOrNone(body.u2());
       body.skip(2);
     }
-  } else if (name == u"InnerClasses") {
+  } else if (name == "InnerClasses") {
     for (std::uint16_t n = body.u2(); n > 0; --n) {
       pool.expect(body.u2(), kClass);
       pool.classOrNone(body.u2());
       pool.nameOrNone(body.u2());
       body.skip(2);
     }
-  } else if (name == u"RuntimeVisibleAnnotations" || name == u"RuntimeInvisibleAnnotations") {
+  } else if (name == "RuntimeVisibleAnnotations" || name == "RuntimeInvisibleAnnotations") {
     for (std::uint16_t n = body.u2(); n > 0; --n)
       ReadAnnotation(body, pool);
-  } else if (name == u"RuntimeVisibleParameterAnnotations" ||
-             name == u"RuntimeInvisibleParameterAnnotations") {
+  } else if (name == "RuntimeVisibleParameterAnnotations" ||
+             name == "RuntimeInvisibleParameterAnnotations") {
     for (std::uint8_t p = body.u1(); p > 0; --p)
       for (std::uint16_t n = body.u2(); n > 0; --n)
         ReadAnnotation(body, pool);
-  } else if (name == u"RuntimeVisibleTypeAnnotations" ||
-             name == u"RuntimeInvisibleTypeAnnotations") {
+  } else if (name == "RuntimeVisibleTypeAnnotations" || name == "RuntimeInvisibleTypeAnnotations") {
     for (std::uint16_t n = body.u2(); n > 0; --n)
       ReadTypeAnnotation(body, pool);
-  } else if (name == u"AnnotationDefault") {
+  } else if (name == "AnnotationDefault") {
     ReadElementValue(body, pool);
-  } else if (name == u"Record") {
+  } else if (name == "Record") {
     for (std::uint16_t n = body.u2(); n > 0; --n) {
       pool.name(body.u2());
       pool.name(body.u2());
       ReadAttributes(body, pool);
     }
-  } else if (name == u"Module") {
+  } else if (name == "Module") {
     body.skip(4); // name (a Module constant), flags
     pool.nameOrNone(body.u2());
     for (std::uint16_t n = body.u2(); n > 0; --n) { // requires
@@ -456,10 +457,11 @@ QString DecodeModifiedUtf8(QByteArrayView bytes) {
   return out;
 }
 
-std::optional<ClassFileConstants> ReadClassFileConstants(QByteArrayView bytes) {
+std::optional<ClassFileConstants> ReadClassFileConstants(QByteArrayView bytes, bool withTexts) {
   ClassFileConstants result;
   Pool pool;
   pool.out = &result;
+  pool.bytes = bytes;
   try {
     Reader in(bytes);
     if (in.u4() != 0xCAFEBABE)
@@ -467,9 +469,6 @@ std::optional<ClassFileConstants> ReadClassFileConstants(QByteArrayView bytes) {
     in.skip(2); // minor version
     result.majorVersion = in.u2();
     ReadPool(in, pool);
-    // Names are decoded before the attributes are read, which go by them.
-    for (Utf8Constant &constant : result.utf8)
-      constant.text = DecodeModifiedUtf8(bytes.sliced(constant.offset, constant.length));
     in.skip(2); // access flags
     pool.expect(in.u2(), kClass);
     pool.classOrNone(in.u2());
@@ -483,6 +482,9 @@ std::optional<ClassFileConstants> ReadClassFileConstants(QByteArrayView bytes) {
   } catch (const Malformed &) {
     return std::nullopt;
   }
+  if (withTexts)
+    for (Utf8Constant &constant : result.utf8)
+      constant.text = DecodeModifiedUtf8(bytes.sliced(constant.offset, constant.length));
   return result;
 }
 

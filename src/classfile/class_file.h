@@ -31,7 +31,9 @@ struct ClassFileConstants {
 // The Utf8 constants of a whole class file, or nothing when `bytes` are not a well-formed class
 // file: a wrong magic number, an unknown tag, an index out of range or to the wrong kind of
 // constant, a structure that runs past the end, or bytes after it. Never reads out of bounds.
-std::optional<ClassFileConstants> ReadClassFileConstants(QByteArrayView bytes);
+// Without `withTexts` the texts are left empty, for callers that go by offsets alone.
+std::optional<ClassFileConstants> ReadClassFileConstants(QByteArrayView bytes,
+                                                         bool withTexts = true);
 
 // The text of modified UTF-8 bytes as the class-file format stores them. A byte or sequence that
 // is not modified UTF-8 (00, F0..FF, an overlong form other than C0 80, a cut-off sequence)

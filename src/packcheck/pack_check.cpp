@@ -13,6 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -71,11 +72,27 @@ struct Candidate {
 
 // What one class file gives the check: computed on any thread, consumed in listing order.
 struct ClassFindings {
-  std::vector<qsizetype> matched;                    // entries whose key is a candidate here
-  std::vector<std::pair<qsizetype, Near>> nearTexts; // entries of the section named like it
+  std::vector<qsizetype> matched; // entries whose key is a candidate here
   QList<WorkItem> worklist;
   bool notAClassFile = false;
 };
+
+// True for at most 256 bytes, all ASCII; looked at eight at a time.
+bool IsAsciiBytes(QByteArrayView bytes) {
+  if (bytes.size() > 256)
+    return false;
+  qsizetype i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ull)
+      return false;
+  }
+  for (; i < bytes.size(); ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+      return false;
+  return true;
+}
 
 bool IsAscii(QStringView text) {
   for (QChar c : text)
@@ -91,6 +108,15 @@ public:
   static constexpr std::uint64_t kSeed = 0xCBF29CE484222325ull; // FNV-1a
   static std::uint64_t Step(std::uint64_t hash, char c) {
     return (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  }
+  static char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+  // False when no key has the length, first and last letter of `bytes` (ASCII, at most 256
+  // bytes): a look at one bit, that spares nearly every candidate the hash and the probe.
+  bool mayHold(QByteArrayView bytes) const {
+    const size_t bit = Tag(bytes);
+    return (filter_[bit / 64] >> (bit % 64)) & 1;
   }
   static std::uint64_t Hash(QByteArrayView bytes) {
     std::uint64_t hash = kSeed;
@@ -110,6 +136,12 @@ public:
   }
   // Builds the table once every key is added.
   void index() {
+    filter_.assign(kFilterBits / 64, 0);
+    for (const Key &k : keys_)
+      if (k.bytes.size() <= 256) {
+        const size_t bit = Tag(k.bytes);
+        filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      }
     size_t size = 16;
     while (size < keys_.size() * 2)
       size *= 2;
@@ -133,6 +165,15 @@ public:
   const QList<qsizetype> *find(QByteArrayView key) const { return find(key, Hash(key)); }
 
 private:
+  static constexpr size_t kFilterBits = 1 << 16;
+  static size_t Tag(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+      return 0;
+    const size_t first = static_cast<unsigned char>(Lower(bytes.front()));
+    const size_t last = static_cast<unsigned char>(Lower(bytes.back()));
+    return (static_cast<size_t>(bytes.size()) * 0x9E37 + first * 0x1F3 + last * 0x7) &
+           (kFilterBits - 1);
+  }
   struct Key {
     std::uint64_t hash;
     QByteArray bytes;
@@ -141,6 +182,7 @@ private:
   std::vector<Key> keys_;
   QHash<QByteArray, size_t> byKey_; // while keys are added
   std::vector<std::int32_t> slots_;
+  std::vector<std::uint64_t> filter_;
 };
 
 // The pack, indexed for the lookups of every class file; read-only while the check runs.
@@ -179,17 +221,17 @@ struct PackIndex {
 
   // The entries whose key is the candidate `cut`, letter case aside; null for none.
   const QList<qsizetype> *entriesOf(QByteArrayView cut) const {
-    char lower[256];
-    bool ascii = cut.size() <= qsizetype(sizeof lower);
-    std::uint64_t hash = AsciiKeyTable::kSeed;
-    for (qsizetype i = 0; ascii && i < cut.size(); ++i) {
-      const char c = cut[i];
-      ascii = static_cast<unsigned char>(c) < 0x80;
-      lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-      hash = AsciiKeyTable::Step(hash, lower[i]);
-    }
-    if (ascii)
+    if (IsAsciiBytes(cut)) {
+      if (!asciiKeyEntries.mayHold(cut))
+        return nullptr; // most candidates of a build end here
+      char lower[256];
+      std::uint64_t hash = AsciiKeyTable::kSeed;
+      for (qsizetype i = 0; i < cut.size(); ++i) {
+        lower[i] = AsciiKeyTable::Lower(cut[i]);
+        hash = AsciiKeyTable::Step(hash, lower[i]);
+      }
       return asciiKeyEntries.find(QByteArrayView(lower, cut.size()), hash);
+    }
     const QString folded = DecodeUtf8(cut).toCaseFolded();
     if (IsAscii(folded)) // a sign such as KELVIN SIGN folds to an ASCII letter
       return asciiKeyEntries.find(folded.toLatin1());
@@ -202,6 +244,32 @@ Candidate Decoded(QByteArrayView cut, const QByteArray &bytes) {
   QString text = DecodeUtf8(cut);
   QString folded = text.toCaseFolded();
   return {cut.data() - bytes.constData(), std::move(text), std::move(folded)};
+}
+
+// The near texts in one class file of the entries `gone` (of the section named like it): the
+// candidates that no entry of the section covers yet, most like each key.
+std::vector<std::pair<qsizetype, Near>> NearTexts(const QByteArray &bytes,
+                                                  const QList<qsizetype> &gone,
+                                                  const QSet<QString> &sectionKeys,
+                                                  const PackIndex &index) {
+  std::vector<Candidate> uncovered;
+  VisitCandidateCuts(bytes, [&](QByteArrayView cut) {
+    Candidate c = Decoded(cut, bytes);
+    if (!sectionKeys.contains(c.folded))
+      uncovered.push_back(std::move(c));
+  });
+  std::vector<std::pair<qsizetype, Near>> found;
+  for (qsizetype e : gone) {
+    std::optional<Near> best;
+    for (const Candidate &c : uncovered) {
+      const std::optional<int> distance = NearDistance(index.foldedKeys[e], c.folded);
+      if (distance && (!best || *distance < best->distance))
+        best = Near{*distance, c.text};
+    }
+    if (best)
+      found.emplace_back(e, std::move(*best));
+  }
+  return found;
 }
 
 ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const PackIndex &index,
@@ -222,33 +290,10 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
       seen.push_back(entries);
       found.matched.insert(found.matched.end(), entries->cbegin(), entries->cend());
     }
-    if (sectionNumber >= 0) {
-      // The section's entries that this class does not have may have a new wording here: the
-      // candidates that no entry of the section covers yet.
-      const QSet<QString> &keys = index.sectionKeys[sectionNumber];
-      std::vector<Candidate> uncovered;
-      for (QByteArrayView cut : cuts) {
-        Candidate c = Decoded(cut, bytes);
-        if (!keys.contains(c.folded))
-          uncovered.push_back(std::move(c));
-      }
-      for (qsizetype e : index.sectionEntries[sectionNumber]) {
-        if (std::find(found.matched.begin(), found.matched.end(), e) != found.matched.end())
-          continue;
-        std::optional<Near> best;
-        for (const Candidate &c : uncovered) {
-          const std::optional<int> distance = NearDistance(index.foldedKeys[e], c.folded);
-          if (distance && (!best || *distance < best->distance))
-            best = Near{*distance, c.text};
-        }
-        if (best)
-          found.nearTexts.emplace_back(e, std::move(*best));
-      }
-    }
   }
 
   if (options.worklist && !cuts.empty()) {
-    const std::optional<ClassFileConstants> constants = ReadClassFileConstants(bytes);
+    const std::optional<ClassFileConstants> constants = ReadClassFileConstants(bytes, false);
     if (!constants) {
       found.notAClassFile = true;
       return found;
@@ -341,6 +386,7 @@ PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
     result.entries.append({entry, EntryStatus::Gone, {}, {}, false, {}});
   QList<QList<NativePath>> elsewhere(pack.size()); // class files with the key, other names
 
+  std::vector<qsizetype> sectionOf(static_cast<size_t>(total), -1); // by class file
   qsizetype done = 0;
   const bool completed = ForEachInOrder<ClassFindings>(
       static_cast<size_t>(total),
@@ -352,15 +398,13 @@ PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
         const NativePath &path = files.paths()[i];
         const qsizetype sectionNumber =
             index.sections.value(DecodeUtf8(FileNamePart(path)).toCaseFolded(), -1);
+        sectionOf[i] = sectionNumber;
         for (qsizetype e : found.matched) {
           if (index.sectionOf[e] == sectionNumber)
             result.entries[e].classes.append(path);
           else
             elsewhere[e].append(path);
         }
-        for (auto &[e, near] : found.nearTexts)
-          if (!nearest[e] || near.distance < nearest[e]->distance)
-            nearest[e] = std::move(near);
         if (found.notAClassFile)
           result.notClassFiles.append(path);
         result.worklist.append(std::move(found.worklist));
@@ -371,6 +415,7 @@ PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
       [&options] { return options.cancel && options.cancel->load(std::memory_order_relaxed); });
   result.cancelled = !completed;
 
+  QHash<qsizetype, QList<qsizetype>> goneBySection;
   for (qsizetype e = 0; e < result.entries.size(); ++e) {
     EntryCheck &check = result.entries[e];
     check.problems = CheckTranslation(check.entry.key, check.entry.value);
@@ -379,11 +424,35 @@ PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
     } else if (!elsewhere[e].isEmpty()) {
       check.status = EntryStatus::Moved;
       check.classes = std::move(elsewhere[e]);
-    } else if (nearest[e]) {
-      check.near = nearest[e]->text;
-      check.hasNear = true;
+    } else {
+      goneBySection[index.sectionOf[e]].append(e);
     }
   }
+  // Gone entries are few: the class files named like their sections are read once more for
+  // their near texts, rather than every named class file compared with every entry.
+  std::vector<size_t> named;
+  for (qsizetype i = 0; completed && options.entries && i < total; ++i)
+    if (goneBySection.contains(sectionOf[i]))
+      named.push_back(static_cast<size_t>(i));
+  using Nears = std::vector<std::pair<qsizetype, Near>>;
+  ForEachInOrder<Nears>(
+      named.size(),
+      [&](size_t n) {
+        const qsizetype section = sectionOf[named[n]];
+        return NearTexts(files.read(static_cast<qsizetype>(named[n])), goneBySection[section],
+                         index.sectionKeys[section], index);
+      },
+      [&](size_t, Nears &found) {
+        for (auto &[e, near] : found)
+          if (!nearest[e] || near.distance < nearest[e]->distance)
+            nearest[e] = std::move(near);
+      },
+      [&options] { return options.cancel && options.cancel->load(std::memory_order_relaxed); });
+  for (qsizetype e = 0; e < result.entries.size(); ++e)
+    if (nearest[e]) {
+      result.entries[e].near = nearest[e]->text;
+      result.entries[e].hasNear = true;
+    }
   if (!options.entries)
     result.entries.clear();
   return result;
