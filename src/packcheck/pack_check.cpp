@@ -313,13 +313,14 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
         break;
       if (cut->data() - bytes.constData() != constant.offset)
         continue;
-      Candidate c = Decoded(*cut, bytes);
-      if (keys.contains(c.folded) || listed.contains(c.folded))
+      QString text = DecodeUtf8(*cut);
+      if (!options.allLiterals && !LikelyPlayerText(text))
+        continue; // first, as it leaves out most literals of a build
+      QString folded = text.toCaseFolded();
+      if (keys.contains(folded) || listed.contains(folded))
         continue;
-      if (!options.allLiterals && !LikelyPlayerText(c.text))
-        continue;
-      listed.insert(c.folded);
-      found.worklist.append({path, section, std::move(c.text), constant.shared});
+      listed.insert(std::move(folded));
+      found.worklist.append({path, section, std::move(text), constant.shared});
     }
   }
   return found;
