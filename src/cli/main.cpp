@@ -1,11 +1,13 @@
 // brenvik-cli: lists, compares, extracts and packs two builds of a mod without a window.
+#include "build/build.h"
+#include "cli/command_line.h"
+#include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
 #include "cli/pack_commands.h"
 #include "cli/problems.h"
 #include "compare/comparison_run.h"
 #include "extract/extraction_run.h"
 #include "extract/scanner.h"
-#include "folders/listing.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
 #include "model/texts.h"
@@ -23,8 +25,6 @@
 
 namespace brenvik::cli {
 namespace {
-
-enum Exit { kDone = 0, kFailure = 1, kUsage = 2, kRefused = 3 };
 
 constexpr char kGeneralHelp[] =
     "usage: brenvik-cli COMMAND [ARGS]\n"
@@ -45,6 +45,9 @@ constexpr char kGeneralHelp[] =
     "  carry PACK BUILD OUT.ini [--overwrite]\n"
     "                                   the pack carried over to a new build\n"
     "  todo PACK BUILD [--all]          the texts of a build that a pack does not cover yet\n"
+    "  export PACK OUT [--overwrite]    a pack as ParaTranz JSON, CSV, XLIFF or PO (by OUT's\n"
+    "                                   extension) for translation platforms\n"
+    "  import IN OUT.ini [--overwrite]  such a file back into a language pack\n"
     "\n"
     "'brenvik-cli COMMAND --help' describes one command.\n"
     "exit status: 0 done, 1 failure, 2 usage error, 3 refused (the notice is on stderr)\n";
@@ -83,42 +86,31 @@ constexpr Command kCommands[] = {
      "Compares, extracts and writes the language pack OUT.ini. An existing OUT.ini is\n"
      "replaced only with --overwrite; the file is replaced in one step, never half written.\n"
      "Either DIR may be a .jar file.\n"},
+    {"export", 2, kExportHelp},
+    {"import", 2, kImportHelp},
 };
-
-void PrintLine(std::FILE *stream, const QString &text) {
-  const QByteArray utf8 = text.toUtf8();
-  std::fwrite(utf8.constData(), 1, utf8.size(), stream);
-  std::fputc('\n', stream);
-}
-
-int Refuse(const QString &notice) {
-  PrintLine(stderr, notice);
-  return kRefused;
-}
-
-QString Arg(const char *arg) { return QString::fromUtf8(arg); }
 
 // Opens both folders into their slots, as the two open buttons do, and runs the checks that
 // come before a comparison. Returns the notice that refuses, if any.
 std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const char *dir1,
                                 const char *dir2) {
-  first = InitialSlot(text::FirstFolderPrompt());
-  second = InitialSlot(text::SecondFolderPrompt());
   const NativePath folder1 = CleanFolderPath(dir1);
   const NativePath folder2 = CleanFolderPath(dir2);
-  // The two folders are listed at once, on two cores.
-  std::future<FileList> listing2 = std::async(std::launch::async, ListClassFiles, folder2);
-  FileList files1 = ListClassFiles(folder1);
-  FileList files2 = listing2.get();
-  if (auto notice = OpenListedFolder(first, folder1, std::move(files1), nullptr))
+  // The two builds are listed at once, on two cores.
+  std::future<std::shared_ptr<const Build>> opening2 =
+      std::async(std::launch::async, Build::Open, folder2);
+  std::shared_ptr<const Build> build1 = Build::Open(folder1);
+  std::shared_ptr<const Build> build2 = opening2.get();
+  if (auto notice = OpenBuildInSlot(first, std::move(build1), nullptr))
     return notice;
-  if (auto notice = OpenListedFolder(second, folder2, std::move(files2), nullptr))
+  if (auto notice = OpenBuildInSlot(second, std::move(build2), nullptr))
     return notice;
   return ComparisonRefusal(first, second);
 }
 
 int List(Output &out, const char *dir) {
-  const FileList files = ListClassFiles(CleanFolderPath(dir));
+  const std::shared_ptr<const Build> build = Build::Open(CleanFolderPath(dir));
+  const FileList &files = build->files();
   if (files.isEmpty())
     return Refuse(text::NoClassFiles());
   for (const NativePath &path : files) {
@@ -154,14 +146,16 @@ int Diff(Output &out, const char *dir1, const char *dir2) {
     return Refuse(*notice);
   ComparisonObserver observer;
   observer.rowAdded = [&out](const TChangedClassRow &row) { AppendChangedRow(out, row); };
-  const ComparisonResult result = RunComparison(first.files, second.files, observer);
+  const ComparisonResult result = RunComparison(first.build, second.build, observer);
   out.flush();
   PrintLine(stderr, result.status);
   return kDone;
 }
 
-int Scan(Output &out, const char *file) {
-  VisitClassFileCandidates(NativePath(file), [&out](QByteArrayView cut) {
+int Scan(Output &out, const char *path) {
+  const std::shared_ptr<const Build> build = Build::OpenFile(NativePath(path));
+  const std::unique_ptr<ClassFile> file = build->size() > 0 ? build->open(0) : nullptr;
+  VisitClassFileCandidates(file.get(), [&out](QByteArrayView cut) {
     AppendJsonUtf8(out.buffer(), cut);
     out.buffer() += '\n';
     out.lineDone();
@@ -173,7 +167,7 @@ int Scan(Output &out, const char *file) {
 // given), then it goes on up.
 ExtractionResult CompareAndExtract(Output *partial, const FolderSlot &first,
                                    const FolderSlot &second) {
-  const ComparisonResult compared = RunComparison(first.files, second.files);
+  const ComparisonResult compared = RunComparison(first.build, second.build);
   TextTable found;
   ExtractionObserver observer;
   observer.rowAdded = [&found](const TTextRow &row) { found.append(row); };
@@ -207,18 +201,7 @@ int Pack(const char *dir1, const char *dir2, const char *pack, bool overwrite) {
   const ExtractionResult extracted = CompareAndExtract(nullptr, first, second);
   if (extracted.rows.isEmpty())
     return Refuse(text::NothingToSave());
-  const SaveResult saved =
-      SaveLanguagePack(NativePath(pack), extracted.rows, [overwrite] { return overwrite; });
-  if (saved.outcome == SaveOutcome::Declined) {
-    PrintLine(stderr, text::OverwriteQuestion());
-    PrintLine(stderr,
-              QStringLiteral("(pass --overwrite to replace ") + Arg(pack) + QStringLiteral(")"));
-    return Refuse(saved.status);
-  }
-  PrintLine(stderr, saved.status);
-  if (saved.leftOut > 0)
-    PrintLine(stderr, text::LeftOutOfPack(saved.leftOut));
-  return kDone;
+  return SavePackRows(extracted.rows, pack, overwrite);
 }
 
 int Run(int argc, char **argv) {
@@ -257,7 +240,9 @@ int Run(int argc, char **argv) {
     }
     if (!optionsDone && arg == "--") {
       optionsDone = true;
-    } else if (!optionsDone && arg == "--overwrite" && command->name == "pack") {
+    } else if (!optionsDone && arg == "--overwrite" &&
+               (command->name == "pack" || command->name == "export" ||
+                command->name == "import")) {
       overwrite = true;
     } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
       std::fprintf(stderr, "brenvik-cli %s: unknown option '%s'\n", argv[1], argv[i]);
@@ -280,6 +265,10 @@ int Run(int argc, char **argv) {
     return Scan(out, operands[0]);
   if (name == "extract")
     return Extract(out, operands[0], operands[1]);
+  if (name == "export")
+    return ExportPack(operands[0], operands[1], overwrite);
+  if (name == "import")
+    return ImportPack(operands[0], operands[1], overwrite);
   return Pack(operands[0], operands[1], operands[2], overwrite);
 }
 

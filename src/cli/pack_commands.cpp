@@ -1,6 +1,7 @@
 // brenvik-cli check, carry and todo: a pack against a new build.
 #include "cli/pack_commands.h"
 
+#include "cli/command_line.h"
 #include "cli/json_lines.h"
 #include "cli/problems.h"
 #include "folders/slots.h"
@@ -17,8 +18,6 @@
 
 namespace brenvik::cli {
 namespace {
-
-enum Exit { kDone = 0, kUsage = 2, kRefused = 3 };
 
 struct PackCommand {
   std::string_view name;
@@ -73,12 +72,6 @@ constexpr PackCommand kPackCommands[] = {
      "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 a build\n"
      "without class files\n"},
 };
-
-void PrintLine(std::FILE *stream, const QString &text) {
-  const QByteArray utf8 = text.toUtf8();
-  std::fwrite(utf8.constData(), 1, utf8.size(), stream);
-  std::fputc('\n', stream);
-}
 
 const char *StatusName(EntryStatus status) {
   switch (status) {
@@ -144,7 +137,7 @@ std::optional<PackCheckResult> CheckOrRefuse(const QList<PackEntry> &pack, const
                                              const PackCheckOptions &options) {
   PackCheckResult result = CheckPack(pack, CleanFolderPath(build), options);
   if (result.classFiles == 0) {
-    PrintLine(stderr, text::NoClassFiles());
+    Refuse(text::NoClassFiles());
     return std::nullopt;
   }
   return result;
@@ -182,23 +175,9 @@ int Carry(const char *pack, const char *build, const char *outPath, bool overwri
     }
   }
   PrintLine(stderr, StatusCounts(result->entries));
-  if (rows.isEmpty()) {
-    PrintLine(stderr, text::NothingToSave());
-    return kRefused;
-  }
-  const SaveResult saved =
-      SaveLanguagePack(NativePath(outPath), rows, [overwrite] { return overwrite; });
-  if (saved.outcome == SaveOutcome::Declined) {
-    PrintLine(stderr, text::OverwriteQuestion());
-    PrintLine(stderr, QStringLiteral("(pass --overwrite to replace ") + QString::fromUtf8(outPath) +
-                          QStringLiteral(")"));
-    PrintLine(stderr, saved.status);
-    return kRefused;
-  }
-  PrintLine(stderr, saved.status);
-  if (saved.leftOut > 0)
-    PrintLine(stderr, text::LeftOutOfPack(saved.leftOut));
-  return kDone;
+  if (rows.isEmpty())
+    return Refuse(text::NothingToSave());
+  return SavePackRows(rows, outPath, overwrite);
 }
 
 int Todo(const char *pack, const char *build, bool all) {

@@ -1,7 +1,7 @@
 // The class-file string scanner: the short UTF-8 constants of a file, in file order.
 #pragma once
 
-#include "platform/files.h"
+#include "build/build.h"
 
 #include <QByteArrayView>
 #include <QStringList>
@@ -52,9 +52,9 @@ inline constexpr std::int64_t kScanChunk = 2 * 1024 * 1024;
 QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
                        const std::function<void()> &rewind, std::int64_t chunkSize = kScanChunk);
 
-// ScanBytes over the whole content of the file at `path` (no candidates for a missing file).
-// A large file is streamed, so memory stays bounded whatever its size.
-QStringList ScanClassFile(const NativePath &path);
+// ScanBytes over the whole content of `file` (no candidates without a file). A large file is
+// streamed, so memory stays bounded whatever its size. Throws as ClassFile::read.
+QStringList ScanClassFile(ClassFile *file);
 
 // The candidates of a file as the bytes of their cuts, before decoding: what a caller needs that
 // compares candidates of two files (equal bytes decode to equal strings) and decodes only the
@@ -69,7 +69,7 @@ public:
   QString text(qsizetype i) const;
 
 private:
-  friend CandidateCuts ScanClassFileCuts(const NativePath &path);
+  friend CandidateCuts ScanClassFileCuts(ClassFile *file);
   struct Cut {
     qsizetype offset;
     qsizetype length;
@@ -79,12 +79,12 @@ private:
 };
 
 // The candidates of ScanClassFile, as cuts.
-CandidateCuts ScanClassFileCuts(const NativePath &path);
+CandidateCuts ScanClassFileCuts(ClassFile *file);
 
 // The candidates of ScanClassFile, handed to `visit` as the bytes of each cut, before
 // decoding (decoded, each gives the candidate's string): for callers that write candidates
 // out as UTF-8 and need no string of their own.
-void VisitClassFileCandidates(const NativePath &path,
+void VisitClassFileCandidates(ClassFile *file,
                               const std::function<void(QByteArrayView cut)> &visit);
 
 } // namespace brenvik

@@ -1,26 +1,30 @@
-// The class files of a build as the pack check reads them: the one place that knows how a build
-// is listed and read, so that a change in how builds are opened touches nothing else here.
+// The class files of a build as the pack check reads them: the build opened once, and each
+// class file read whole, on any thread.
 #pragma once
 
-#include "platform/files.h"
+#include "build/build.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace brenvik {
 
 class BuildFiles {
 public:
-  // Lists the class files of the folder or jar at `build`. Throws Error for a path that names
-  // nothing and for a jar that cannot be read.
+  // Opens the folder or jar at `build`. Throws Error for a path that names nothing and for a
+  // jar that cannot be read.
   explicit BuildFiles(const NativePath &build);
 
   // The class files, as the build lists them, in listing order.
-  const FileList &paths() const { return paths_; }
+  const FileList &paths() const { return build_->files(); }
 
-  // The whole content of class file i; safe to call from several threads at once. Throws Error
-  // for a file that cannot be read.
+  // The whole content of class file i (empty when it is gone since the listing); safe to call
+  // from several threads at once. Throws Error for a file that cannot be read.
   QByteArray read(qsizetype i) const;
 
 private:
-  FileList paths_;
+  std::shared_ptr<const Build> build_;
+  std::uint64_t run_; // tells this object's folder handles of each thread from earlier ones'
 };
 
 } // namespace brenvik
