@@ -84,6 +84,23 @@ compare "brenvik-cli diff vs diff -rq" 0.8 "$cli diff $data/build1 $data/build2"
   "diff -rq $data/build1 $data/build2"
 compare "brenvik-cli extract vs diff -rq" 1.2 "$cli extract $data/build1 $data/build2" \
   "diff -rq $data/build1 $data/build2"
+# A pack of the pair, and a new version of build1 with reworded, replaced and renamed classes.
+check=$data/check
+if [[ ! -f $check/expect.json ]]; then
+  mkdir -p "$check"
+  "$cli" pack "$data/build1" "$data/build2" "$check/pack.ini" --overwrite 2>/dev/null
+  python3 "$repo/bench/pack_versions.py" new "$check/pack.ini" "$data/build1" "$check/new" \
+    "$check/expect.json.part" --each 30
+  mv "$check/expect.json.part" "$check/expect.json"
+fi
+echo "pack for the check rows: $(grep -vc '^\[' "$check/pack.ini") entries"
+compare "brenvik-cli check vs extract" 1.2 "$cli check $check/pack.ini $check/new" \
+  "$cli extract $data/build1 $data/build2"
+compare "brenvik-cli carry vs extract" 1.2 \
+  "$cli carry $check/pack.ini $check/new $check/carried.ini --overwrite" \
+  "$cli extract $data/build1 $data/build2"
+compare "brenvik-cli todo vs extract" 1.2 "$cli todo $check/pack.ini $check/new" \
+  "$cli extract $data/build1 $data/build2"
 compare "brenvik-cli diff on jars / on their folders" 1.5 \
   "$cli diff $data/jars/b1.jar $data/jars/b2.jar" "$cli diff $data/jars/u1 $data/jars/u2"
 compare "brenvik-cli list vs find" 1.5 "$cli list $data/wide" "find $data/wide -name *.class"

@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
+#include "cli/pack_commands.h"
 #include "cli/problems.h"
 #include "compare/comparison_run.h"
 #include "extract/extraction_run.h"
@@ -39,6 +40,11 @@ constexpr char kGeneralHelp[] =
     "  extract DIR1 DIR2                the differing text pairs of the changed classes\n"
     "  pack DIR1 DIR2 OUT.ini [--overwrite]\n"
     "                                   the whole job: write the language pack\n"
+    "  check PACK BUILD                 which entries of a pack apply to a build, moved or are "
+    "gone\n"
+    "  carry PACK BUILD OUT.ini [--overwrite]\n"
+    "                                   the pack carried over to a new build\n"
+    "  todo PACK BUILD [--all]          the texts of a build that a pack does not cover yet\n"
     "  export PACK OUT [--overwrite]    a pack as ParaTranz JSON, CSV, XLIFF or PO (by OUT's\n"
     "                                   extension) for translation platforms\n"
     "  import IN OUT.ini [--overwrite]  such a file back into a language pack\n"
@@ -167,8 +173,10 @@ int Scan(Output &out, const char *path) {
   return kDone;
 }
 
-// Compare and extract; on a failure the rows found before it are printed, then it goes on up.
-ExtractionResult CompareAndExtract(Output &out, const FolderSlot &first, const FolderSlot &second) {
+// Compare and extract; on a failure the rows found before it are printed to `partial` (when
+// given), then it goes on up.
+ExtractionResult CompareAndExtract(Output *partial, const FolderSlot &first,
+                                   const FolderSlot &second) {
   const ComparisonResult compared = RunComparison(first.build, second.build);
   TextTable found;
   ExtractionObserver observer;
@@ -176,8 +184,9 @@ ExtractionResult CompareAndExtract(Output &out, const FolderSlot &first, const F
   try {
     return RunExtraction(compared.rows, observer);
   } catch (...) {
-    for (const TTextRow &row : found)
-      AppendTextRow(out, row);
+    if (partial)
+      for (const TTextRow &row : found)
+        AppendTextRow(*partial, row);
     throw;
   }
 }
@@ -186,7 +195,7 @@ int Extract(Output &out, const char *dir1, const char *dir2) {
   FolderSlot first, second;
   if (auto notice = OpenBoth(first, second, dir1, dir2))
     return Refuse(*notice);
-  const ExtractionResult result = CompareAndExtract(out, first, second);
+  const ExtractionResult result = CompareAndExtract(&out, first, second);
   for (const TTextRow &row : result.rows)
     AppendTextRow(out, row);
   out.flush();
@@ -194,11 +203,12 @@ int Extract(Output &out, const char *dir1, const char *dir2) {
   return kDone;
 }
 
-int Pack(Output &out, const char *dir1, const char *dir2, const char *pack, bool overwrite) {
+int Pack(const char *dir1, const char *dir2, const char *pack, bool overwrite) {
   FolderSlot first, second;
   if (auto notice = OpenBoth(first, second, dir1, dir2))
     return Refuse(*notice);
-  const ExtractionResult extracted = CompareAndExtract(out, first, second);
+  // A pack prints no rows, not even those found before a failure.
+  const ExtractionResult extracted = CompareAndExtract(nullptr, first, second);
   if (extracted.rows.isEmpty())
     return Refuse(text::NothingToSave());
   return SavePackRows(extracted.rows, pack, overwrite);
@@ -218,6 +228,8 @@ int Run(int argc, char **argv) {
     std::puts("brenvik-cli 1.2.0.0");
     return kDone;
   }
+  if (const std::optional<int> status = RunPackCommand(argc, argv))
+    return *status;
   const Command *command = nullptr;
   for (const Command &c : kCommands)
     if (c.name == name)
@@ -267,7 +279,7 @@ int Run(int argc, char **argv) {
     return ExportPack(operands[0], operands[1], overwrite);
   if (name == "import")
     return ImportPack(operands[0], operands[1], overwrite);
-  return Pack(out, operands[0], operands[1], operands[2], overwrite);
+  return Pack(operands[0], operands[1], operands[2], overwrite);
 }
 
 } // namespace

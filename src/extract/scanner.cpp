@@ -352,6 +352,11 @@ QStringList ScanBytes(QByteArrayView bytes) {
   return list;
 }
 
+void VisitCandidateCuts(QByteArrayView bytes,
+                        const std::function<void(QByteArrayView cut)> &visit) {
+  VisitBytes(bytes, [&visit](QByteArrayView cut, bool) { visit(cut); });
+}
+
 QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
                        const std::function<void()> &rewind, std::int64_t chunkSize) {
   QStringList list;

@@ -17,6 +17,10 @@ namespace brenvik {
 // the excluded sequences. Duplicates are kept, in file order.
 QStringList ScanBytes(QByteArrayView bytes);
 
+// The candidates of `bytes`, as ScanBytes finds them, handed to `visit` in file order as views
+// into `bytes`, before decoding: a view's data pointer tells where in `bytes` its cut begins.
+void VisitCandidateCuts(QByteArrayView bytes, const std::function<void(QByteArrayView cut)> &visit);
+
 // Files up to this size are read whole and scanned in memory; larger ones are streamed in
 // chunks of kScanChunk bytes, which stay in the processor's cache while they are searched.
 inline constexpr std::int64_t kWholeScanLimit = 8 * 1024 * 1024;

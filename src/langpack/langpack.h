@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <optional>
 
 namespace brenvik {
 
@@ -18,10 +19,16 @@ QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut = nullpt
 
 // Writes the pack of `rows` to `path`, replacing any file there in one step: the whole pack is
 // written to a temporary file in the same folder, then renamed over `path`, so a failure leaves
-// an earlier file as it was. Returns the number of rows left out. A failure (a missing or
-// read-only folder, a read-only existing file, a folder at `path`, a full disk) throws
-// Error("Unable to write to <path>").
+// an earlier file as it was. The new file keeps the earlier one's permissions, and its owner when
+// run as root; a symbolic link at `path` has its target replaced. Returns the number of rows
+// left out. A failure (a missing or read-only folder, a read-only existing file, a folder at
+// `path`, a full disk) throws Error("Unable to write to <path>\n<the system's reason>").
 qsizetype WriteLanguagePack(const NativePath &path, const TextTable &rows);
+
+// As WriteLanguagePack, but only where nothing is at `path` yet: the check and the creation are
+// one step, so of two programs creating the same pack at once, one gets nothing. Returns the
+// rows left out, or nothing when an entry was at `path` (which stays as it was).
+std::optional<qsizetype> CreateLanguagePack(const NativePath &path, const TextTable &rows);
 
 enum class SaveOutcome { Saved, Declined };
 

@@ -203,7 +203,8 @@ TEST_F(HandlersTest, FailuresShowTheErrorBoxAndEndTheHandler) {
   const QString nowhere = folder("missing/pack.ini");
   dialogs.saveAnswer = nowhere;
   click(form->Button2);
-  EXPECT_EQ(dialogs.errors, QStringList{"Unable to write to " + nowhere + "."});
+  EXPECT_EQ(dialogs.errors,
+            QStringList{"Unable to write to " + nowhere + "\nNo such file or directory."});
   EXPECT_EQ(status(), before);
 }
 

@@ -412,8 +412,9 @@ TEST(ExchangeFiles, FailuresNameTheFile) {
     WriteExchangeFile(tree.path("missing/p.po"), {Entry("A", "b", "c")});
     ADD_FAILURE() << "no error";
   } catch (const Error &e) {
-    EXPECT_EQ(e.message(),
-              QStringLiteral("Unable to write to ") + QString::fromUtf8(tree.path("missing/p.po")));
+    EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") +
+                               QString::fromUtf8(tree.path("missing/p.po")) +
+                               QStringLiteral("\nNo such file or directory"));
   }
 }
 
