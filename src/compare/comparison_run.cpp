@@ -2,8 +2,8 @@
 #include "compare/comparison_run.h"
 
 #include "compare/same_file.h"
-#include "platform/parallel.h"
 #include "model/texts.h"
+#include "platform/parallel.h"
 
 #include <exception>
 #include <vector>
@@ -32,6 +32,10 @@ ComparisonResult RunComparison(const FileList &first, const FileList &second,
         FolderHandles folders;
         for (std::size_t k = 0; k < verdicts.size(); ++k) {
           const std::size_t i = batch * kBatch + k;
+          if (observer.pairBegun)
+            observer.pairBegun(
+                i, first.size(),
+                text::Comparing(i + 1, first.size(), DisplayPath(FileNamePart(first[i]))));
           try {
             verdicts[k].same =
                 SameFileContent(first[i], second[i], CompareBlockSize, stop, &folders);

@@ -2,8 +2,8 @@
 #include "extract/extraction_run.h"
 
 #include "extract/scanner.h"
-#include "platform/parallel.h"
 #include "model/texts.h"
+#include "platform/parallel.h"
 
 namespace brenvik {
 
@@ -22,6 +22,8 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
   const bool completed = ForEachInOrder<Lists>(
       static_cast<std::size_t>(changed.size()),
       [&](std::size_t r) {
+        if (observer.rowBegun)
+          observer.rowBegun(r, text::Extracting(changed[r].ClassFileName));
         return Lists(ScanClassFileCuts(changed[r].FirstFolderPath),
                      ScanClassFileCuts(changed[r].SecondFolderPath));
       },

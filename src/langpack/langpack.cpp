@@ -1,8 +1,8 @@
 // Language-pack formatting and the atomic write.
 #include "langpack/langpack.h"
 
-#include "platform/error.h"
 #include "model/texts.h"
+#include "platform/error.h"
 
 #include <QHash>
 #include <cerrno>
@@ -23,11 +23,6 @@ struct Section {
 
 bool HasLineBreak(const QString &s) { return s.contains(u'\n') || s.contains(u'\r'); }
 
-bool Corrupts(const TTextRow &row) {
-  return HasLineBreak(row.ClassFileName) || HasLineBreak(row.TextOne) ||
-         HasLineBreak(row.TextTwo) || row.TextOne.startsWith(u'[') || row.TextOne.startsWith(u';');
-}
-
 // True for an existing file that nobody may write (mode bits, which hold for root as well).
 bool IsReadOnlyFile(const NativePath &path) {
   struct stat st;
@@ -41,12 +36,24 @@ Error WriteError(const NativePath &path) {
 
 } // namespace
 
+std::optional<QString> PackLeftOutReason(const TTextRow &row) {
+  if (HasLineBreak(row.ClassFileName))
+    return text::ClassNameHasLineBreak();
+  if (HasLineBreak(row.TextOne))
+    return text::TextOneHasLineBreak();
+  if (HasLineBreak(row.TextTwo))
+    return text::TextTwoHasLineBreak();
+  if (row.TextOne.startsWith(u'[') || row.TextOne.startsWith(u';'))
+    return text::TextOneStartsWith(row.TextOne.front());
+  return std::nullopt;
+}
+
 QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
   std::vector<Section> sections;
   QHash<QString, size_t> sectionIndex;
   qsizetype skipped = 0;
   for (const TTextRow &row : rows) {
-    if (Corrupts(row)) {
+    if (PackLeftOutReason(row)) {
       ++skipped;
       continue;
     }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <optional>
 
 namespace brenvik {
 
@@ -14,6 +15,10 @@ namespace brenvik {
 // that section. A row that would corrupt or lose other entries (a line break in its section, key
 // or value, or a key that begins with "[" or ";") is left out and counted in `leftOut`.
 QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut = nullptr);
+
+// Why FormatLanguagePack leaves `row` out, in the words shown to the user, or nothing when the
+// row is written.
+std::optional<QString> PackLeftOutReason(const TTextRow &row);
 
 // Writes the pack of `rows` to `path`, replacing any file there in one step: the whole pack is
 // written to a temporary file in the same folder, then renamed over `path`, so a failure leaves

@@ -3,7 +3,13 @@
 #include "platform/error.h"
 #include "support/temp_tree.h"
 
+#include "model/texts.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <numeric>
 #include <sys/stat.h>
 
 namespace brenvik {
@@ -47,6 +53,38 @@ TEST(ComparisonRun, ListsChangedPairsNumberedInOrderFound) {
   EXPECT_EQ(statuses[9], QStringLiteral("正在比对第 10 / 10 个文件【C9.class】"));
   EXPECT_TRUE(result.completed);
   EXPECT_EQ(result.status, QStringLiteral("比对完成，共发现2个更改过的class文件！"));
+}
+
+TEST(ComparisonRun, EachPairIsReportedAsItsComparisonBegins) {
+  // As each pair begins, its second file is made equal to its first: a report that came only
+  // once the pair (or its batch) had been compared would leave the pair changed.
+  test::TempTree tree;
+  std::vector<int> all(40);
+  std::iota(all.begin(), all.end(), 0);
+  FileList first, second;
+  for (int i : all) {
+    const QByteArray name = "C" + QByteArray::number(i) + ".class";
+    first.append(tree.write("one/" + name, "same"));
+    second.append(tree.write("two/" + name, "other"));
+  }
+  std::mutex mutex;
+  std::map<qsizetype, QStringList> begun;
+  ComparisonObserver observer;
+  observer.pairBegun = [&](qsizetype index, qsizetype count, const QString &status) {
+    QFile file(DisplayPath(second[index]));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("same");
+    file.close();
+    const std::lock_guard lock(mutex);
+    begun[index].append(status);
+    EXPECT_EQ(count, 40);
+  };
+  const ComparisonResult result = RunComparison(first, second, observer);
+  EXPECT_TRUE(result.rows.isEmpty());
+  ASSERT_EQ(begun.size(), all.size());
+  for (int i : all)
+    EXPECT_EQ(begun[i],
+              QStringList{text::Comparing(i + 1, 40, "C" + QString::number(i) + ".class")});
 }
 
 TEST(ComparisonRun, NameComesFromFirstFolderAndMissingFileCountsAsChanged) {
