@@ -45,6 +45,8 @@ std::optional<QString> PackLeftOutReason(const TTextRow &row) {
     return text::TextTwoHasLineBreak();
   if (row.TextOne.startsWith(u'[') || row.TextOne.startsWith(u';'))
     return text::TextOneStartsWith(row.TextOne.front());
+  if (row.TextOne.contains(u'=')) // every reader splits at the first "=": it would lose the key
+    return text::TextOneHoldsEquals();
   return std::nullopt;
 }
 
@@ -149,6 +151,11 @@ SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
   result.outcome = SaveOutcome::Saved;
   result.status = text::SaveSucceeded();
   return result;
+}
+
+void WriteFileInOneStep(const NativePath &path, const QByteArray &content) {
+  if (IsReadOnlyFile(path) || !ReplaceFile(path, content))
+    throw WriteError(path);
 }
 
 } // namespace brenvik

@@ -55,9 +55,10 @@ inline QString Extracting(const QString &classFileName) {
 
 namespace brenvik::text {
 
-// "有N条文本含有换行符或以“[”“;”开头，未写入语言包": the rows a saved pack had to leave out.
+// "有N条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包": the rows a saved pack had
+// to leave out.
 inline QString LeftOutOfPack(qsizetype count) {
-  return QStringLiteral("有%1条文本含有换行符或以“[”“;”开头，未写入语言包")
+  return QStringLiteral("有%1条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包")
       .arg(QString::number(count));
 }
 
@@ -65,6 +66,7 @@ inline QString LeftOutOfPack(qsizetype count) {
 inline const QString ClassNameHasLineBreak() { return QStringLiteral("所在class含有换行符"); }
 inline const QString TextOneHasLineBreak() { return QStringLiteral("文本一含有换行符"); }
 inline const QString TextTwoHasLineBreak() { return QStringLiteral("文本二含有换行符"); }
+inline const QString TextOneHoldsEquals() { return QStringLiteral("文本一含有“=”"); }
 // "文本一以“[”开头"
 inline QString TextOneStartsWith(QChar first) {
   return QStringLiteral("文本一以“") + first + QStringLiteral("”开头");

@@ -192,9 +192,10 @@ TEST_F(HandlersTest, SaveNamesTheRowsItLeftOut) {
   dialogs.saveAnswer = folder("pack.ini");
   click(form->saveButton);
   EXPECT_EQ(status(), text::SaveSucceeded());
-  EXPECT_EQ(dialogs.notices,
-            QStringList{"有2条文本含有换行符或以“[”“;”开头，未写入语言包（序号 2、3），"
-                        "已在文本表中划去"});
+  EXPECT_EQ(
+      dialogs.notices,
+      QStringList{"有2条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包（序号 2、3），"
+                  "已在文本表中划去"});
 }
 
 TEST_F(HandlersTest, FailuresShowTheErrorBoxAndEndTheHandler) {

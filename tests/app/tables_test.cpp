@@ -65,6 +65,8 @@ TEST_F(TablesTest, RowsThePackLeavesOutAreStruckOutWithTheirReason) {
       {"[Section", "[节", text::TextOneStartsWith(u'[')},
       {";comment", "；注释", text::TextOneStartsWith(u';')},
       {"a [b", "甲[乙", {}},
+      {"a=b", "甲=乙", text::TextOneHoldsEquals()},
+      {"a b", "甲=乙", {}},
   };
   QStringList english, chinese;
   for (const Case &c : cases) {
@@ -86,7 +88,7 @@ TEST_F(TablesTest, RowsThePackLeavesOutAreStruckOutWithTheirReason) {
       EXPECT_EQ(tip.endsWith("\n" + text::NotInPack(c.why)), !c.why.isEmpty()) << tip.toStdString();
     }
   }
-  EXPECT_EQ(texts->leftOutOfPack(), QStringList({"2", "3", "4", "5"}));
+  EXPECT_EQ(texts->leftOutOfPack(), QStringList({"2", "3", "4", "5", "7"}));
 }
 
 TEST_F(TablesTest, SaveNamesTheFirstRowsItLeftOut) {
@@ -95,9 +97,9 @@ TEST_F(TablesTest, SaveNamesTheFirstRowsItLeftOut) {
     QString notice; // after the save
   };
   const Case cases[] = {
-      {10,
-       "有5条文本含有换行符或以“[”“;”开头，未写入语言包（序号 2、4、6、8、10），已在文本表中划去"},
-      {14, "有7条文本含有换行符或以“[”“;”开头，未写入语言包（序号 "
+      {10, "有5条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包（序号 "
+           "2、4、6、8、10），已在文本表中划去"},
+      {14, "有7条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包（序号 "
            "2、4、6、8、10等），已在文本表中划去"},
   };
   for (const Case &c : cases) {

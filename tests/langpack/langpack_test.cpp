@@ -48,16 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "[A.class]\r\nx=1\r\nz=3\r\n[B.class]\r\ny=2\r\n",
                    0},
         FormatCase{"WrittenUnchanged",
-                   {Row("A.class", "a=b", "c=d"), Row("A.class", " pad ", "\"q\" ;]"),
+                   {Row("A.class", "a;b", "c=d"), Row("A.class", " pad ", "\"q\" ;]"),
                     Row("A.class", "empty", ""), Row("A.class", "mid[dle", "x")},
-                   "[A.class]\r\na=b=c=d\r\n pad =\"q\" ;]\r\nempty=\r\nmid[dle=x\r\n",
+                   "[A.class]\r\na;b=c=d\r\n pad =\"q\" ;]\r\nempty=\r\nmid[dle=x\r\n",
                    0},
         FormatCase{"RowsThatWouldCorruptAreLeftOut",
                    {Row("A.class", "line\nbreak", "x"), Row("A.class", "ok", "car\rriage"),
                     Row("A.class", "[section", "x"), Row("A.class", ";comment", "x"),
-                    Row("B\n.class", "k", "v"), Row("A.class", "kept", "v")},
+                    Row("B\n.class", "k", "v"), Row("A.class", "a=b", "x"),
+                    Row("A.class", "kept", "v")},
                    "[A.class]\r\nkept=v\r\n",
-                   5},
+                   6},
         FormatCase{"NoRows", {}, "", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -120,6 +121,8 @@ TEST(LanguagePack, NamesWhyARowIsLeftOut) {
       {Row("A.class", ";ab", "x"), text::TextOneStartsWith(u';')},
       {Row("A.class", "a[b;", "[x"), {}},
       {Row("A.class", " ;ab", ";x"), {}},
+      {Row("A.class", "a=b", "x"), text::TextOneHoldsEquals()},
+      {Row("A.class", "ab", "x=y"), {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE((c.row.ClassFileName + "|" + c.row.TextOne + "|" + c.row.TextTwo).toStdString());

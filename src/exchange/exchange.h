@@ -1,0 +1,54 @@
+// Translation platforms' files: a pack's entries out to ParaTranz JSON, CSV, XLIFF 1.2 and gettext
+// PO, and back in.
+#pragma once
+
+#include "langpack/pack_reader.h"
+#include "platform/files.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace brenvik {
+
+enum class ExchangeFormat { ParaTranzJson, Csv, Xliff, Po };
+
+// The format that the extension of `path` names, letter case aside: .json, .csv, .xlf or .xliff,
+// .po. Nothing for any other name.
+std::optional<ExchangeFormat> ExchangeFormatOf(const NativePath &path);
+
+// The languages that XLIFF (the file's languages) and PO (the Language header) name.
+struct ExchangeLanguages {
+  QString source = QStringLiteral("en");
+  QString target = QStringLiteral("zh-CN");
+};
+
+// The entries as a file of `format`, in their order (XLIFF: one <file> per section, in the order
+// of each section's first entry). An entry with an empty value is written untranslated, so a list
+// of texts without values is a template to fill in. Every text survives ParseExchange unchanged,
+// line breaks and control characters included. Throws Error only for XLIFF when a section name
+// holds a character that XML forbids.
+QByteArray FormatExchange(const QList<PackEntry> &entries, ExchangeFormat format,
+                          const ExchangeLanguages &languages = {});
+
+// Writes FormatExchange in the format of `path`'s extension to `path`, replacing any file there
+// in one step. Throws Error for an unknown extension and "Unable to write to <path>" on failure.
+void WriteExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
+                       const ExchangeLanguages &languages = {});
+
+// What a file held.
+struct ImportedEntries {
+  QList<PackEntry> entries;   // the translated entries, in file order
+  qsizetype untranslated = 0; // entries left out: empty translation (in PO also fuzzy ones)
+};
+
+// The entries of a file's bytes in `format`. A malformed file throws Error naming `displayName`
+// and the line (JSON: also the entry) at fault.
+ImportedEntries ParseExchange(const QByteArray &bytes, ExchangeFormat format,
+                              const QString &displayName);
+
+// ParseExchange of the file at `path`, in the format its extension names. Throws Error for an
+// unknown extension, a file that cannot be read and a malformed one.
+ImportedEntries ReadExchangeFile(const NativePath &path);
+
+} // namespace brenvik
