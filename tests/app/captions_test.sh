@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Under a real X server and window manager, every window of the program carries exactly its
-# caption, and Qt's save dialog is captioned in Chinese. Usage: captions_test.sh PROBE
+# caption, Qt's save dialog is captioned in Chinese, and the main window cannot be maximised or
+# resized. Usage: captions_test.sh PROBE
 set -uo pipefail
 export LC_ALL=C.UTF-8
 probe="$1"
@@ -39,6 +40,17 @@ LIST
 got="$(window_captions)"
 if [[ "$got" != "$expected" ]]; then
   echo "FAIL: the captions are"$'\n'"$got"$'\n'"expected"$'\n'"$expected" >&2
+  exit 1
+fi
+
+# The main window can be minimised but not maximised, as its frame offers it.
+main_window="$(xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr ',' ' ' | tr -s ' ' '\n' |
+  while read -r id; do
+    [ -n "$id" ] && xprop -id "$id" _NET_WM_NAME | grep -q 'Brenvik1.2' && echo "$id"
+  done)"
+actions="$(xprop -id "$main_window" _NET_WM_ALLOWED_ACTIONS)"
+if [[ "$actions" != *_NET_WM_ACTION_MINIMIZE* || "$actions" == *MAXIMIZE* || "$actions" == *RESIZE* ]]; then
+  echo "FAIL: the main window allows $actions" >&2
   exit 1
 fi
 echo "captions: ok"

@@ -13,19 +13,26 @@ namespace brenvik::test {
 
 class RunGate {
 public:
-  // `holds` picks the steps (pairs or changed-class rows) to hold.
-  explicit RunGate(std::function<bool(qsizetype)> holds) : holds_(std::move(holds)) {}
+  // Where a step is held: as its work begins, on the thread that does it, or (comparisons only)
+  // as its result is taken in order, once the rows of every earlier pair have been reported.
+  enum class Where { Begun, InOrder };
 
-  // The core's runs, each holding at the chosen steps as their work begins, right after the
-  // window was told. One thread at a time reports and is held, so the report of the step held
-  // is the last one the window got.
+  // `holds` picks the steps (pairs or changed-class rows) to hold.
+  explicit RunGate(std::function<bool(qsizetype)> holds, Where where = Where::Begun)
+      : holds_(std::move(holds)), where_(where) {}
+
+  // The core's runs, each holding at the chosen steps right after the window was told. One
+  // thread at a time reports and is held, so the report of the step held is the last one the
+  // window got.
   Runners runners() {
     Runners runners;
     runners.compare = [this](const FileList &first, const FileList &second,
                              const ComparisonObserver &observer) {
       ComparisonObserver gated = observer;
-      gated.pairBegun = [this, &observer](qsizetype index, qsizetype count, const QString &status) {
-        pass(index, [&] { observer.pairBegun(index, count, status); });
+      auto &report = where_ == Where::Begun ? gated.pairBegun : gated.pairStarted;
+      report = [this, &observer](qsizetype index, qsizetype count, const QString &status) {
+        const auto &told = where_ == Where::Begun ? observer.pairBegun : observer.pairStarted;
+        pass(index, [&] { told(index, count, status); });
       };
       return RunComparison(first, second, gated);
     };
@@ -75,6 +82,7 @@ private:
   }
 
   std::function<bool(qsizetype)> holds_;
+  Where where_;
   std::mutex turn_; // one step at a time reports and waits
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -142,8 +142,8 @@ TEST_F(TablesTest, LongClassNamesLoseTheirMiddleNotTheirEnd) {
 }
 
 TEST_F(TablesTest, TheViewKeepsItsSidewaysPlaceAndShowsTheNewestRowWhole) {
-  // 40 changed classes: more rows than the table shows, so scroll bars come both ways. The last
-  // pair is held until the first rows are in, so that more rows come while the user looks.
+  // 40 changed classes: more rows than the table shows, so scroll bars come both ways. The run
+  // is held once the first 32 rows are found, so that more rows come while the user looks.
   for (int i = 0; i < 40; ++i) {
     const NativePath name = "C" + QByteArray::number(100 + i) + ".class";
     tree.write("en/" + name, ClassFile({"Text " + QString::number(i)}));
@@ -151,7 +151,7 @@ TEST_F(TablesTest, TheViewKeepsItsSidewaysPlaceAndShowsTheNewestRowWhole) {
   }
   open(1, "en");
   open(2, "zh");
-  RunGate gate([](qsizetype pair) { return pair == 39; });
+  RunGate gate([](qsizetype pair) { return pair == 32; }, RunGate::Where::InOrder);
   form->runs().setRunners(gate.runners());
   click(form->compareButton);
   ReportView *view = form->changedClassView;
