@@ -5,6 +5,7 @@
 #include "run_gate.h"
 #include "window_fixture.h"
 
+#include <QScopeGuard>
 #include <QScrollBar>
 
 namespace brenvik::test {
@@ -153,6 +154,11 @@ TEST_F(TablesTest, TheViewKeepsItsSidewaysPlaceAndShowsTheNewestRowWhole) {
   open(2, "zh");
   RunGate gate([](qsizetype pair) { return pair == 32; }, RunGate::Where::InOrder);
   form->runs().setRunners(gate.runners());
+  // The run must not outlive the gate, should the test end early.
+  const auto stop = qScopeGuard([&] {
+    gate.open();
+    form->runs().stop();
+  });
   click(form->compareButton);
   ReportView *view = form->changedClassView;
   const bool firstRowsIn =
