@@ -5,8 +5,11 @@
 #include "run_gate.h"
 #include "window_fixture.h"
 
+#include <QHelpEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace brenvik::test {
 namespace {
@@ -52,6 +55,27 @@ TEST_F(TablesTest, CellsShowLineBreaksAndTooltipsHoldTheWholeText) {
   EXPECT_EQ(Data(classes, 0, 1, Qt::ToolTipRole),
             "Book.class\n" + folder("en/Book.class") + "\n" + folder("zh/Book.class"));
   EXPECT_EQ(Data(classes, 0, 2, Qt::ToolTipRole), folder("en/Book.class"));
+}
+
+TEST_F(TablesTest, TooltipsShowTheTextAsItIsNotAsMarkup) {
+  const QStringList english = {"<b>Stone</b>", "a &amp; b", "Line one\n  indented"};
+  tree.write("en/A.class", ClassFile(english));
+  tree.write("zh/A.class", ClassFile({"<b>石头</b>", "甲 &amp; 乙", "第一行\n  缩进"}));
+  openAndExtract("en", "zh");
+  ReportView *view = form->textView;
+  ASSERT_EQ(view->model()->rowCount(), 3);
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(english[row].toStdString());
+    const QRect cell = view->visualRect(view->model()->index(row, 2));
+    QHelpEvent event(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view->viewport(), &event);
+    ASSERT_TRUE(QToolTip::isVisible());
+    QTextDocument shown; // what the tooltip's reader sees
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText().replace(QChar::LineSeparator, u'\n').toStdString(),
+              view->model()->index(row, 2).data(Qt::ToolTipRole).toString().toStdString());
+    QToolTip::hideText();
+  }
 }
 
 TEST_F(TablesTest, RowsThePackLeavesOutAreStruckOutWithTheirReason) {
