@@ -445,10 +445,10 @@ void MainWindow::onCompareClicked() {
   }
   classModel_->clear();
   // A range of 0 to 0 would show the busy animation, so an empty run keeps the old maximum.
-  if (!first_.state.files.isEmpty())
-    progressBar->setMaximum(int(first_.state.files.size()));
+  if (!first_.state.files().isEmpty())
+    progressBar->setMaximum(int(first_.state.files().size()));
   setButtonsEnabled(false);
-  runs_->startComparison(first_.state.files, second_.state.files);
+  runs_->startComparison(first_.state.build, second_.state.build);
 }
 
 void MainWindow::onExtractClicked() {

@@ -101,7 +101,8 @@ RunController::RunController(QObject *parent) : QObject(parent), deliveryTimer_(
 
 RunController::~RunController() { stop(); }
 
-void RunController::startComparison(FileList first, FileList second) {
+void RunController::startComparison(std::shared_ptr<const Build> first,
+                                    std::shared_ptr<const Build> second) {
   start([compare = runners_.compare, first = std::move(first),
          second = std::move(second)](Inbox &inbox) {
     ComparisonObserver observer;

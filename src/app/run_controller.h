@@ -16,9 +16,10 @@ namespace brenvik {
 // The runs the controller starts: the core's by default. A test puts in its own, for example
 // to hold a run at a chosen pair while it looks at the window.
 struct Runners {
-  std::function<ComparisonResult(const FileList &, const FileList &, const ComparisonObserver &)>
+  using BuildPtr = std::shared_ptr<const Build>;
+  std::function<ComparisonResult(const BuildPtr &, const BuildPtr &, const ComparisonObserver &)>
       compare =
-          [](const FileList &first, const FileList &second, const ComparisonObserver &observer) {
+          [](const BuildPtr &first, const BuildPtr &second, const ComparisonObserver &observer) {
             return RunComparison(first, second, observer);
           };
   std::function<ExtractionResult(const ChangedClassTable &, const ExtractionObserver &)> extract =
@@ -42,8 +43,9 @@ public:
 
   bool isRunning() const { return worker_ != nullptr; }
 
-  // Compares `first` with `second` pair by pair. Ignored while a run goes.
-  void startComparison(FileList first, FileList second);
+  // Compares the class files of `first` with those of `second` pair by pair. Ignored while a
+  // run goes.
+  void startComparison(std::shared_ptr<const Build> first, std::shared_ptr<const Build> second);
   // Extracts the differing texts of the `changed` classes. Ignored while a run goes.
   void startExtraction(ChangedClassTable changed);
   // Ends a run that is still going and waits for its worker; nothing more of it is signalled.

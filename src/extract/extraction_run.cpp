@@ -13,6 +13,16 @@ bool NeedsExchange(const QString &firstTextOne) {
   return firstTextOne.front().unicode() >= 127 || firstTextOne.back().unicode() >= 127;
 }
 
+namespace {
+
+// The candidates of a row's file; none when it is gone since the comparison.
+CandidateCuts ScanRowFile(const BuildFile &file) {
+  const std::unique_ptr<ClassFile> opened = file.build->open(file.index);
+  return ScanClassFileCuts(opened.get());
+}
+
+} // namespace
+
 ExtractionResult RunExtraction(const ChangedClassTable &changed,
                                const ExtractionObserver &observer) {
   ExtractionResult result;
@@ -24,8 +34,7 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
       [&](std::size_t r) {
         if (observer.rowBegun)
           observer.rowBegun(r, text::Extracting(changed[r].ClassFileName));
-        return Lists(ScanClassFileCuts(changed[r].FirstFolderPath),
-                     ScanClassFileCuts(changed[r].SecondFolderPath));
+        return Lists(ScanRowFile(changed[r].First), ScanRowFile(changed[r].Second));
       },
       [&](std::size_t r, Lists &lists) {
         const auto &[first, second] = lists;

@@ -26,7 +26,7 @@ public:
   // window got.
   Runners runners() {
     Runners runners;
-    runners.compare = [this](const FileList &first, const FileList &second,
+    runners.compare = [this](const Runners::BuildPtr &first, const Runners::BuildPtr &second,
                              const ComparisonObserver &observer) {
       ComparisonObserver gated = observer;
       auto &report = where_ == Where::Begun ? gated.pairBegun : gated.pairStarted;
