@@ -65,6 +65,25 @@ TEST_F(SlotBoxesTest, ALongPathKeepsTheCountInSightAndTheWholeTextInItsTooltip) 
             form->statusPanel->contentsRect().width());
 }
 
+TEST_F(SlotBoxesTest, AnEmptyReopeningKeepsWhatTheSlotShowsAndThatIsCompared) {
+  tree.write("one/A.class", ClassFile({"a1"}));
+  tree.write("two/A.class", ClassFile({"a2"}));
+  tree.write("empty/readme.txt", "no classes");
+  open(1, "one");
+  open(2, "two");
+  const QString shown = form->secondSlotEdit->text();
+  const QString status = this->status();
+  open(2, "empty");
+  EXPECT_EQ(dialogs.notices, QStringList{text::NoClassFiles()});
+  EXPECT_EQ(form->secondSlotEdit->text(), shown);
+  EXPECT_EQ(this->status(), status);
+
+  runAndWait(form->compareButton);
+  EXPECT_EQ(dialogs.notices, QStringList{text::NoClassFiles()});
+  ASSERT_EQ(form->changedClasses()->rowCount(), 1);
+  EXPECT_EQ(DisplayPath(form->changedClasses()->rows()[0].SecondFolderPath), folder("two/A.class"));
+}
+
 TEST(FitToWidth, ShortensTheLongestBracketedPartFirst) {
   const QFontMetrics metrics(WindowFont());
   const QString wide(80, u'w');
