@@ -25,13 +25,6 @@ struct Section {
 
 bool HasLineBreak(const QString &s) { return s.contains(u'\n') || s.contains(u'\r'); }
 
-bool Corrupts(const TTextRow &row) {
-  return HasLineBreak(row.ClassFileName) || HasLineBreak(row.TextOne) ||
-         HasLineBreak(row.TextTwo) || row.TextOne.startsWith(u'[') ||
-         row.TextOne.startsWith(u';') ||
-         row.TextOne.contains(u'='); // every reader splits at the first "=": it would lose the key
-}
-
 // "Unable to write to <path>", and on a second line the system's reason.
 Error WriteError(const NativePath &path, int err) {
   return Error(QStringLiteral("Unable to write to %1\n%2")
@@ -40,12 +33,26 @@ Error WriteError(const NativePath &path, int err) {
 
 } // namespace
 
+std::optional<QString> PackLeftOutReason(const TTextRow &row) {
+  if (HasLineBreak(row.ClassFileName))
+    return text::ClassNameHasLineBreak();
+  if (HasLineBreak(row.TextOne))
+    return text::TextOneHasLineBreak();
+  if (HasLineBreak(row.TextTwo))
+    return text::TextTwoHasLineBreak();
+  if (row.TextOne.startsWith(u'[') || row.TextOne.startsWith(u';'))
+    return text::TextOneStartsWith(row.TextOne.front());
+  if (row.TextOne.contains(u'=')) // every reader splits at the first "=": it would lose the key
+    return text::TextOneHoldsEquals();
+  return std::nullopt;
+}
+
 QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
   std::vector<Section> sections;
   QHash<QString, size_t> sectionIndex;
   qsizetype skipped = 0;
   for (const TTextRow &row : rows) {
-    if (Corrupts(row)) {
+    if (PackLeftOutReason(row)) {
       ++skipped;
       continue;
     }

@@ -17,6 +17,10 @@ namespace brenvik {
 // is left out and counted in `leftOut`.
 QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut = nullptr);
 
+// Why FormatLanguagePack leaves `row` out, in the words shown to the user, or nothing when the
+// row is written.
+std::optional<QString> PackLeftOutReason(const TTextRow &row);
+
 // Writes the pack of `rows` to `path`, replacing any file there in one step: the whole pack is
 // written to a temporary file in the same folder, then renamed over `path`, so a failure leaves
 // an earlier file as it was. The new file keeps the earlier one's permissions, and its owner when

@@ -1,5 +1,6 @@
 // The language pack: its lines, the rows it leaves out, and a write that is all or nothing.
 #include "langpack/langpack.h"
+#include "model/texts.h"
 #include "platform/error.h"
 #include "support/temp_tree.h"
 
@@ -110,6 +111,32 @@ TEST(LanguagePack, ReportsRowsLeftOut) {
       SaveLanguagePack(tree.path("p.ini"), {Row("A.class", "a\nb", "x"), Row("A.class", "k", "v")},
                        [] { return true; });
   EXPECT_EQ(result.leftOut, 1);
+}
+
+TEST(LanguagePack, NamesWhyARowIsLeftOut) {
+  struct Case {
+    TTextRow row;
+    QString why; // empty: the row is written
+  };
+  const Case cases[] = {
+      {Row("A.class", "Stone", "石头"), {}},
+      {Row("A\n.class", "Stone", "石头"), text::ClassNameHasLineBreak()},
+      {Row("A.class", "a\rb", "x"), text::TextOneHasLineBreak()},
+      {Row("A.class", "ab", "x\r\ny"), text::TextTwoHasLineBreak()},
+      {Row("A.class", "[ab", "x"), text::TextOneStartsWith(u'[')},
+      {Row("A.class", ";ab", "x"), text::TextOneStartsWith(u';')},
+      {Row("A.class", "a[b;", "[x"), {}},
+      {Row("A.class", " ;ab", ";x"), {}},
+      {Row("A.class", "a=b", "x"), text::TextOneHoldsEquals()},
+      {Row("A.class", "ab", "x=y"), {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE((c.row.ClassFileName + "|" + c.row.TextOne + "|" + c.row.TextTwo).toStdString());
+    EXPECT_EQ(PackLeftOutReason(c.row).value_or(QString()), c.why);
+    qsizetype leftOut = -1;
+    FormatLanguagePack({c.row}, &leftOut);
+    EXPECT_EQ(leftOut, c.why.isEmpty() ? 0 : 1);
+  }
 }
 
 TEST(LanguagePack, FailedWriteLeavesEarlierFileAndNamesThePathAndTheReason) {
