@@ -106,11 +106,12 @@ compare "brenvik-cli diff on jars / on their folders" 1.5 \
 compare "brenvik-cli list vs find" 1.5 "$cli list $data/wide" "find $data/wide -name *.class"
 compare "brenvik-cli scan vs wc -l" 10 "$cli scan $data/scan.class" "wc -l $data/scan.class"
 
-# Mean wall time of one command against a limit in seconds.
-seconds() { # name limit command
+# Mean wall time of one command against a limit in seconds; further arguments go to hyperfine.
+seconds() { # name limit command [hyperfine options...]
   local name=$1 limit=$2 command=$3 json=$results/$RANDOM.json
+  shift 3
   echo "== $name"
-  hyperfine -N --warmup 2 --runs "$runs" --export-json "$json" "$command"
+  hyperfine -N --warmup 2 --runs "$runs" "$@" --export-json "$json" "$command"
   python3 - "$json" "$name" "$limit" >>"$verdicts" <<'EOF'
 import json, sys
 mean = json.load(open(sys.argv[1]))["results"][0]["mean"]
@@ -126,6 +127,8 @@ for ext in json csv xlf po; do
     "$cli import --overwrite $data/pack50k.$ext $data/pack50k-back-$ext.ini"
   cmp "$data/pack50k.ini" "$data/pack50k-back-$ext.ini" # the round trip holds at this size too
 done
+# The pack's translations break many of its originals' specifiers and codes: lint exits with 4.
+seconds "brenvik-cli lint of 50,000 entries" 0.2 "$cli lint $data/pack50k.ini" --ignore-failure
 
 echo "== peak memory of brenvik-cli extract on the big pair"
 /usr/bin/time -v -o "$results/time.txt" "$cli" extract "$data/big1" "$data/big2" >/dev/null

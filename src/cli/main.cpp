@@ -48,9 +48,12 @@ constexpr char kGeneralHelp[] =
     "  export PACK OUT [--overwrite]    a pack as ParaTranz JSON, CSV, XLIFF or PO (by OUT's\n"
     "                                   extension) for translation platforms\n"
     "  import IN OUT.ini [--overwrite]  such a file back into a language pack\n"
+    "  lint PACK                        the entries of a language pack whose translation would\n"
+    "                                   crash the game or garble its text\n"
     "\n"
     "'brenvik-cli COMMAND --help' describes one command.\n"
-    "exit status: 0 done, 1 failure, 2 usage error, 3 refused (the notice is on stderr)\n";
+    "exit status: 0 done, 1 failure, 2 usage error, 3 refused (the notice is on stderr),\n"
+    "4 problems found (lint)\n";
 
 struct Command {
   std::string_view name;
@@ -88,6 +91,7 @@ constexpr Command kCommands[] = {
      "Either DIR may be a .jar file.\n"},
     {"export", 2, kExportHelp},
     {"import", 2, kImportHelp},
+    {"lint", 1, kLintHelp},
 };
 
 // What a build read otherwise than its jar says, on stderr before anything else.
@@ -279,6 +283,8 @@ int Run(int argc, char **argv) {
     return ExportPack(operands[0], operands[1], overwrite);
   if (name == "import")
     return ImportPack(operands[0], operands[1], overwrite);
+  if (name == "lint")
+    return Lint(out, operands[0]);
   return Pack(operands[0], operands[1], operands[2], overwrite);
 }
 

@@ -1,6 +1,11 @@
 // Translation problems on the command line.
 #include "cli/problems.h"
 
+#include "langpack/pack_reader.h"
+#include "model/texts.h"
+
+#include <cstdio>
+
 namespace brenvik::cli {
 
 void AddProblemsMember(std::string &out, TranslationProblems problems) {
@@ -21,6 +26,36 @@ void AddProblemsMember(std::string &out, TranslationProblems problems) {
     out += '"';
   }
   out += "]}\n";
+}
+
+namespace {
+
+void PrintNotice(const QString &text) {
+  const QByteArray utf8 = text.toUtf8();
+  std::fwrite(utf8.constData(), 1, utf8.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+} // namespace
+
+int Lint(Output &out, const char *pack) {
+  const LanguagePackContents contents = ReadLanguagePack(NativePath(pack));
+  qsizetype withProblems = 0;
+  for (const PackEntry &entry : contents.entries) {
+    const TranslationProblems problems = CheckTranslation(entry.key, entry.value);
+    if (problems.empty())
+      continue;
+    ++withProblems;
+    AppendJsonObjectLine(
+        out.buffer(), {{"section", &entry.section}, {"key", &entry.key}, {"value", &entry.value}});
+    AddProblemsMember(out.buffer(), problems);
+    out.lineDone();
+  }
+  out.flush();
+  if (!contents.skippedLineNumbers.isEmpty())
+    PrintNotice(text::PackLinesNotChecked(contents.skippedLineNumbers));
+  PrintNotice(text::LintSummary(contents.entries.size(), withProblems));
+  return withProblems > 0 ? kProblemsFound : 0;
 }
 
 } // namespace brenvik::cli

@@ -96,20 +96,34 @@ inline QString Exported(qsizetype count, qsizetype untranslated) {
                                  .arg(QString::number(count), QString::number(untranslated));
 }
 
-// "语言包中有N行不是条目，未导出（第a、b行）": pack lines that no entry came from (lines
+// "语言包中有N行不是条目，<outcome>（第a、b行）": pack lines that no entry came from (lines
 // without "=", entries above the first section header), up to five of their numbers shown.
-inline QString PackLinesNotExported(const QList<qsizetype> &lines) {
+inline QString PackLinesNotEntries(const QList<qsizetype> &lines, const QString &outcome) {
   QStringList shown;
   for (qsizetype i = 0; i < lines.size() && i < 5; ++i)
     shown.append(QString::number(lines[i]));
-  return QStringLiteral("语言包中有%1行不是条目，未导出（第%2行%3）")
-      .arg(QString::number(lines.size()), shown.join(u'、'),
+  return QStringLiteral("语言包中有%1行不是条目，%2（第%3行%4）")
+      .arg(QString::number(lines.size()), outcome, shown.join(u'、'),
            lines.size() > 5 ? QStringLiteral("等") : QString());
+}
+inline QString PackLinesNotExported(const QList<qsizetype> &lines) {
+  return PackLinesNotEntries(lines, QStringLiteral("未导出"));
+}
+inline QString PackLinesNotChecked(const QList<qsizetype> &lines) {
+  return PackLinesNotEntries(lines, QStringLiteral("未检查"));
 }
 
 // "有N条文本未翻译，未写入语言包": imported entries without a translation.
 inline QString UntranslatedLeftOut(qsizetype count) {
   return QStringLiteral("有%1条文本未翻译，未写入语言包").arg(QString::number(count));
+}
+
+// "检查了N条译文，其中M条有问题" or "检查了N条译文，没有发现问题": the close of a lint.
+inline QString LintSummary(qsizetype checked, qsizetype withProblems) {
+  if (withProblems == 0)
+    return QStringLiteral("检查了%1条译文，没有发现问题").arg(QString::number(checked));
+  return QStringLiteral("检查了%1条译文，其中%2条有问题")
+      .arg(QString::number(checked), QString::number(withProblems));
 }
 
 } // namespace brenvik::text

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Translation problems on the command line: the "problems" member of extract rows.
+# Translation problems on the command line: the "problems" member of extract rows, and lint.
 set -u
 cli="${BRENVIK_CLI:?path of brenvik-cli}"
 work="$(mktemp -d)"
@@ -17,5 +17,27 @@ expect "extract marks rows with problems, and only those" 0 "$(printf '%s\n' \
   '{"number":"5","class":"Msg.class","one":"Name: ","two":"名字：","problems":["blank"]}' \
   "{\"number\":\"6\",\"class\":\"Msg.class\",\"one\":\"{0} joined\",\"two\":\"'{0}' 加入了\",\"problems\":[\"messageformat\"]}")" \
   "语言文本已经提取完毕！" -- "$cli" extract "$work/one" "$work/two"
+
+# --- lint -------------------------------------------------------------------------------------
+printf '%s\r\n' '[a/Msg.class]' 'Hello %s=你好%s' 'Count: %d=数量：%中' '§aGreen=绿色' \
+  '[b/Other.class]' 'Name: =名字：' "{0} joined='{0}' 加入了" 'Fine=好' \
+  '%s of §c%d=§c%d 中的 %s' >"$work/problems.ini"
+expect "lint lists the entries with problems" 4 "$(printf '%s\n' \
+  '{"section":"a/Msg.class","key":"Count: %d","value":"数量：%中","problems":["format"]}' \
+  '{"section":"a/Msg.class","key":"§aGreen","value":"绿色","problems":["colour"]}' \
+  '{"section":"b/Other.class","key":"Name: ","value":"名字：","problems":["blank"]}' \
+  "{\"section\":\"b/Other.class\",\"key\":\"{0} joined\",\"value\":\"'{0}' 加入了\",\"problems\":[\"messageformat\"]}" \
+  '{"section":"b/Other.class","key":"%s of §c%d","value":"§c%d 中的 %s","problems":["format"]}')" \
+  "检查了7条译文，其中5条有问题" -- "$cli" lint "$work/problems.ini"
+
+printf '%s\r\n' 'Before=之前' '[a/Msg.class]' 'Hello %s=你好%s' 'stray line' \
+  '%1$s of %2$d=%2$d 中的 %1$s' >"$work/clean.ini"
+expect "lint of a clean pack" 0 "" "$(printf '%s\n' '语言包中有2行不是条目，未检查（第1、4行）' \
+  '检查了2条译文，没有发现问题')" -- "$cli" lint "$work/clean.ini"
+: >"$work/empty.ini"
+expect "lint of an empty pack" 0 "" "检查了0条译文，没有发现问题" -- "$cli" lint "$work/empty.ini"
+expect "lint of a missing pack" 1 "" "*" -- "$cli" lint "$work/missing.ini"
+expect "lint needs a pack" 2 "" "*" -- "$cli" lint
+expect "lint --help" 0 "*" "" -- "$cli" lint --help
 
 summary
