@@ -297,18 +297,26 @@ def jar_entry(name, data, z):
     z.writestr(info, data)
 
 
-def make_jars(out, main_params):
-    folder = os.path.join(out, "jars")
-    params = {"version": JAR_FORMAT_VERSION, "bytes": JAR_BYTES, "data": main_params}
+def fresh_folder(folder, params, what):
+    """True after emptying `folder` when its stamp was made with other parameters (or none)."""
     stamp = os.path.join(folder, "stamp.json")
     if os.path.exists(stamp):
         with open(stamp) as f:
             if json.load(f).get("params") == params:
-                print(f"jars in {folder} are up to date")
-                return
+                print(f"{what} in {folder} are up to date")
+                return False
     if os.path.exists(folder):
         shutil.rmtree(folder)
     os.makedirs(folder)
+    return True
+
+
+def make_jars(out, main_params):
+    folder = os.path.join(out, "jars")
+    params = {"version": JAR_FORMAT_VERSION, "bytes": JAR_BYTES, "data": main_params}
+    stamp = os.path.join(folder, "stamp.json")
+    if not fresh_folder(folder, params, "jars"):
+        return
     count = 0
     written = set()
     with zipfile.ZipFile(os.path.join(folder, "b1.jar"), "w") as z1, \
@@ -349,14 +357,8 @@ def make_many(out):
     folder = os.path.join(out, "many")
     params = {"version": MANY_FORMAT_VERSION, "files": MANY_FILES, "folders": MANY_FOLDERS}
     stamp = os.path.join(folder, "stamp.json")
-    if os.path.exists(stamp):
-        with open(stamp) as f:
-            if json.load(f).get("params") == params:
-                print(f"many-entry jars in {folder} are up to date")
-                return
-    if os.path.exists(folder):
-        shutil.rmtree(folder)
-    os.makedirs(folder)
+    if not fresh_folder(folder, params, "many-entry jars"):
+        return
     per_folder = MANY_FILES // MANY_FOLDERS
     with zipfile.ZipFile(os.path.join(folder, "m1.jar"), "w") as z1, \
             zipfile.ZipFile(os.path.join(folder, "m2.jar"), "w") as z2:
