@@ -65,29 +65,37 @@ void CheckToEnd(ClassFile &file) {
   }
 }
 
+// Whether two open files hold the same bytes. `check` turns true when a "no" may come from a
+// damaged jar entry rather than from a change, so that the entries must be read to their end
+// before it is believed.
 bool SameOpened(ClassFile &a, ClassFile &b, std::int32_t blockSize,
-                const std::function<bool()> &stopRequested) {
+                const std::function<bool()> &stopRequested, bool &check) {
+  const EntryReader *entryA = a.entry();
+  const EntryReader *entryB = b.entry();
+  // Two entries whose declared checksums differ hold different bytes, or one of them is damaged;
+  // the stored bytes below tell the two apart where it is cheap. Inflating every changed class
+  // to tell them apart would double the time of a comparison of jars.
+  const bool crcDiffers = entryA && entryB && entryA->crc() != entryB->crc();
+  check = !crcDiffers;
   const std::int64_t size = a.size();
   if (size != b.size())
     return false;
-  const EntryReader *entryA = a.entry();
-  const EntryReader *entryB = b.entry();
-  if (entryA && entryB) {
-    // The jars' central directories settle most pairs; unchanged classes of two builds made by
-    // the same packer are usually stored byte for byte alike, which spares inflating them.
-    if (entryA->crc() != entryB->crc())
-      return false;
-    if (EntryReader::StoredAlike(*entryA, *entryB)) {
-      const std::unique_ptr<EntryReader> storedA = entryA->openStored();
-      const std::unique_ptr<EntryReader> storedB = entryB->openStored();
-      // A byte of room past the size lets the first read of an entry find its end as well.
-      constexpr std::int32_t kStoredBlock = 1 << 20;
-      if (SameByBlocks([&](char *to, std::int64_t n) { return storedA->readFull(to, n); },
-                       [&](char *to, std::int64_t n) { return storedB->readFull(to, n); },
-                       storedA->size() + 1, kStoredBlock, stopRequested))
-        return true; // else settled nothing: the same bytes may be stored otherwise
-    }
+  if (entryA && entryB && EntryReader::StoredAlike(*entryA, *entryB)) {
+    // Unchanged classes of two builds made by the same packer are usually stored byte for byte
+    // alike, which spares inflating them.
+    const std::unique_ptr<EntryReader> storedA = entryA->openStored();
+    const std::unique_ptr<EntryReader> storedB = entryB->openStored();
+    // A byte of room past the size lets the first read of an entry find its end as well.
+    constexpr std::int32_t kStoredBlock = 1 << 20;
+    if (SameByBlocks([&](char *to, std::int64_t n) { return storedA->readFull(to, n); },
+                     [&](char *to, std::int64_t n) { return storedB->readFull(to, n); },
+                     storedA->size() + 1, kStoredBlock, stopRequested)) {
+      check = crcDiffers; // the same bytes, declared otherwise: one of them is damaged
+      return !crcDiffers;
+    } // else settled nothing: the same bytes may be stored otherwise
   }
+  if (crcDiffers)
+    return false;
   if (size == 0)
     return true;
   if (!entryA && !entryB && size < blockSize && size < kKeptBufferSize) {
@@ -124,9 +132,10 @@ bool SamePair(const Build &first, qsizetype i, const Build &second, qsizetype j,
     std::rethrow_exception(errorA);
   if (errorB)
     std::rethrow_exception(errorB);
-  if (SameOpened(*a, *b, blockSize, stopRequested))
+  bool check = false;
+  if (SameOpened(*a, *b, blockSize, stopRequested, check))
     return true;
-  if (!stopRequested || !stopRequested()) {
+  if (check && (!stopRequested || !stopRequested())) {
     CheckToEnd(*a);
     CheckToEnd(*b);
   }

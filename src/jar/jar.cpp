@@ -690,8 +690,7 @@ bool EntryReader::StoredAlike(const EntryReader &a, const EntryReader &b) {
   constexpr zip_uint64_t kKnown = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
   return (sa.valid & kKnown) == kKnown && (sb.valid & kKnown) == kKnown &&
          sa.encryption_method == ZIP_EM_NONE && sb.encryption_method == ZIP_EM_NONE &&
-         sa.comp_method == sb.comp_method && sa.comp_size == sb.comp_size && sa.size == sb.size &&
-         sa.crc == sb.crc;
+         sa.comp_method == sb.comp_method && sa.comp_size == sb.comp_size && sa.size == sb.size;
 }
 
 std::unique_ptr<EntryReader> EntryReader::openStored() const {

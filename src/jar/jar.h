@@ -95,8 +95,9 @@ public:
   // throws Error naming the jar and the entry.
   std::int64_t readFull(char *buffer, std::int64_t capacity);
 
-  // True when both entries are stored alike (method, sizes, CRC-32, no encryption), so that
-  // equal stored bytes mean equal contents without inflating.
+  // True when both entries are stored alike (method, sizes, no encryption), so that equal
+  // stored bytes mean equal contents without inflating (and, with differing declared CRC-32
+  // values, a damaged entry).
   static bool StoredAlike(const EntryReader &a, const EntryReader &b);
 
   // The same entry opened afresh, to be read as stored (not inflated); its size() is the
