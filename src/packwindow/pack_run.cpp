@@ -1,0 +1,49 @@
+// The pack window's run: the pack read and checked against the build on a worker thread.
+#include "packwindow/pack_run.h"
+
+#include "folders/listing.h"
+#include "packwindow/pack_texts.h"
+
+namespace brenvik {
+
+namespace {
+
+QList<EntryRow> EntriesOf(const QList<PackEntry> &read) {
+  QList<EntryRow> entries;
+  entries.reserve(read.size());
+  for (const PackEntry &entry : read)
+    entries.append({entry.section, entry.key, entry.value, EntryStatus::Unchecked, {}, {}, {}});
+  return entries;
+}
+
+} // namespace
+
+PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &observer) {
+  auto report = [&observer](const QString &status) {
+    if (observer.status)
+      observer.status(status);
+  };
+  auto stopped = [&observer] { return observer.stopRequested && observer.stopRequested(); };
+
+  PackRunResult result;
+  if (input.packPath) {
+    report(packtext::ReadingPack());
+    LanguagePackContents read = ReadLanguagePack(*input.packPath);
+    result.entries = EntriesOf(read.entries);
+    result.skippedLines = read.skippedLines;
+    result.encoding = read.encoding;
+  } else {
+    result.entries = input.entries;
+  }
+  if (stopped())
+    return result;
+  if (input.build) {
+    report(packtext::ListingBuild());
+    const FileList files = ListClassFiles(*input.build);
+    result.classFiles = files.size();
+  }
+  result.completed = !stopped();
+  return result;
+}
+
+} // namespace brenvik
