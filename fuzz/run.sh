@@ -11,8 +11,8 @@ done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRENVIK_BUILD_FUZZERS=ON -DBRENVIK_BUILD_APP=OFF -DBRENVIK_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >&2
-cmake --build "$build" --target scanner_fuzzer langpack_fuzzer >&2
-for name in scanner langpack; do
+cmake --build "$build" --target scanner_fuzzer langpack_fuzzer pack_reader_fuzzer >&2
+for name in scanner langpack pack_reader; do
   corpus="$build/corpus-$name"
   mkdir -p "$corpus"
   "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \

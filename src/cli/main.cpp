@@ -1,13 +1,14 @@
 // brenvik-cli: lists, compares, extracts and packs two builds of a mod without a window.
 #include "cli/json_lines.h"
+#include "cli/problems.h"
 #include "compare/comparison_run.h"
 #include "extract/extraction_run.h"
 #include "extract/scanner.h"
 #include "folders/listing.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
-#include "platform/error.h"
 #include "model/texts.h"
+#include "platform/error.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -69,6 +70,7 @@ constexpr Command kCommands[] = {
      "usage: brenvik-cli extract DIR1 DIR2\n"
      "Compares the two builds, then prints one object per differing text pair of the changed\n"
      "classes: {\"number\",\"class\",\"one\",\"two\"}, \"one\" being the text used as the key.\n"
+     "A pair whose translation has problems (see 'lint --help') also has \"problems\":[codes].\n"
      "Either DIR may be a .jar file.\n"},
     {"pack", 3,
      "usage: brenvik-cli pack DIR1 DIR2 OUT.ini [--overwrite]\n"
@@ -136,6 +138,7 @@ void AppendTextRow(Output &out, const TTextRow &row) {
                                       {"class", &row.ClassFileName},
                                       {"one", &row.TextOne},
                                       {"two", &row.TextTwo}});
+  AddProblemsMember(out.buffer(), CheckTranslation(row.TextOne, row.TextTwo));
   out.lineDone();
 }
 

@@ -1,8 +1,8 @@
 // Language-pack formatting and the atomic write.
 #include "langpack/langpack.h"
 
-#include "platform/error.h"
 #include "model/texts.h"
+#include "platform/error.h"
 
 #include <QHash>
 #include <cerrno>
@@ -25,7 +25,9 @@ bool HasLineBreak(const QString &s) { return s.contains(u'\n') || s.contains(u'\
 
 bool Corrupts(const TTextRow &row) {
   return HasLineBreak(row.ClassFileName) || HasLineBreak(row.TextOne) ||
-         HasLineBreak(row.TextTwo) || row.TextOne.startsWith(u'[') || row.TextOne.startsWith(u';');
+         HasLineBreak(row.TextTwo) || row.TextOne.startsWith(u'[') ||
+         row.TextOne.startsWith(u';') ||
+         row.TextOne.contains(u'='); // every reader splits at the first "=": it would lose the key
 }
 
 // True for an existing file that nobody may write (mode bits, which hold for root as well).
@@ -142,6 +144,11 @@ SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
   result.outcome = SaveOutcome::Saved;
   result.status = text::SaveSucceeded();
   return result;
+}
+
+void WriteFileInOneStep(const NativePath &path, const QByteArray &content) {
+  if (IsReadOnlyFile(path) || !ReplaceFile(path, content))
+    throw WriteError(path);
 }
 
 } // namespace brenvik

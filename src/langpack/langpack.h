@@ -11,8 +11,9 @@ namespace brenvik {
 // The pack's lines, CR LF ended, UTF-8 without a byte-order mark. One section per class file
 // name and one entry per key, both matched without regard to letter case: the first spelling and
 // first place are kept, a later row's value wins, and a row of an existing section is appended to
-// that section. A row that would corrupt or lose other entries (a line break in its section, key
-// or value, or a key that begins with "[" or ";") is left out and counted in `leftOut`.
+// that section. A row that would corrupt or lose other entries or could not be read back (a line
+// break in its section, key or value, a key that begins with "[" or ";", or a key that holds "=")
+// is left out and counted in `leftOut`.
 QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut = nullptr);
 
 // Writes the pack of `rows` to `path`, replacing any file there in one step: the whole pack is
@@ -34,5 +35,8 @@ struct SaveResult {
 // `confirmOverwrite` decides; No gives the status "保存语言包失败" and leaves the file alone.
 SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
                             const std::function<bool()> &confirmOverwrite);
+
+// Writes `content` to `path` as WriteLanguagePack writes a pack: in one step, with its failures.
+void WriteFileInOneStep(const NativePath &path, const QByteArray &content);
 
 } // namespace brenvik

@@ -54,9 +54,10 @@ inline QString Extracting(const QString &classFileName) {
 
 namespace brenvik::text {
 
-// "有N条文本含有换行符或以“[”“;”开头，未写入语言包": the rows a saved pack had to leave out.
+// "有N条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包": the rows a saved pack had
+// to leave out.
 inline QString LeftOutOfPack(qsizetype count) {
-  return QStringLiteral("有%1条文本含有换行符或以“[”“;”开头，未写入语言包")
+  return QStringLiteral("有%1条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包")
       .arg(QString::number(count));
 }
 

@@ -192,7 +192,8 @@ TEST_F(HandlersTest, SaveNamesTheRowsItLeftOut) {
   dialogs.saveAnswer = folder("pack.ini");
   click(form->Button2);
   EXPECT_EQ(status(), text::SaveSucceeded());
-  EXPECT_EQ(dialogs.notices, QStringList{"有2条文本含有换行符或以“[”“;”开头，未写入语言包"});
+  EXPECT_EQ(dialogs.notices,
+            QStringList{"有2条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包"});
 }
 
 TEST_F(HandlersTest, FailuresShowTheErrorBoxAndEndTheHandler) {

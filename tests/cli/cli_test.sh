@@ -86,7 +86,7 @@ expect "pack into missing folder" 1 "" "Unable to write to $work/missing/p.ini" 
 class "$work/nl1/N.class" $'Line\nbreak' 'Kept'
 class "$work/nl2/N.class" 'Other' '保留'
 expect "rows left out are counted" 0 "" "$(printf '%s\n' "语言包保存成功" \
-  "有1条文本含有换行符或以“[”“;”开头，未写入语言包")" -- "$cli" pack "$work/nl1" "$work/nl2" "$work/nl.ini"
+  "有1条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包")" -- "$cli" pack "$work/nl1" "$work/nl2" "$work/nl.ini"
 
 # --- failures ---------------------------------------------------------------------------------
 if [[ "$(id -u)" == 0 ]]; then as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups); else as_user=(); fi

@@ -1,0 +1,32 @@
+// Fuzzes the pack reader on any bytes: it never fails, and what it reads, written again by the
+// writer, reads back the same.
+#include "langpack/langpack.h"
+#include "langpack/pack_reader.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+  const brenvik::LanguagePackContents read = brenvik::ParseLanguagePack(bytes);
+  if (read.skippedLineNumbers.size() != read.skippedLines + read.linesBeforeFirstSection)
+    std::abort();
+  for (qsizetype i = 1; i < read.skippedLineNumbers.size(); ++i)
+    if (read.skippedLineNumbers[i] <= read.skippedLineNumbers[i - 1])
+      std::abort();
+
+  brenvik::TextTable rows;
+  for (const brenvik::PackEntry &entry : read.entries)
+    rows.append({QString(), entry.section, entry.key, entry.value});
+  qsizetype leftOut = -1;
+  const brenvik::LanguagePackContents again =
+      brenvik::ParseLanguagePack(brenvik::FormatLanguagePack(rows, &leftOut));
+  // Entries the writer cannot hold (a lone CR, a key beginning with "[") are left out; the rest
+  // must come back as they were, in their order.
+  QList<brenvik::PackEntry> kept;
+  for (const brenvik::PackEntry &entry : read.entries)
+    if (!(entry.section + entry.key + entry.value).contains(u'\r') && !entry.key.startsWith(u'['))
+      kept.append(entry);
+  if (again.entries != kept || leftOut != read.entries.size() - kept.size())
+    std::abort();
+  return 0;
+}

@@ -1,0 +1,99 @@
+// The exchange's entry points: a format chosen by the file's extension, files read and written.
+#include "exchange/exchange.h"
+
+#include "exchange/formats.h"
+#include "langpack/langpack.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace brenvik {
+
+namespace exchange {
+
+Error MalformedError(const QString &name, const QString &place, const QString &what) {
+  return Error(QStringLiteral("Malformed file \"%1\", %2: %3").arg(name, place, what));
+}
+
+QString LinePlace(qsizetype line) { return QStringLiteral("line %1").arg(line); }
+
+void Take(ImportedEntries &imported, PackEntry entry) {
+  if (entry.value.isEmpty())
+    ++imported.untranslated;
+  else
+    imported.entries.append(std::move(entry));
+}
+
+} // namespace exchange
+
+namespace {
+
+ExchangeFormat KnownFormat(const NativePath &path) {
+  if (const auto format = ExchangeFormatOf(path))
+    return *format;
+  throw Error(QStringLiteral("Unknown file type \"%1\": use .json (ParaTranz), .csv, .xlf or "
+                             ".xliff (XLIFF 1.2), or .po (gettext)")
+                  .arg(DisplayPath(path)));
+}
+
+} // namespace
+
+std::optional<ExchangeFormat> ExchangeFormatOf(const NativePath &path) {
+  const NativePath name = FileNamePart(path).toLower();
+  if (name.endsWith(".json"))
+    return ExchangeFormat::ParaTranzJson;
+  if (name.endsWith(".csv"))
+    return ExchangeFormat::Csv;
+  if (name.endsWith(".xlf") || name.endsWith(".xliff"))
+    return ExchangeFormat::Xliff;
+  if (name.endsWith(".po"))
+    return ExchangeFormat::Po;
+  return std::nullopt;
+}
+
+QByteArray FormatExchange(const QList<PackEntry> &entries, ExchangeFormat format,
+                          const ExchangeLanguages &languages) {
+  switch (format) {
+  case ExchangeFormat::ParaTranzJson:
+    return exchange::FormatParaTranz(entries);
+  case ExchangeFormat::Csv:
+    return exchange::FormatCsv(entries);
+  case ExchangeFormat::Xliff:
+    return exchange::FormatXliff(entries, languages);
+  case ExchangeFormat::Po:
+    return exchange::FormatPo(entries, languages);
+  }
+  return {};
+}
+
+void WriteExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
+                       const ExchangeLanguages &languages) {
+  WriteFileInOneStep(path, FormatExchange(entries, KnownFormat(path), languages));
+}
+
+ImportedEntries ParseExchange(const QByteArray &bytes, ExchangeFormat format,
+                              const QString &displayName) {
+  switch (format) {
+  case ExchangeFormat::ParaTranzJson:
+    return exchange::ParseParaTranz(bytes, displayName);
+  case ExchangeFormat::Csv:
+    return exchange::ParseCsv(bytes, displayName);
+  case ExchangeFormat::Xliff:
+    return exchange::ParseXliff(bytes, displayName);
+  case ExchangeFormat::Po:
+    return exchange::ParsePo(bytes, displayName);
+  }
+  return {};
+}
+
+ImportedEntries ReadExchangeFile(const NativePath &path) {
+  const ExchangeFormat format = KnownFormat(path);
+  if (!FileExists(path)) {
+    // A folder, a pipe or nothing at all: the system's word for it.
+    struct stat st;
+    throw OpenError(DisplayPath(path), StatPath(path, &st) != 0 ? errno : EISDIR);
+  }
+  return ParseExchange(ReadWholeFile(path), format, DisplayPath(path));
+}
+
+} // namespace brenvik

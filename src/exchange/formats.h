@@ -1,0 +1,31 @@
+// The four file formats of the exchange, each a writer and a reader over pack entries.
+#pragma once
+
+#include "exchange/exchange.h"
+#include "platform/error.h"
+
+namespace brenvik::exchange {
+
+QByteArray FormatParaTranz(const QList<PackEntry> &entries);
+ImportedEntries ParseParaTranz(const QByteArray &bytes, const QString &name);
+
+QByteArray FormatCsv(const QList<PackEntry> &entries);
+ImportedEntries ParseCsv(const QByteArray &bytes, const QString &name);
+
+QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages &languages);
+ImportedEntries ParseXliff(const QByteArray &bytes, const QString &name);
+
+QByteArray FormatPo(const QList<PackEntry> &entries, const ExchangeLanguages &languages);
+ImportedEntries ParsePo(const QByteArray &bytes, const QString &name);
+
+// The error for a file that is not what its format requires: names the file, the place
+// ("line 12", "entry 3") and what is wrong.
+Error MalformedError(const QString &name, const QString &place, const QString &what);
+
+// "line N" for the place of a MalformedError.
+QString LinePlace(qsizetype line);
+
+// Adds an imported entry, counting it as untranslated when its translation is empty.
+void Take(ImportedEntries &imported, PackEntry entry);
+
+} // namespace brenvik::exchange

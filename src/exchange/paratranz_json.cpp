@@ -1,0 +1,94 @@
+// ParaTranz's JSON: an array of {"key","original","translation","context"}, one per entry.
+#include "exchange/formats.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace brenvik::exchange {
+namespace {
+
+// The key is "<section>:<original>", with "\" and ":" of the section escaped by a "\", so that
+// it is unique wherever the pair is and the section can be told from it.
+QString EntryKey(const PackEntry &entry) {
+  QString key;
+  key.reserve(entry.section.size() + entry.key.size() + 1);
+  for (const QChar c : entry.section) {
+    if (c == u'\\' || c == u':')
+      key += u'\\';
+    key += c;
+  }
+  return key + u':' + entry.key;
+}
+
+// The section of a key as EntryKey makes it, or nothing when no unescaped ":" ends one.
+std::optional<QString> SectionOfKey(const QString &key) {
+  QString section;
+  for (qsizetype i = 0; i < key.size(); ++i) {
+    if (key[i] == u':')
+      return section;
+    if (key[i] == u'\\' && i + 1 < key.size())
+      ++i;
+    section += key[i];
+  }
+  return std::nullopt;
+}
+
+qsizetype LineOfOffset(const QByteArray &bytes, qsizetype offset) {
+  return QByteArrayView(bytes).first(std::min(offset, bytes.size())).count('\n') + 1;
+}
+
+} // namespace
+
+QByteArray FormatParaTranz(const QList<PackEntry> &entries) {
+  QJsonArray array;
+  for (const PackEntry &entry : entries)
+    array.append(QJsonObject{{QStringLiteral("key"), EntryKey(entry)},
+                             {QStringLiteral("original"), entry.key},
+                             {QStringLiteral("translation"), entry.value},
+                             {QStringLiteral("context"), entry.section}});
+  return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+ImportedEntries ParseParaTranz(const QByteArray &bytes, const QString &name) {
+  // Editors on Windows may put a byte-order mark before the text; JSON itself has none.
+  const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(bytes.mid(start), &error);
+  if (error.error != QJsonParseError::NoError)
+    throw MalformedError(name, LinePlace(LineOfOffset(bytes, start + error.offset)),
+                         error.errorString());
+  if (!document.isArray())
+    throw MalformedError(name, LinePlace(1),
+                         QStringLiteral("not an array of entries as ParaTranz writes it"));
+  const QJsonArray array = document.array();
+  ImportedEntries imported;
+  imported.entries.reserve(array.size());
+  for (qsizetype i = 0; i < array.size(); ++i) {
+    const QString place = QStringLiteral("entry %1").arg(i + 1);
+    if (!array[i].isObject())
+      throw MalformedError(name, place, QStringLiteral("not an object"));
+    const QJsonObject object = array[i].toObject();
+    const auto text = [&](const char *member, bool required) {
+      const QJsonValue value = object.value(QLatin1StringView(member));
+      if (value.isString() || (!required && (value.isUndefined() || value.isNull())))
+        return value.toString();
+      throw MalformedError(name, place,
+                           QStringLiteral("\"%1\" is %2")
+                               .arg(QLatin1StringView(member), value.isUndefined()
+                                                                   ? QStringLiteral("missing")
+                                                                   : QStringLiteral("not a text")));
+    };
+    const QString key = text("key", true);
+    const auto section = SectionOfKey(key);
+    if (!section)
+      throw MalformedError(name, place,
+                           QStringLiteral("the key \"%1\" does not begin with a section and "
+                                          "\":\"")
+                               .arg(key));
+    Take(imported, {*section, text("original", true), text("translation", false)});
+  }
+  return imported;
+}
+
+} // namespace brenvik::exchange

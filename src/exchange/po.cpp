@@ -1,0 +1,376 @@
+// gettext PO: msgctxt the section, msgid the original, msgstr the translation. Written through
+// the gettext library (its escaping and line wrapping); read by a parser of the PO grammar that
+// names the line of any fault.
+#include "exchange/formats.h"
+
+#include "platform/utf8.h"
+
+#include <QStringDecoder>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <gettext-po.h>
+#include <optional>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace brenvik::exchange {
+namespace {
+
+// The first problem the library reports while writing.
+thread_local QString writeProblem;
+
+void NoteProblem(int severity, po_message_t, const char *, size_t, size_t, int, const char *text) {
+  // Warnings (such as one about a CR in a text) do not stop the file: it holds every text.
+  if (severity >= PO_SEVERITY_ERROR && writeProblem.isEmpty())
+    writeProblem = QString::fromUtf8(text);
+}
+
+void NoteProblems(int severity, po_message_t, const char *, size_t, size_t, int, const char *text1,
+                  po_message_t, const char *, size_t, size_t, int, const char *) {
+  NoteProblem(severity, nullptr, nullptr, 0, 0, 0, text1);
+}
+
+constexpr po_xerror_handler kHandler = {NoteProblem, NoteProblems};
+
+// An anonymous file in memory, closed when the object goes.
+class MemoryFile {
+public:
+  MemoryFile() : fd_(::memfd_create("brenvik-po", MFD_CLOEXEC)) {
+    if (fd_ < 0)
+      throw Error(QStringLiteral("Cannot make a PO file: %1")
+                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile &) = delete;
+  MemoryFile &operator=(const MemoryFile &) = delete;
+
+  QByteArray path() const { return "/proc/self/fd/" + QByteArray::number(fd_); }
+
+  QByteArray content() const {
+    QByteArray bytes(::lseek(fd_, 0, SEEK_END), Qt::Uninitialized);
+    if (bytes.size() < 0 || ::pread(fd_, bytes.data(), bytes.size(), 0) != bytes.size())
+      throw Error(QString::fromUtf16(kStreamReadError));
+    return bytes;
+  }
+
+private:
+  int fd_;
+};
+
+QByteArray Header(const ExchangeLanguages &languages) {
+  QString language = languages.target;
+  language.replace(u'-', u'_'); // gettext names "zh_CN" where XLIFF names "zh-CN"
+  return "Project-Id-Version: \n"
+         "Language: " +
+         language.toUtf8() +
+         "\n"
+         "MIME-Version: 1.0\n"
+         "Content-Type: text/plain; charset=UTF-8\n"
+         "Content-Transfer-Encoding: 8bit\n";
+}
+
+QByteArray CText(const QString &text, const PackEntry &entry) {
+  if (text.contains(QChar(0)))
+    throw Error(QStringLiteral("The entry \"%1\" of [%2] holds the character U+0000, which a "
+                               "PO file cannot hold")
+                    .arg(entry.key, entry.section));
+  return text.toUtf8();
+}
+
+} // namespace
+
+QByteArray FormatPo(const QList<PackEntry> &entries, const ExchangeLanguages &languages) {
+  const po_file_t file = po_file_create();
+  const po_message_iterator_t iterator = po_message_iterator(file, nullptr);
+  QList<po_message_t> messages;
+  const auto release = [&] {
+    // The library keeps a message's context when it frees the message; clearing it frees it.
+    for (const po_message_t message : messages)
+      po_message_set_msgctxt(message, nullptr);
+    po_message_iterator_free(iterator);
+    po_file_free(file);
+  };
+  try {
+    const po_message_t header = po_message_create();
+    po_message_set_msgid(header, "");
+    po_message_set_msgstr(header, Header(languages).constData());
+    po_message_insert(iterator, header);
+    messages.reserve(entries.size());
+    for (const PackEntry &entry : entries) {
+      const po_message_t message = po_message_create();
+      po_message_set_msgctxt(message, CText(entry.section, entry).constData());
+      po_message_set_msgid(message, CText(entry.key, entry).constData());
+      po_message_set_msgstr(message, CText(entry.value, entry).constData());
+      po_message_insert(iterator, message);
+      messages.append(message);
+    }
+    MemoryFile out;
+    writeProblem.clear();
+    po_file_write(file, out.path().constData(), &kHandler);
+    if (!writeProblem.isEmpty())
+      throw Error(QStringLiteral("Cannot make a PO file: %1").arg(writeProblem));
+    QByteArray bytes = out.content();
+    release();
+    return bytes;
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+namespace {
+
+// One message as the parser gathers it: raw bytes, decoded once the charset is known.
+struct RawMessage {
+  std::optional<QByteArray> context;
+  std::optional<QByteArray> id;
+  std::optional<QByteArray> str; // msgstr, or msgstr[0] of a plural message
+  bool fuzzy = false;
+  qsizetype line = 0;
+};
+
+class PoReader {
+public:
+  PoReader(const QByteArray &bytes, const QString &name) : bytes_(bytes), name_(name) {}
+
+  ImportedEntries read() {
+    // A byte-order mark is not part of PO, but editors on Windows add one.
+    pos_ = bytes_.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    RawMessage message;
+    QByteArray *last = nullptr; // the string that a continuation line extends
+    bool fuzzyFlag = false;
+    while (nextLine()) {
+      const QByteArrayView line = line_;
+      qsizetype i = 0;
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+      if (i == line.size()) {
+        continue;
+      }
+      if (line[i] == '#') {
+        if (message.str) {
+          finish(message);
+          last = nullptr;
+        }
+        if (line.sliced(i).startsWith("#,") && line.sliced(i + 2).contains("fuzzy"))
+          fuzzyFlag = true;
+        if (line.sliced(i).startsWith("#~")) {
+          last = nullptr; // an obsolete message is only a comment here
+          fuzzyFlag = false;
+        }
+        continue;
+      }
+      if (line[i] == '"') {
+        if (!last)
+          fail(QStringLiteral("a string that continues no keyword"));
+        *last += parseString(line, i);
+        continue;
+      }
+      qsizetype end = i;
+      while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '"')
+        ++end;
+      const QByteArrayView keyword = line.sliced(i, end - i);
+      if (keyword == "msgctxt" || keyword == "msgid") {
+        if (message.str)
+          finish(message);
+        std::optional<QByteArray> &field = keyword == "msgctxt" ? message.context : message.id;
+        if (field || (keyword == "msgctxt" && message.id))
+          fail(QStringLiteral("%1 where a msgstr should be").arg(QLatin1StringView(keyword)));
+        if (!message.context && !message.id) {
+          message.line = lineNumber_;
+          message.fuzzy = fuzzyFlag;
+        }
+        fuzzyFlag = false;
+        field = parseString(line, end);
+        last = &*field;
+      } else if (keyword == "msgid_plural") {
+        if (!message.id || message.str)
+          fail(QStringLiteral("msgid_plural without a msgid before it"));
+        plural_ = parseString(line, end);
+        last = &plural_;
+      } else if (keyword == "msgstr" || keyword.startsWith("msgstr[")) {
+        if (!message.id)
+          fail(QStringLiteral("msgstr without a msgid before it"));
+        QByteArray value = parseString(line, end);
+        if (!message.str || keyword == "msgstr[0]") {
+          message.str = std::move(value);
+          last = &*message.str;
+        } else {
+          other_ = std::move(value); // a further plural form: not part of a pack
+          last = &other_;
+        }
+      } else {
+        fail(QStringLiteral("\"%1\" is no PO keyword").arg(DecodeUtf8(keyword)));
+      }
+    }
+    if (message.id && !message.str)
+      fail(QStringLiteral("the file ends before the msgstr of the msgid on line %1")
+               .arg(message.line));
+    if (message.str)
+      finish(message);
+    return std::move(imported_);
+  }
+
+private:
+  [[noreturn]] void fail(const QString &what) {
+    throw MalformedError(name_, LinePlace(lineNumber_), what);
+  }
+
+  bool nextLine() {
+    if (pos_ >= bytes_.size())
+      return false;
+    qsizetype end = bytes_.indexOf('\n', pos_);
+    if (end < 0)
+      end = bytes_.size();
+    line_ = QByteArrayView(bytes_).sliced(pos_, end - pos_);
+    if (line_.endsWith('\r'))
+      line_.chop(1);
+    pos_ = end + 1;
+    ++lineNumber_;
+    return true;
+  }
+
+  // The bytes of the quoted string that the line holds after position `from` (blanks before it
+  // and after it allowed), its escapes resolved.
+  QByteArray parseString(QByteArrayView line, qsizetype from) {
+    qsizetype i = from;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+      ++i;
+    if (i >= line.size() || line[i] != '"')
+      fail(QStringLiteral("a quoted string should follow"));
+    QByteArray value;
+    for (++i;; ++i) {
+      if (i >= line.size())
+        fail(QStringLiteral("a string that the line does not close"));
+      const char c = line[i];
+      if (c == '"')
+        break;
+      if (c != '\\') {
+        value += c;
+        continue;
+      }
+      if (++i >= line.size())
+        fail(QStringLiteral("a string that the line does not close"));
+      switch (line[i]) {
+      case 'n':
+        value += '\n';
+        break;
+      case 't':
+        value += '\t';
+        break;
+      case 'r':
+        value += '\r';
+        break;
+      case 'a':
+        value += '\a';
+        break;
+      case 'b':
+        value += '\b';
+        break;
+      case 'f':
+        value += '\f';
+        break;
+      case 'v':
+        value += '\v';
+        break;
+      case '\\':
+        value += '\\';
+        break;
+      case '"':
+        value += '"';
+        break;
+      case '\'':
+        value += '\'';
+        break;
+      case '?':
+        value += '?';
+        break;
+      case 'x': {
+        int code = 0, digits = 0;
+        while (i + 1 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i + 1])) &&
+               digits < 2) {
+          const char digit = line[++i];
+          code = code * 16 + (digit <= '9' ? digit - '0' : (digit | 0x20) - 'a' + 10);
+          ++digits;
+        }
+        if (digits == 0)
+          fail(QStringLiteral("\\x without hexadecimal digits"));
+        value += char(code);
+        break;
+      }
+      default:
+        if (line[i] >= '0' && line[i] <= '7') {
+          int code = line[i] - '0';
+          for (int digits = 1;
+               digits < 3 && i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '7';
+               ++digits)
+            code = code * 8 + (line[++i] - '0');
+          value += char(code);
+          break;
+        }
+        fail(QStringLiteral("an unknown escape \\%1").arg(QLatin1Char(line[i])));
+      }
+    }
+    for (++i; i < line.size(); ++i)
+      if (line[i] != ' ' && line[i] != '\t')
+        fail(QStringLiteral("text after the closing quote"));
+    return value;
+  }
+
+  QString decode(const QByteArray &bytes) {
+    if (decoder_)
+      return decoder_->decode(bytes);
+    return DecodeUtf8(bytes);
+  }
+
+  void finish(RawMessage &message) {
+    if (!message.context && message.id->isEmpty()) {
+      header(*message.str);
+    } else {
+      PackEntry entry{decode(message.context.value_or(QByteArray())), decode(*message.id),
+                      decode(*message.str)};
+      if (message.fuzzy && !entry.value.isEmpty()) {
+        ++imported_.untranslated; // a fuzzy translation is a guess nobody checked yet
+      } else {
+        Take(imported_, std::move(entry));
+      }
+    }
+    message = RawMessage();
+    plural_.clear();
+  }
+
+  // The header names the charset of the messages that follow.
+  void header(const QByteArray &text) {
+    const qsizetype at = text.indexOf("charset=");
+    if (at < 0)
+      return;
+    qsizetype end = at + 8;
+    while (end < text.size() && text[end] != '\n' && text[end] != ';' && text[end] != ' ')
+      ++end;
+    const QByteArray charset = text.mid(at + 8, end - at - 8).trimmed().toUpper();
+    if (charset == "UTF-8" || charset == "CHARSET" || charset == "ASCII")
+      return;
+    decoder_.emplace(charset.constData());
+    if (!decoder_->isValid())
+      fail(QStringLiteral("the charset \"%1\" is not known").arg(QString::fromLatin1(charset)));
+  }
+
+  const QByteArray &bytes_;
+  const QString &name_;
+  qsizetype pos_ = 0;
+  qsizetype lineNumber_ = 0;
+  QByteArrayView line_;
+  QByteArray plural_;
+  QByteArray other_;
+  std::optional<QStringDecoder> decoder_;
+  ImportedEntries imported_;
+};
+
+} // namespace
+
+ImportedEntries ParsePo(const QByteArray &bytes, const QString &name) {
+  return PoReader(bytes, name).read();
+}
+
+} // namespace brenvik::exchange

@@ -1,0 +1,250 @@
+// XLIFF 1.2: one <file> per section, a <trans-unit> with <source> and <target> per entry.
+#include "exchange/formats.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace brenvik::exchange {
+namespace {
+
+constexpr QStringView kNamespace = u"urn:oasis:names:tc:xliff:document:1.2";
+// A character that XML cannot hold stands as an empty placeholder of this type, the code point
+// in hexadecimal after it: <x id="1" ctype="x-char-0001"/>.
+constexpr QStringView kCharType = u"x-char-";
+
+bool IsXmlChar(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Writes a text as element content. A CR is written as a character reference, since XML
+// readers turn a CR LF of the text into an LF; characters XML forbids become placeholders.
+// The code point that begins at text[i], and its width in UTF-16 units.
+char32_t CodePointAt(const QString &text, qsizetype i, qsizetype *width) {
+  *width = 1;
+  if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+    *width = 2;
+    return QChar::surrogateToUcs4(text[i], text[i + 1]);
+  }
+  return text[i].unicode();
+}
+
+void WriteInline(QXmlStreamWriter &xml, const QString &text) {
+  qsizetype runStart = 0;
+  int placeholder = 0;
+  const auto flush = [&](qsizetype end) {
+    if (end > runStart)
+      xml.writeCharacters(text.mid(runStart, end - runStart));
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype width;
+    const char32_t c = CodePointAt(text, i, &width);
+    if (c != u'\r' && IsXmlChar(c)) {
+      i += width - 1;
+      continue;
+    }
+    flush(i);
+    if (c == u'\r') {
+      xml.writeEntityReference(QStringLiteral("#13"));
+    } else {
+      xml.writeEmptyElement(QStringLiteral("x"));
+      xml.writeAttribute(QStringLiteral("id"), QString::number(++placeholder));
+      xml.writeAttribute(QStringLiteral("ctype"),
+                         kCharType.toString() +
+                             QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')));
+    }
+    runStart = i + 1;
+  }
+  flush(text.size());
+}
+
+void Indent(QXmlStreamWriter &xml, int depth) {
+  xml.writeCharacters(u'\n' + QString(depth * 2, u' '));
+}
+
+QString FormatName(const QString &section) {
+  qsizetype width;
+  for (qsizetype i = 0; i < section.size(); i += width) {
+    const char32_t c = CodePointAt(section, i, &width);
+    if (!IsXmlChar(c))
+      throw Error(
+          QStringLiteral("The section \"%1\" holds the character U+%2, which XLIFF "
+                         "cannot hold in a file name")
+              .arg(section, QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')).toUpper()));
+  }
+  return section;
+}
+
+} // namespace
+
+QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages &languages) {
+  // Sections in the order of their first entry, each with its entries.
+  QList<QList<const PackEntry *>> sections;
+  QHash<QString, qsizetype> sectionIndex;
+  for (const PackEntry &entry : entries) {
+    auto found = sectionIndex.constFind(entry.section);
+    if (found == sectionIndex.cend()) {
+      found = sectionIndex.insert(entry.section, sections.size());
+      sections.emplace_back();
+    }
+    sections[*found].append(&entry);
+  }
+
+  QByteArray out;
+  QXmlStreamWriter xml(&out);
+  xml.writeStartDocument();
+  Indent(xml, 0);
+  xml.writeDefaultNamespace(kNamespace.toString());
+  xml.writeStartElement(kNamespace.toString(), QStringLiteral("xliff"));
+  xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.2"));
+  for (const auto &section : sections) {
+    Indent(xml, 1);
+    xml.writeStartElement(QStringLiteral("file"));
+    xml.writeAttribute(QStringLiteral("original"), FormatName(section.front()->section));
+    xml.writeAttribute(QStringLiteral("source-language"), languages.source);
+    xml.writeAttribute(QStringLiteral("target-language"), languages.target);
+    xml.writeAttribute(QStringLiteral("datatype"), QStringLiteral("plaintext"));
+    Indent(xml, 2);
+    xml.writeStartElement(QStringLiteral("body"));
+    int id = 0;
+    for (const PackEntry *entry : section) {
+      Indent(xml, 3);
+      xml.writeStartElement(QStringLiteral("trans-unit"));
+      xml.writeAttribute(QStringLiteral("id"), QString::number(++id));
+      xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+      Indent(xml, 4);
+      xml.writeStartElement(QStringLiteral("source"));
+      WriteInline(xml, entry->key);
+      xml.writeEndElement();
+      Indent(xml, 4);
+      xml.writeStartElement(QStringLiteral("target"));
+      xml.writeAttribute(QStringLiteral("state"), entry->value.isEmpty()
+                                                      ? QStringLiteral("needs-translation")
+                                                      : QStringLiteral("translated"));
+      WriteInline(xml, entry->value);
+      xml.writeEndElement();
+      Indent(xml, 3);
+      xml.writeEndElement(); // trans-unit
+    }
+    Indent(xml, 2);
+    xml.writeEndElement(); // body
+    Indent(xml, 1);
+    xml.writeEndElement(); // file
+  }
+  Indent(xml, 0);
+  xml.writeEndElement(); // xliff
+  xml.writeEndDocument();
+  return out;
+}
+
+namespace {
+
+class XliffReader {
+public:
+  XliffReader(const QByteArray &bytes, const QString &name) : xml_(bytes), name_(name) {}
+
+  ImportedEntries read() {
+    bool sawRoot = false;
+    while (!xml_.atEnd()) {
+      if (xml_.readNext() != QXmlStreamReader::StartElement)
+        continue;
+      const QStringView element = xml_.name();
+      if (!sawRoot) {
+        if (element != u"xliff")
+          fail(QStringLiteral("not an XLIFF document (its root is <%1>)").arg(element));
+        sawRoot = true;
+      } else if (element == u"file") {
+        inFile_ = true;
+        const QXmlStreamAttributes attributes = xml_.attributes();
+        if (!attributes.hasAttribute(QStringLiteral("original")))
+          fail(QStringLiteral("a <file> without its \"original\" (the section)"));
+        section_ = attributes.value(QStringLiteral("original")).toString();
+      } else if (element == u"trans-unit") {
+        if (!inFile_)
+          fail(QStringLiteral("a <trans-unit> outside a <file>"));
+        unit();
+      }
+    }
+    if (xml_.hasError())
+      fail(xml_.errorString());
+    if (!sawRoot)
+      fail(QStringLiteral("no XLIFF document"));
+    return std::move(imported_);
+  }
+
+private:
+  [[noreturn]] void fail(const QString &what) {
+    throw MalformedError(name_, LinePlace(xml_.lineNumber()), what);
+  }
+
+  void unit() {
+    const qsizetype line = xml_.lineNumber();
+    std::optional<QString> source;
+    QString target;
+    while (xml_.readNextStartElement()) {
+      if (xml_.name() == u"source")
+        source = inlineText();
+      else if (xml_.name() == u"target")
+        target = inlineText();
+      else
+        xml_.skipCurrentElement(); // notes, alternatives and the like
+    }
+    if (xml_.hasError())
+      fail(xml_.errorString());
+    if (!source)
+      throw MalformedError(name_, LinePlace(line),
+                           QStringLiteral("a <trans-unit> without "
+                                          "<source>"));
+    Take(imported_, {section_, *source, target});
+  }
+
+  // The text of the current element: inline markup gives its text, and the placeholders of
+  // characters that XML cannot hold give those characters.
+  QString inlineText() {
+    QString text;
+    int depth = 1;
+    while (depth > 0 && !xml_.atEnd()) {
+      switch (xml_.readNext()) {
+      case QXmlStreamReader::Characters:
+      case QXmlStreamReader::EntityReference:
+        text += xml_.text();
+        break;
+      case QXmlStreamReader::StartElement: {
+        ++depth;
+        const QStringView type = xml_.attributes().value(QStringLiteral("ctype"));
+        if (xml_.name() == u"x" && type.startsWith(kCharType)) {
+          bool ok = false;
+          const uint c = type.sliced(kCharType.size()).toUInt(&ok, 16);
+          if (!ok || c > 0x10FFFF)
+            fail(QStringLiteral("a placeholder of an unknown character \"%1\"").arg(type));
+          text += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+        }
+        break;
+      }
+      case QXmlStreamReader::EndElement:
+        --depth;
+        break;
+      default:
+        break;
+      }
+    }
+    if (xml_.hasError())
+      fail(xml_.errorString());
+    return text;
+  }
+
+  QXmlStreamReader xml_;
+  const QString &name_;
+  QString section_;
+  bool inFile_ = false;
+  ImportedEntries imported_;
+};
+
+} // namespace
+
+ImportedEntries ParseXliff(const QByteArray &bytes, const QString &name) {
+  return XliffReader(bytes, name).read();
+}
+
+} // namespace brenvik::exchange

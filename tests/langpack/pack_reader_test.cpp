@@ -1,0 +1,166 @@
+// Reading packs: the line rules, the encodings older tools wrote, and the writer read back.
+#include "langpack/langpack.h"
+#include "langpack/pack_reader.h"
+#include "platform/error.h"
+#include "support/pack_model.h"
+#include "support/temp_tree.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace brenvik {
+
+void PrintTo(const PackEntry &e, std::ostream *os) {
+  *os << "[" << e.section.toStdString() << "] " << e.key.toStdString() << "="
+      << e.value.toStdString();
+}
+
+namespace {
+
+PackEntry E(const char *section, const char *key, const char *value) {
+  return {QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(value)};
+}
+
+struct ReadCase {
+  const char *name;
+  QByteArray bytes;
+  QList<PackEntry> entries;
+  QList<qsizetype> skipped = {};        // line numbers of lines without "="
+  QList<qsizetype> beforeSections = {}; // line numbers of key=value lines above the first header
+};
+
+class PackReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(PackReadTest, Entries) {
+  const ReadCase &c = GetParam();
+  const LanguagePackContents read = ParseLanguagePack(c.bytes);
+  EXPECT_EQ(read.entries, c.entries);
+  EXPECT_EQ(read.encoding, PackEncoding::Utf8);
+  EXPECT_EQ(read.skippedLines, c.skipped.size());
+  EXPECT_EQ(read.linesBeforeFirstSection, c.beforeSections.size());
+  QList<qsizetype> all = c.skipped + c.beforeSections;
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(read.skippedLineNumbers, all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PackReadTest,
+    testing::Values(
+        ReadCase{"AsTheWriterWrites",
+                 "[A.class]\r\nStone=石头\r\nDirt=泥土\r\n[B.class]\r\nStone=石\r\n",
+                 {E("A.class", "Stone", "石头"), E("A.class", "Dirt", "泥土"),
+                  E("B.class", "Stone", "石")}},
+        ReadCase{"ByteOrderMarkAndBareLineFeeds",
+                 "\xEF\xBB\xBF[A.class]\nStone=石头\n",
+                 {E("A.class", "Stone", "石头")}},
+        ReadCase{"LastLineWithoutEnd", "[A.class]\r\nk=v", {E("A.class", "k", "v")}},
+        ReadCase{"BlankLinesAndComments",
+                 "\r\n;top\r\n[A.class]\r\n\r\n  \t\r\n;k=v\r\nk=v\r\n\r\n",
+                 {E("A.class", "k", "v")}},
+        ReadCase{"SplitAtTheFirstEquals",
+                 "[A.class]\r\na=b=c\r\n=empty key\r\nempty value=\r\n",
+                 {E("A.class", "a", "b=c"), E("A.class", "", "empty key"),
+                  E("A.class", "empty value", "")}},
+        ReadCase{"NothingTrimmed",
+                 "[ A.class ]\r\n k = v \r\n\tt\t=\t\r\n ;not a comment=x\r\n",
+                 {E(" A.class ", " k ", " v "), E(" A.class ", "\tt\t", "\t"),
+                  E(" A.class ", " ;not a comment", "x")}},
+        ReadCase{"LinesWithoutEqualsAreCounted",
+                 "[A.class]\r\njust text\r\nk=v\r\n[unclosed\r\n",
+                 {E("A.class", "k", "v")},
+                 {2, 4}},
+        ReadCase{"EntriesAboveTheFirstSectionAreLeftOut",
+                 "k=v\r\nno equals\r\n[A.class]\r\nk=w\r\n",
+                 {E("A.class", "k", "w")},
+                 {2},
+                 {1}},
+        ReadCase{"MergedLetterCaseAside",
+                 "[A.class]\r\nStone=1\r\n[B.class]\r\nx=2\r\n[a.CLASS]\r\nSTONE=3\r\nDirt=4\r\n"
+                 "[A.class]\r\nstone=5\r\n",
+                 {E("A.class", "Stone", "5"), E("A.class", "Dirt", "4"), E("B.class", "x", "2")}},
+        ReadCase{"NonAsciiLetterCase",
+                 "[É.class]\r\nÉté=1\r\n[é.class]\r\nété=2\r\nСлово=3\r\nслово=4\r\n",
+                 {E("É.class", "Été", "2"), E("É.class", "Слово", "4")}},
+        ReadCase{"HeaderForms",
+                 "[]\r\nk=1\r\n[a]b]\r\nk=2\r\n[c=d]\r\nk=3\r\n[x=y\r\n",
+                 {E("", "k", "1"), E("a]b", "k", "2"), E("c=d", "k", "3"), E("c=d", "[x", "y")}},
+        ReadCase{"CarriageReturnsOtherThanTheLineEndAreText",
+                 "[A.class]\r\na\rb=c\r\r\n",
+                 {E("A.class", "a\rb", "c\r")}},
+        ReadCase{"EmptyAndHeaderOnly", "[A.class]\r\n", {}},
+        ReadCase{"ByteOrderMarkAloneIsEmpty", "\xEF\xBB\xBF", {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Bytes through the iconv program, as a pack saved in another encoding would be.
+QByteArray Iconv(const QByteArray &utf8, const char *to) {
+  QProcess iconv;
+  iconv.start("iconv", {"-f", "UTF-8", "-t", to});
+  iconv.write(utf8);
+  iconv.closeWriteChannel();
+  EXPECT_TRUE(iconv.waitForFinished());
+  EXPECT_EQ(iconv.exitCode(), 0);
+  return iconv.readAllStandardOutput();
+}
+
+TEST(PackEncodings, ChineseWindowsPacks) {
+  struct Case {
+    const char *to;
+    QByteArray text;
+  } cases[] = {
+      {"CP936", "[Gui.class]\r\nStone=石头\r\nTools=工具：镐、斧\r\n"},
+      {"GB18030",
+       "[Gui.class]\r\nStone=石头\r\nRare=\xF0\xA0\x80\x80 €\r\n"}, // U+20000: four bytes
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.to);
+    const QByteArray bytes = Iconv(c.text, c.to);
+    ASSERT_NE(bytes, c.text); // really re-encoded
+    const LanguagePackContents read = ParseLanguagePack(bytes);
+    EXPECT_EQ(read.encoding, PackEncoding::Gb18030);
+    const LanguagePackContents expected = ParseLanguagePack(c.text);
+    EXPECT_EQ(read.entries, expected.entries);
+    EXPECT_EQ(read.entries.size(), 2);
+  }
+}
+
+TEST(PackEncodings, UndecodableBytesBecomeReplacementCharacters) {
+  // A GB18030 lead byte cut off by the line end, then one at the end of the file.
+  const LanguagePackContents read = ParseLanguagePack("[A]\r\nk=\xCA\xAF\x81\r\nj=\x81");
+  EXPECT_EQ(read.encoding, PackEncoding::Gb18030);
+  EXPECT_EQ(read.entries,
+            QList<PackEntry>({E("A", "k", "石\xEF\xBF\xBD"), E("A", "j", "\xEF\xBF\xBD")}));
+  // A byte-order mark declares UTF-8: ill-formed bytes after it are marked, not re-read.
+  EXPECT_EQ(ParseLanguagePack("\xEF\xBB\xBF[A]\r\nk=\xAF\xCA\r\n").entries,
+            QList<PackEntry>({E("A", "k", "\xEF\xBF\xBD\xEF\xBF\xBD")}));
+}
+
+TEST(PackReadBack, EveryRowSetReadsAsTheWriterMergedIt) {
+  std::uint64_t state = 12;
+  for (int round = 0; round < 3000; ++round) {
+    const TextTable rows = test::GeneratedRows(state, 12);
+    const test::ExpectedPack expected = test::ExpectedPackOf(rows);
+    qsizetype leftOut = -1;
+    const QByteArray pack = FormatLanguagePack(rows, &leftOut);
+    const LanguagePackContents read = ParseLanguagePack(pack);
+    ASSERT_EQ(read.entries, expected.entries) << "round " << round;
+    ASSERT_EQ(leftOut, expected.leftOut) << "round " << round;
+    ASSERT_EQ(read.skippedLineNumbers, QList<qsizetype>()) << "round " << round;
+  }
+}
+
+TEST(PackFiles, ReadsAFileAndRefusesWhatIsNone) {
+  test::TempTree tree;
+  EXPECT_EQ(ReadLanguagePack(tree.write("p.ini", "[A]\r\nk=v\r\n")).entries,
+            QList<PackEntry>({E("A", "k", "v")}));
+  for (const NativePath &path : {tree.path("missing.ini"), tree.mkdir("folder.ini")}) {
+    try {
+      ReadLanguagePack(path);
+      ADD_FAILURE() << "no error for " << path.constData();
+    } catch (const Error &e) {
+      EXPECT_TRUE(e.message().contains(QString::fromUtf8(path))) << e.message().toStdString();
+    }
+  }
+}
+
+} // namespace
+} // namespace brenvik
