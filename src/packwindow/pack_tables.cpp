@@ -1,6 +1,7 @@
 // The pack window's tables: entries and worklist as models, their undoable edits, the filter.
 #include "packwindow/pack_tables.h"
 
+#include "checks/translation_checks.h"
 #include "packwindow/pack_texts.h"
 
 #include <QColor>
@@ -49,6 +50,13 @@ QString StatusDetail(const EntryRow &entry) {
   return packtext::Unchecked();
 }
 
+QString Names(const QList<EntryProblem> &problems) {
+  QStringList names;
+  for (const EntryProblem &problem : problems)
+    names.append(packtext::ProblemName(problem.code));
+  return names.join(QStringLiteral("、"));
+}
+
 QStringList Codes(const QList<EntryProblem> &problems) {
   QStringList codes;
   for (const EntryProblem &problem : problems)
@@ -77,6 +85,21 @@ private:
   EntriesModel *model_;
   int row_;
   QString before_, after_;
+};
+
+class AppendEntryCommand final : public QUndoCommand {
+public:
+  AppendEntryCommand(EntriesModel *model, EntryRow entry)
+      : model_(model), entry_(std::move(entry)) {
+    setText(packtext::TranslationColumn());
+  }
+  void redo() override { model_->append(entry_); }
+  // Commands are undone newest first, so the entry this one added is still the last.
+  void undo() override { model_->removeLast(); }
+
+private:
+  EntriesModel *model_;
+  EntryRow entry_;
 };
 
 class AdoptNearCommand final : public QUndoCommand {
@@ -145,6 +168,24 @@ private:
 
 } // namespace
 
+QList<EntryProblem> CheckEntry(const QString &original, const QString &translation) {
+  const TranslationProblems found = CheckTranslation(original, translation);
+  QList<EntryProblem> problems;
+  if (found.empty())
+    return problems;
+  for (TranslationProblem kind : kAllTranslationProblems)
+    if (found.has(kind))
+      problems.append({QString::fromLatin1(ProblemCode(kind)), ProblemExplanation(kind)});
+  return problems;
+}
+
+QList<EntryProblem> ProblemKinds() {
+  QList<EntryProblem> kinds;
+  for (TranslationProblem kind : kAllTranslationProblems)
+    kinds.append({QString::fromLatin1(ProblemCode(kind)), ProblemExplanation(kind)});
+  return kinds;
+}
+
 QString VisibleBreaks(const QString &text) {
   QString shown = text;
   return shown.replace(u'\n', u'↵').replace(u'\r', u'␍');
@@ -153,6 +194,10 @@ QString VisibleBreaks(const QString &text) {
 QString ActualBreaks(const QString &text) {
   QString actual = text;
   return actual.replace(u'↵', u'\n').replace(u'␍', u'\r');
+}
+
+QString EntryKey(const QString &section, const QString &original) {
+  return section.toCaseFolded() + QChar(0) + original.toCaseFolded();
 }
 
 QString SectionOfClassFile(const QString &classFile) {
@@ -188,7 +233,7 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
                  ? packtext::GoneWithNear(VisibleBreaks(entry.near))
                  : statusName(entry.status);
     case ProblemsColumn:
-      return Codes(entry.problems).join(QStringLiteral(", "));
+      return Names(entry.problems);
     }
     return {};
   case Qt::EditRole:
@@ -306,6 +351,10 @@ void EntriesModel::removeLast() {
   rows_.removeLast();
   endRemoveRows();
   emit countsChanged();
+}
+
+void EntriesModel::appendEntry(EntryRow entry) {
+  undo_->push(new AppendEntryCommand(this, std::move(entry)));
 }
 
 bool EntriesModel::adoptNear(int row) {

@@ -30,6 +30,12 @@ struct EntryProblem {
 using ProblemCheck =
     std::function<QList<EntryProblem>(const QString &original, const QString &translation)>;
 
+// The product's translation checks of a translation, as the tables show them.
+QList<EntryProblem> CheckEntry(const QString &original, const QString &translation);
+
+// Every kind of problem the checks find, in their listing order.
+QList<EntryProblem> ProblemKinds();
+
 // One entry of the open pack, with what the check found for it.
 struct EntryRow {
   QString section;     // the class file name the entry is filed under
@@ -90,6 +96,9 @@ public:
   // Appends and removes the last row (the commands' own steps).
   void append(EntryRow entry);
   void removeLast();
+
+  // Pushes the command that appends `entry`.
+  void appendEntry(EntryRow entry);
 
   // Pushes the command that takes a gone entry's near text as its new original: the entry then
   // applies. False when the row has no near text.
@@ -184,6 +193,10 @@ CarriedRows CarryEntries(const QList<EntryRow> &entries);
 // show texts and the editor edits them. ActualBreaks turns them back.
 QString VisibleBreaks(const QString &text);
 QString ActualBreaks(const QString &text);
+
+// The key that tells entries apart as the pack writer does: section and original, letter case
+// aside.
+QString EntryKey(const QString &section, const QString &original);
 
 // The section of a class file as listed: its name after the last "/".
 QString SectionOfClassFile(const QString &classFile);

@@ -50,6 +50,23 @@ inline QString AllEntries() { return QStringLiteral("全部条目"); }
 inline QString WithProblems() { return QStringLiteral("有问题"); }
 inline QString WithoutProblems() { return QStringLiteral("无问题"); }
 
+// The short name of a problem code, for the problems column and its filter.
+inline QString ProblemName(const QString &code) {
+  if (code == QLatin1String("format"))
+    return QStringLiteral("格式符");
+  if (code == QLatin1String("messageformat"))
+    return QStringLiteral("{0} 参数");
+  if (code == QLatin1String("colour"))
+    return QStringLiteral("颜色代码");
+  if (code == QLatin1String("newline"))
+    return QStringLiteral("换行");
+  if (code == QLatin1String("blank"))
+    return QStringLiteral("首尾空白");
+  if (code == QLatin1String("recipe"))
+    return QStringLiteral("拼接标记");
+  return code;
+}
+
 // "已失效，新原文可能是：near"
 inline QString GoneWithNear(const QString &near) {
   return QStringLiteral("已失效，新原文可能是：") + near;
@@ -93,6 +110,16 @@ inline QString OpenJarTitle() { return QStringLiteral("选择构建 jar"); }
 inline QString SavePackTitle() { return QStringLiteral("保存语言包"); }
 inline QString ImportTitle() { return QStringLiteral("导入译文"); }
 inline QString ExportTitle() { return QStringLiteral("导出"); }
+inline QString ExchangeFilter() {
+  return QStringLiteral("ParaTranz (*.json);;CSV (*.csv);;XLIFF (*.xlf *.xliff);;PO (*.po)");
+}
+// "已导入 N 条译文，M 条未翻译的没有导入"
+inline QString Imported(qsizetype entries, qsizetype untranslated) {
+  return QStringLiteral("已导入 %1 条译文，%2 条未翻译的没有导入")
+      .arg(QString::number(entries), QString::number(untranslated));
+}
+// "已导出到 path"
+inline QString Exported(const QString &path) { return QStringLiteral("已导出到 ") + path; }
 inline QString PackFilter() { return QStringLiteral("语言包 (*.ini);;所有文件 (*)"); }
 inline QString JarFilter() { return QStringLiteral("jar 文件 (*.jar *.zip)"); }
 

@@ -1,6 +1,7 @@
 // The pack window: layout, actions, the run on a worker thread, saving, import and export.
 #include "packwindow/pack_window.h"
 
+#include "exchange/exchange.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
 #include "model/texts.h"
@@ -91,6 +92,7 @@ PackWindow::PackWindow(PackDialogs &dialogs, QWidget *parent)
   connect(undo_, &QUndoStack::cleanChanged, this, &PackWindow::updateTitle);
   connect(undo_, &QUndoStack::indexChanged, this, &PackWindow::updateTitle);
   connect(entries_, &EntriesModel::countsChanged, this, &PackWindow::updateCounts);
+  entries_->setProblemCheck(CheckEntry);
   buildActions();
   buildLayout();
   setAcceptDrops(true);
@@ -207,6 +209,10 @@ void PackWindow::buildLayout() {
   problemBox->addItem(packtext::AllEntries(), int(TableFilter::ProblemFilter::Any));
   problemBox->addItem(packtext::WithProblems(), int(TableFilter::ProblemFilter::With));
   problemBox->addItem(packtext::WithoutProblems(), int(TableFilter::ProblemFilter::Without));
+  for (const EntryProblem &kind : ProblemKinds()) {
+    problemBox->addItem(packtext::ProblemName(kind.code), kind.code);
+    problemBox->setItemData(problemBox->count() - 1, kind.explanation, Qt::ToolTipRole);
+  }
   searchBox = new QLineEdit(central);
   searchBox->setPlaceholderText(packtext::SearchPrompt());
   searchBox->setClearButtonEnabled(true);
@@ -554,9 +560,76 @@ void PackWindow::adoptNear() {
 
 // ---- import and export
 
-void PackWindow::importFile() {}
+void PackWindow::importFile() {
+  if (isRunning())
+    return;
+  const std::optional<QString> path =
+      dialogs_.chooseOpenFile(this, packtext::ImportTitle(), packtext::ExchangeFilter());
+  if (!path)
+    return;
+  guarded([&] {
+    const ImportedEntries imported = ReadExchangeFile(ToNativePath(*path));
+    QHash<QString, int> entryRows, workRows;
+    for (int row = 0; row < entries_->rows().size(); ++row)
+      entryRows.insert(EntryKey(entries_->rows()[row].section, entries_->rows()[row].original),
+                       row);
+    for (int row = 0; row < worklist_->rows().size(); ++row)
+      workRows.insert(EntryKey(worklist_->rows()[row].section, worklist_->rows()[row].text), row);
+    // One step on the undo stack for the whole file.
+    undo_->beginMacro(packtext::ImportAction());
+    for (const PackEntry &entry : imported.entries) {
+      const QString key = EntryKey(entry.section, entry.key);
+      if (const auto found = entryRows.constFind(key); found != entryRows.cend()) {
+        entries_->setData(entries_->index(*found, EntriesModel::TranslationColumn), entry.value,
+                          Qt::EditRole);
+      } else if (const auto work = workRows.constFind(key); work != workRows.cend()) {
+        worklist_->setData(worklist_->index(*work, WorklistModel::TranslationColumn), entry.value,
+                           Qt::EditRole);
+        entryRows.insert(key, worklist_->rows()[*work].entry);
+      } else {
+        entries_->appendEntry(
+            {entry.section, entry.key, entry.value, EntryStatus::Unchecked, {}, {}, {}});
+        entryRows.insert(key, int(entries_->rows().size()) - 1);
+      }
+    }
+    undo_->endMacro();
+    setStatus(packtext::Imported(imported.entries.size(), imported.untranslated));
+  });
+}
 
-void PackWindow::exportFile() {}
+void PackWindow::exportFile() {
+  if (isRunning())
+    return;
+  QString proposed = savePath_.isEmpty() && packPath_ ? DisplayPath(*packPath_) : savePath_;
+  if (proposed.isEmpty())
+    proposed = QDir::home().filePath(packtext::NewPackName());
+  proposed = QFileInfo(proposed).path() + u'/' + QFileInfo(proposed).completeBaseName() +
+             QStringLiteral(".json");
+  std::optional<QString> path =
+      dialogs_.chooseSaveFile(this, packtext::ExportTitle(), packtext::ExchangeFilter(), proposed);
+  if (!path)
+    return;
+  *path = WithSuffix(*path, QStringLiteral(".json"));
+  // What a save would write, then the build's new texts untranslated, for the platform to fill.
+  QList<PackEntry> out;
+  for (const TTextRow &row : CarryEntries(entries_->rows()).rows)
+    out.append({row.ClassFileName, row.TextOne, row.TextTwo});
+  for (const WorkRow &work : worklist_->rows())
+    if (work.entry < 0 && work.readable)
+      out.append({work.section, work.text, QString()});
+  if (out.isEmpty()) {
+    dialogs_.notice(this, packtext::NothingToSave());
+    return;
+  }
+  if (QFileInfo::exists(*path) && !dialogs_.askOverwrite(this, text::OverwriteQuestion())) {
+    setStatus(text::SaveDeclined());
+    return;
+  }
+  guarded([&] {
+    WriteExchangeFile(ToNativePath(*path), out);
+    setStatus(packtext::Exported(*path));
+  });
+}
 
 // ---- closing and drops
 

@@ -94,7 +94,7 @@ TEST_F(TablesTest, FilterSortsByAColumnAndBackToPackOrder) {
 
 TEST_F(TablesTest, EveryEditIsUndoneAndRedoneWithItsProblems) {
   const QModelIndex problems = entries.index(1, EntriesModel::ProblemsColumn);
-  EXPECT_EQ(problems.data().toString(), "format");
+  EXPECT_EQ(problems.data().toString(), "格式符");
   EXPECT_EQ(entries.index(1, EntriesModel::TranslationColumn).data(Qt::ToolTipRole), "占位符丢失");
   EXPECT_TRUE(entries.index(1, 0).data(Qt::BackgroundRole).isValid());
 
@@ -108,7 +108,7 @@ TEST_F(TablesTest, EveryEditIsUndoneAndRedoneWithItsProblems) {
   EXPECT_EQ(entries.rows()[0].translation, "石头");
   undo.undo();
   EXPECT_EQ(entries.rows()[1].translation, "有");
-  EXPECT_EQ(problems.data().toString(), "format");
+  EXPECT_EQ(problems.data().toString(), "格式符");
   EXPECT_TRUE(undo.isClean());
   undo.redo();
   EXPECT_EQ(entries.rows()[1].translation, "有%s");
