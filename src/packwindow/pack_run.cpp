@@ -12,7 +12,7 @@ QList<EntryRow> EntriesOf(const QList<PackEntry> &read) {
   QList<EntryRow> entries;
   entries.reserve(read.size());
   for (const PackEntry &entry : read)
-    entries.append({entry.section, entry.key, entry.value, EntryStatus::Unchecked, {}, {}, {}});
+    entries.append({entry.section, entry.key, entry.value, RowStatus::Unchecked, {}, {}, {}});
   return entries;
 }
 

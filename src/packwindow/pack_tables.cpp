@@ -17,15 +17,15 @@ const QColor kProblemBackground(255, 226, 196);
 
 } // namespace
 
-QString EntriesModel::statusName(EntryStatus status) {
+QString EntriesModel::statusName(RowStatus status) {
   switch (status) {
-  case EntryStatus::Applies:
+  case RowStatus::Applies:
     return packtext::Applies();
-  case EntryStatus::Moved:
+  case RowStatus::Moved:
     return packtext::Moved();
-  case EntryStatus::Gone:
+  case RowStatus::Gone:
     return packtext::Gone();
-  case EntryStatus::Unchecked:
+  case RowStatus::Unchecked:
     break;
   }
   return packtext::Unchecked();
@@ -36,15 +36,15 @@ namespace {
 QString StatusDetail(const EntryRow &entry) {
   QStringList names;
   switch (entry.status) {
-  case EntryStatus::Moved:
+  case RowStatus::Moved:
     for (const QString &file : entry.classes)
       names.append(SectionOfClassFile(file));
     return packtext::MovedTo(names.join(QStringLiteral("、")));
-  case EntryStatus::Gone:
+  case RowStatus::Gone:
     return entry.near.isEmpty() ? packtext::Gone() : packtext::GoneWithNear(entry.near);
-  case EntryStatus::Applies:
+  case RowStatus::Applies:
     return entry.classes.join(u'\n');
-  case EntryStatus::Unchecked:
+  case RowStatus::Unchecked:
     break;
   }
   return packtext::Unchecked();
@@ -112,7 +112,7 @@ public:
     EntryRow entry = before_;
     entry.original = entry.near;
     entry.near.clear();
-    entry.status = EntryStatus::Applies;
+    entry.status = RowStatus::Applies;
     model_->replaceRow(row_, std::move(entry));
   }
   void undo() override { model_->replaceRow(row_, before_); }
@@ -142,7 +142,7 @@ public:
     entry.section = work.section;
     entry.original = work.text;
     entry.translation = after_;
-    entry.status = EntryStatus::Applies;
+    entry.status = RowStatus::Applies;
     entry.classes = {work.classFile};
     entries_->append(std::move(entry));
     work_->link(row_, int(entries_->rows().size() - 1));
@@ -229,7 +229,7 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
     case TranslationColumn:
       return VisibleBreaks(entry.translation);
     case StatusColumn:
-      return entry.status == EntryStatus::Gone && !entry.near.isEmpty()
+      return entry.status == RowStatus::Gone && !entry.near.isEmpty()
                  ? packtext::GoneWithNear(VisibleBreaks(entry.near))
                  : statusName(entry.status);
     case ProblemsColumn:
@@ -259,7 +259,7 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
     return Codes(entry.problems);
   case TodoRole:
     return entry.translation.isEmpty() || !entry.problems.isEmpty() ||
-           (entry.status == EntryStatus::Gone && !entry.near.isEmpty());
+           (entry.status == RowStatus::Gone && !entry.near.isEmpty());
   case ReadableRole:
     return true;
   }
@@ -358,7 +358,7 @@ void EntriesModel::appendEntry(EntryRow entry) {
 }
 
 bool EntriesModel::adoptNear(int row) {
-  if (row < 0 || row >= rows_.size() || rows_[row].status != EntryStatus::Gone ||
+  if (row < 0 || row >= rows_.size() || rows_[row].status != RowStatus::Gone ||
       rows_[row].near.isEmpty())
     return false;
   undo_->push(new AdoptNearCommand(this, row));
@@ -422,7 +422,7 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
       return entries_->data(entries_->index(work.entry, 0), Qt::BackgroundRole);
     return {};
   case StatusRole:
-    return int(EntryStatus::Unchecked);
+    return int(RowStatus::Unchecked);
   case ProblemCodesRole:
     return work.entry >= 0 ? entries_->data(entries_->index(work.entry, 0), ProblemCodesRole)
                            : QStringList();
@@ -486,7 +486,7 @@ TableFilter::TableFilter(QObject *parent) : QSortFilterProxyModel(parent) {
   setSortLocaleAware(true);
 }
 
-void TableFilter::setStatus(std::optional<EntryStatus> status) {
+void TableFilter::setStatus(std::optional<RowStatus> status) {
   status_ = status;
   invalidateFilter();
 }
@@ -543,11 +543,11 @@ CarriedRows CarryEntries(const QList<EntryRow> &entries) {
         {QString::number(carried.rows.size() + 1), section, entry.original, entry.translation});
   };
   for (const EntryRow &entry : entries) {
-    if (entry.status == EntryStatus::Gone) {
+    if (entry.status == RowStatus::Gone) {
       ++carried.gone;
     } else if (entry.translation.isEmpty()) {
       ++carried.untranslated;
-    } else if (entry.status == EntryStatus::Moved) {
+    } else if (entry.status == RowStatus::Moved) {
       for (const QString &file : entry.classes)
         add(SectionOfClassFile(file), entry);
     } else {

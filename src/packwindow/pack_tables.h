@@ -16,7 +16,7 @@ class QUndoStack;
 namespace brenvik {
 
 // Where an entry's original text stands in the build it was checked against.
-enum class EntryStatus { Unchecked, Applies, Moved, Gone };
+enum class RowStatus { Unchecked, Applies, Moved, Gone };
 
 // A fault a translation would bring into the game: a short code and its explanation.
 struct EntryProblem {
@@ -41,7 +41,7 @@ struct EntryRow {
   QString section;     // the class file name the entry is filed under
   QString original;    // the key: the text as the build holds it
   QString translation; // the value
-  EntryStatus status = EntryStatus::Unchecked;
+  RowStatus status = RowStatus::Unchecked;
   QStringList classes; // applies, moved: the class files that hold the original, as listed
   QString near;        // gone: the likely new wording, or empty
   QList<EntryProblem> problems;
@@ -59,7 +59,7 @@ struct WorkRow {
 
 // Roles every table of the window answers on each row, whatever the column.
 enum PackRole {
-  StatusRole = Qt::UserRole + 1, // int(EntryStatus); worklist rows: Unchecked
+  StatusRole = Qt::UserRole + 1, // int(RowStatus); worklist rows: Unchecked
   ProblemCodesRole,              // QStringList of the row's problem codes
   TodoRole,                      // bool: the row still wants the translator's work
   ReadableRole,                  // bool: a player likely reads the text
@@ -105,9 +105,9 @@ public:
   bool adoptNear(int row);
 
   // The status as the status column names it.
-  static QString statusName(EntryStatus status);
+  static QString statusName(RowStatus status);
 
-  // The number of rows of each status, indexed by int(EntryStatus).
+  // The number of rows of each status, indexed by int(RowStatus).
   std::array<qsizetype, 4> statusCounts() const;
 
 signals:
@@ -162,7 +162,7 @@ public:
 
   explicit TableFilter(QObject *parent = nullptr);
 
-  void setStatus(std::optional<EntryStatus> status);
+  void setStatus(std::optional<RowStatus> status);
   // `code` is used with ProblemFilter::Code only.
   void setProblem(ProblemFilter filter, const QString &code = {});
   void setReadableOnly(bool readableOnly);
@@ -172,7 +172,7 @@ protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
-  std::optional<EntryStatus> status_;
+  std::optional<RowStatus> status_;
   ProblemFilter problem_ = ProblemFilter::Any;
   QString code_;
   bool readableOnly_ = false;

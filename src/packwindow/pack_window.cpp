@@ -202,8 +202,8 @@ void PackWindow::buildLayout() {
   auto *filters = new QHBoxLayout;
   statusBox = new QComboBox(central);
   statusBox->addItem(packtext::AllStatuses(), -1);
-  for (EntryStatus status :
-       {EntryStatus::Applies, EntryStatus::Moved, EntryStatus::Gone, EntryStatus::Unchecked})
+  for (RowStatus status :
+       {RowStatus::Applies, RowStatus::Moved, RowStatus::Gone, RowStatus::Unchecked})
     statusBox->addItem(EntriesModel::statusName(status), int(status));
   problemBox = new QComboBox(central);
   problemBox->addItem(packtext::AllEntries(), int(TableFilter::ProblemFilter::Any));
@@ -281,7 +281,7 @@ void PackWindow::buildLayout() {
 
 void PackWindow::applyStatusFilter() {
   const int status = statusBox->currentData().toInt();
-  entryFilter_->setStatus(status < 0 ? std::nullopt : std::optional(EntryStatus(status)));
+  entryFilter_->setStatus(status < 0 ? std::nullopt : std::optional(RowStatus(status)));
 }
 
 void PackWindow::applyProblemFilter() {
@@ -588,7 +588,7 @@ void PackWindow::importFile() {
         entryRows.insert(key, worklist_->rows()[*work].entry);
       } else {
         entries_->appendEntry(
-            {entry.section, entry.key, entry.value, EntryStatus::Unchecked, {}, {}, {}});
+            {entry.section, entry.key, entry.value, RowStatus::Unchecked, {}, {}, {}});
         entryRows.insert(key, int(entries_->rows().size()) - 1);
       }
     }

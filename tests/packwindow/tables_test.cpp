@@ -15,8 +15,7 @@ QList<EntryProblem> LosesPlaceholder(const QString &original, const QString &tra
 }
 
 EntryRow Entry(const QString &section, const QString &original, const QString &translation,
-               EntryStatus status = EntryStatus::Applies, QStringList classes = {},
-               QString near = {}) {
+               RowStatus status = RowStatus::Applies, QStringList classes = {}, QString near = {}) {
   return {section, original, translation, status, std::move(classes), std::move(near), {}};
 }
 
@@ -34,8 +33,8 @@ protected:
     entries.reset({
         Entry("A.class", "Stone", "石头"),
         Entry("A.class", "Has %s", "有"), // loses its placeholder
-        Entry("B.class", "Dirt", "泥土", EntryStatus::Moved, {"x/C.class", "y/D.class"}),
-        Entry("B.class", "Old text", "旧文本", EntryStatus::Gone, {}, "New text"),
+        Entry("B.class", "Dirt", "泥土", RowStatus::Moved, {"x/C.class", "y/D.class"}),
+        Entry("B.class", "Old text", "旧文本", RowStatus::Gone, {}, "New text"),
         Entry("B.class", "Sword", ""),
     });
   }
@@ -52,7 +51,7 @@ TEST_F(TablesTest, FilterKeepsTheRowsOfItsStatusProblemAndSearch) {
   using Problem = TableFilter::ProblemFilter;
   struct Case {
     const char *name;
-    std::optional<EntryStatus> status;
+    std::optional<RowStatus> status;
     Problem problem;
     QString code;
     QString search;
@@ -60,15 +59,15 @@ TEST_F(TablesTest, FilterKeepsTheRowsOfItsStatusProblemAndSearch) {
   };
   const Case cases[] = {
       {"everything", {}, Problem::Any, {}, {}, {"Stone", "Has %s", "Dirt", "Old text", "Sword"}},
-      {"applies", EntryStatus::Applies, Problem::Any, {}, {}, {"Stone", "Has %s", "Sword"}},
-      {"gone", EntryStatus::Gone, Problem::Any, {}, {}, {"Old text"}},
+      {"applies", RowStatus::Applies, Problem::Any, {}, {}, {"Stone", "Has %s", "Sword"}},
+      {"gone", RowStatus::Gone, Problem::Any, {}, {}, {"Old text"}},
       {"with problems", {}, Problem::With, {}, {}, {"Has %s"}},
       {"without problems", {}, Problem::Without, {}, {}, {"Stone", "Dirt", "Old text", "Sword"}},
       {"one code", {}, Problem::Code, "format", {}, {"Has %s"}},
       {"another code", {}, Problem::Code, "colour", {}, {}},
       {"search in originals, any case", {}, Problem::Any, {}, "STONE", {"Stone"}},
       {"search in translations", {}, Problem::Any, {}, "泥", {"Dirt"}},
-      {"search and status", EntryStatus::Moved, Problem::Any, {}, "t", {"Dirt"}},
+      {"search and status", RowStatus::Moved, Problem::Any, {}, "t", {"Dirt"}},
       {"search finds nothing", {}, Problem::Any, {}, "zzz", {}},
   };
   for (const Case &c : cases) {
@@ -133,14 +132,14 @@ TEST_F(TablesTest, AdoptingTheNearTextMakesAGoneEntryApplyUntilUndone) {
   EXPECT_FALSE(entries.adoptNear(0)); // applies already
   EXPECT_TRUE(entries.adoptNear(3));
   EXPECT_EQ(entries.rows()[3].original, "New text");
-  EXPECT_EQ(entries.rows()[3].status, EntryStatus::Applies);
+  EXPECT_EQ(entries.rows()[3].status, RowStatus::Applies);
   EXPECT_EQ(entries.rows()[3].translation, "旧文本");
-  EXPECT_EQ(entries.statusCounts()[int(EntryStatus::Gone)], 0);
+  EXPECT_EQ(entries.statusCounts()[int(RowStatus::Gone)], 0);
   undo.undo();
   EXPECT_EQ(entries.rows()[3].original, "Old text");
-  EXPECT_EQ(entries.rows()[3].status, EntryStatus::Gone);
+  EXPECT_EQ(entries.rows()[3].status, RowStatus::Gone);
   EXPECT_EQ(entries.rows()[3].near, "New text");
-  EXPECT_EQ(entries.statusCounts()[int(EntryStatus::Gone)], 1);
+  EXPECT_EQ(entries.statusCounts()[int(RowStatus::Gone)], 1);
 }
 
 TEST_F(TablesTest, AWorklistTranslationBecomesAnEntryOfItsClassFile) {
@@ -157,7 +156,7 @@ TEST_F(TablesTest, AWorklistTranslationBecomesAnEntryOfItsClassFile) {
   EXPECT_EQ(added.section, "Gui.class");
   EXPECT_EQ(added.original, "Open %s");
   EXPECT_EQ(added.translation, "打开");
-  EXPECT_EQ(added.status, EntryStatus::Applies);
+  EXPECT_EQ(added.status, RowStatus::Applies);
   EXPECT_EQ(added.classes, QStringList{"mod.jar!/net/x/Gui.class"});
   EXPECT_FALSE(work.index(0, 0).data(TodoRole).toBool());
   EXPECT_EQ(work.index(0, 0).data(ProblemCodesRole).toStringList(), QStringList{"format"});
@@ -197,10 +196,10 @@ TEST_F(TablesTest, WorklistFilterShowsPlayerTextsUnlessAllAreAsked) {
 TEST(CarryEntries, WritesWhatAppliesUnderItsSectionAndMovedUnderEachNewClassFile) {
   const CarriedRows carried = CarryEntries({
       Entry("A.class", "Stone", "石头"),
-      Entry("A.class", "Dirt", "泥土", EntryStatus::Moved, {"m.jar!/p/B.class", "q/C.class"}),
-      Entry("A.class", "Old", "旧", EntryStatus::Gone, {}, "New"),
+      Entry("A.class", "Dirt", "泥土", RowStatus::Moved, {"m.jar!/p/B.class", "q/C.class"}),
+      Entry("A.class", "Old", "旧", RowStatus::Gone, {}, "New"),
       Entry("A.class", "Sword", ""),
-      Entry("Z.class", "Kept", "保留", EntryStatus::Unchecked),
+      Entry("Z.class", "Kept", "保留", RowStatus::Unchecked),
   });
   QStringList lines;
   for (const TTextRow &row : carried.rows)
