@@ -87,19 +87,34 @@ private:
   QString before_, after_;
 };
 
-class AppendEntryCommand final : public QUndoCommand {
+// Entries appended at once, some of them translations of worklist rows.
+class AddEntriesCommand final : public QUndoCommand {
 public:
-  AppendEntryCommand(EntriesModel *model, EntryRow entry)
-      : model_(model), entry_(std::move(entry)) {
-    setText(packtext::TranslationColumn());
+  AddEntriesCommand(EntriesModel *entries, WorklistModel *work, QList<EntryRow> added,
+                    QList<int> workRows)
+      : entries_(entries), work_(work), added_(std::move(added)), workRows_(std::move(workRows)) {
+    setText(packtext::ImportAction());
   }
-  void redo() override { model_->append(entry_); }
-  // Commands are undone newest first, so the entry this one added is still the last.
-  void undo() override { model_->removeLast(); }
+  void redo() override {
+    const int first = int(entries_->rows().size());
+    entries_->append(added_);
+    for (int i = 0; i < workRows_.size(); ++i)
+      if (workRows_[i] >= 0)
+        work_->link(workRows_[i], first + i);
+  }
+  // Commands are undone newest first, so the entries this one added are still the last.
+  void undo() override {
+    for (int row : workRows_)
+      if (row >= 0)
+        work_->link(row, -1);
+    entries_->removeLast(added_.size());
+  }
 
 private:
-  EntriesModel *model_;
-  EntryRow entry_;
+  EntriesModel *entries_;
+  WorklistModel *work_;
+  QList<EntryRow> added_;
+  QList<int> workRows_;
 };
 
 class AdoptNearCommand final : public QUndoCommand {
@@ -144,14 +159,14 @@ public:
     entry.translation = after_;
     entry.status = RowStatus::Applies;
     entry.classes = {work.classFile};
-    entries_->append(std::move(entry));
+    entries_->append({std::move(entry)});
     work_->link(row_, int(entries_->rows().size() - 1));
   }
   void undo() override {
     if (added_) {
       // Commands are undone newest first, so the entry this one added is still the last.
       work_->link(row_, -1);
-      entries_->removeLast();
+      entries_->removeLast(1);
       added_ = false;
       return;
     }
@@ -338,23 +353,24 @@ void EntriesModel::replaceRow(int row, EntryRow entry) {
   emit countsChanged();
 }
 
-void EntriesModel::append(EntryRow entry) {
-  recheck(entry);
-  beginInsertRows({}, int(rows_.size()), int(rows_.size()));
-  rows_.append(std::move(entry));
+void EntriesModel::append(QList<EntryRow> more) {
+  if (more.isEmpty())
+    return;
+  for (EntryRow &entry : more)
+    recheck(entry);
+  beginInsertRows({}, int(rows_.size()), int(rows_.size() + more.size()) - 1);
+  rows_.append(std::move(more));
   endInsertRows();
   emit countsChanged();
 }
 
-void EntriesModel::removeLast() {
-  beginRemoveRows({}, int(rows_.size()) - 1, int(rows_.size()) - 1);
-  rows_.removeLast();
+void EntriesModel::removeLast(qsizetype count) {
+  if (count <= 0)
+    return;
+  beginRemoveRows({}, int(rows_.size() - count), int(rows_.size()) - 1);
+  rows_.resize(rows_.size() - count);
   endRemoveRows();
   emit countsChanged();
-}
-
-void EntriesModel::appendEntry(EntryRow entry) {
-  undo_->push(new AppendEntryCommand(this, std::move(entry)));
 }
 
 bool EntriesModel::adoptNear(int row) {
@@ -471,6 +487,11 @@ void WorklistModel::reset(QList<WorkRow> rows) {
   beginResetModel();
   rows_ = std::move(rows);
   endResetModel();
+}
+
+void WorklistModel::addEntries(QList<EntryRow> added, QList<int> workRows) {
+  if (!added.isEmpty())
+    undo_->push(new AddEntriesCommand(entries_, this, std::move(added), std::move(workRows)));
 }
 
 void WorklistModel::link(int row, int entry) {

@@ -93,12 +93,10 @@ public:
   void setTranslation(int row, const QString &translation);
   // Replaces a row whole, problems worked out again (the commands' own step).
   void replaceRow(int row, EntryRow entry);
-  // Appends and removes the last row (the commands' own steps).
-  void append(EntryRow entry);
-  void removeLast();
-
-  // Pushes the command that appends `entry`.
-  void appendEntry(EntryRow entry);
+  // Appends rows and removes the last `count` (the commands' own steps), in one change of the
+  // table each, so that a large import costs one update of the views.
+  void append(QList<EntryRow> more);
+  void removeLast(qsizetype count);
 
   // Pushes the command that takes a gone entry's near text as its new original: the entry then
   // applies. False when the row has no near text.
@@ -141,6 +139,10 @@ public:
 
   void reset(QList<WorkRow> rows);
   const QList<WorkRow> &rows() const { return rows_; }
+
+  // Pushes one command that appends `added` to the entries; where `workRows[i]` is a row of
+  // this table (not -1), entry i is that row's translation.
+  void addEntries(QList<EntryRow> added, QList<int> workRows);
 
   // Links a row to the entry its translation went to (-1: none); the commands' own step.
   void link(int row, int entry);

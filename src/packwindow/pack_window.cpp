@@ -457,6 +457,13 @@ void PackWindow::finishRun() {
     editsBeforeRun_ = keptEdits;
     entries_->reset(std::move(result.entries));
     worklist_->reset(std::move(result.worklist));
+    // Names and statuses fit their columns, up to a quarter of the table each.
+    for (auto [view, column] : {std::pair{entryView, int(EntriesModel::SectionColumn)},
+                                {entryView, int(EntriesModel::StatusColumn)},
+                                {workView, int(WorklistModel::ClassColumn)}}) {
+      view->resizeColumnToContents(column);
+      view->setColumnWidth(column, std::min(view->columnWidth(column), view->width() / 4));
+    }
     packEdit->setText(packPath_ ? DisplayPath(*packPath_) : packtext::NewPackName());
     buildEdit->setText(buildPath_ ? DisplayPath(*buildPath_) : packtext::NoBuild());
     QStringList notes;
@@ -575,23 +582,34 @@ void PackWindow::importFile() {
                        row);
     for (int row = 0; row < worklist_->rows().size(); ++row)
       workRows.insert(EntryKey(worklist_->rows()[row].section, worklist_->rows()[row].text), row);
-    // One step on the undo stack for the whole file.
+    // One step on the undo stack for the whole file; new entries are added in one go.
+    QList<EntryRow> added;
+    QList<int> addedWork;
     undo_->beginMacro(packtext::ImportAction());
     for (const PackEntry &entry : imported.entries) {
       const QString key = EntryKey(entry.section, entry.key);
       if (const auto found = entryRows.constFind(key); found != entryRows.cend()) {
-        entries_->setData(entries_->index(*found, EntriesModel::TranslationColumn), entry.value,
-                          Qt::EditRole);
-      } else if (const auto work = workRows.constFind(key); work != workRows.cend()) {
-        worklist_->setData(worklist_->index(*work, WorklistModel::TranslationColumn), entry.value,
-                           Qt::EditRole);
-        entryRows.insert(key, worklist_->rows()[*work].entry);
-      } else {
-        entries_->appendEntry(
-            {entry.section, entry.key, entry.value, RowStatus::Unchecked, {}, {}, {}});
-        entryRows.insert(key, int(entries_->rows().size()) - 1);
+        if (*found < entries_->rows().size())
+          entries_->setData(entries_->index(*found, EntriesModel::TranslationColumn), entry.value,
+                            Qt::EditRole);
+        else
+          added[*found - entries_->rows().size()].translation = entry.value;
+        continue;
       }
+      // A worklist row with a translation has its entry, found above.
+      const auto work = workRows.constFind(key);
+      EntryRow row{entry.section, entry.key, entry.value, RowStatus::Unchecked, {}, {}, {}};
+      if (work != workRows.cend()) {
+        // A text of the build's worklist: it applies in its class file.
+        row.section = worklist_->rows()[*work].section;
+        row.status = RowStatus::Applies;
+        row.classes = {worklist_->rows()[*work].classFile};
+      }
+      entryRows.insert(key, int(entries_->rows().size() + added.size()));
+      added.append(std::move(row));
+      addedWork.append(work != workRows.cend() ? *work : -1);
     }
+    worklist_->addEntries(std::move(added), std::move(addedWork));
     undo_->endMacro();
     setStatus(packtext::Imported(imported.entries.size(), imported.untranslated));
   });

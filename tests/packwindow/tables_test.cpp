@@ -180,6 +180,20 @@ TEST_F(TablesTest, AWorklistTranslationBecomesAnEntryOfItsClassFile) {
   EXPECT_EQ(work.index(0, WorklistModel::TranslationColumn).data().toString(), "打开");
 }
 
+TEST_F(TablesTest, EntriesAddedAtOnceTranslateTheirWorklistRowsUntilUndone) {
+  WorklistModel work(&entries, &undo);
+  work.reset({{"A.class", "A.class", "Hello", false, true, -1},
+              {"A.class", "A.class", "Bye", false, true, -1}});
+  work.addEntries({Entry("A.class", "Bye", "再见"), Entry("Z.class", "Other", "别的")}, {1, -1});
+  EXPECT_EQ(Column(entries, EntriesModel::OriginalColumn).mid(5), QStringList({"Bye", "Other"}));
+  EXPECT_EQ(Column(work, WorklistModel::TranslationColumn), QStringList({"", "再见"}));
+  undo.undo();
+  EXPECT_EQ(entries.rowCount(), 5);
+  EXPECT_EQ(Column(work, WorklistModel::TranslationColumn), QStringList({"", ""}));
+  undo.redo();
+  EXPECT_EQ(Column(work, WorklistModel::TranslationColumn), QStringList({"", "再见"}));
+}
+
 TEST_F(TablesTest, WorklistFilterShowsPlayerTextsUnlessAllAreAsked) {
   WorklistModel work(&entries, &undo);
   work.reset({{"A.class", "A.class", "Hello", false, true, -1},
