@@ -23,7 +23,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
     if (observer.status)
       observer.status(status);
   };
-  auto stopped = [&observer] { return observer.stopRequested && observer.stopRequested(); };
+  auto stopped = [&observer] { return observer.stop && observer.stop->load(); };
 
   PackRunResult result;
   if (input.packPath) {

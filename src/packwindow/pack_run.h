@@ -24,8 +24,8 @@ struct PackRunObserver {
   std::function<void(const QString &status)> status;
   // `done` of `total` steps; total 0: no measure yet.
   std::function<void(qsizetype done, qsizetype total)> progress;
-  // Asked between steps; true ends the run early.
-  std::function<bool()> stopRequested;
+  // Set from any thread to end the run early.
+  const std::atomic<bool> *stop = nullptr;
 };
 
 struct PackRunResult {

@@ -389,7 +389,7 @@ void PackWindow::startRun(PackRunInput input, bool opensPack) {
       const std::lock_guard lock(run->mutex);
       run->progress = {done, total};
     };
-    observer.stopRequested = [&run] { return run->stop.load(); };
+    observer.stop = &run->stop;
     std::optional<QString> failure;
     try {
       PackRunResult result = RunPackCheck(input, observer);
