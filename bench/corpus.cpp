@@ -1,7 +1,7 @@
 // Loads the benchmark corpus, or makes a synthetic one when the data folder was never made.
 #include "corpus.h"
 
-#include "folders/listing.h"
+#include "build/build.h"
 #include "platform/files.h"
 
 #include <QFile>
@@ -87,7 +87,7 @@ const Corpus &ClassCorpus() {
   static const Corpus corpus = [] {
     Corpus c;
     const QString build = DataFolder() + QStringLiteral("/build1");
-    const FileList paths = ListClassFiles(QFile::encodeName(build));
+    const FileList paths = Build::Open(QFile::encodeName(build))->files();
     for (qsizetype i = 0; i < paths.size(); i += kStride)
       c.files.push_back(ReadWholeFile(paths[i]));
     c.source = build;

@@ -1,7 +1,7 @@
 // The folder-or-jar chooser: Qt's folder chooser, taught to take an archive file as well.
 #include "app/build_dialog.h"
 
-#include "folders/listing.h"
+#include "build/build.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -10,10 +10,7 @@
 
 namespace brenvik {
 
-bool IsArchiveName(const QString &name) {
-  return MatchesPattern(name, QStringLiteral("*.jar")) ||
-         MatchesPattern(name, QStringLiteral("*.zip"));
-}
+bool IsArchiveName(const QString &name) { return IsJarName(name); }
 
 bool IsModBuild(const QString &path) {
   const QFileInfo info(path);

@@ -7,8 +7,8 @@
 #include "compare/comparison_run.h"
 #include "extract/extraction_run.h"
 #include "langpack/langpack.h"
-#include "platform/error.h"
 #include "model/texts.h"
+#include "platform/error.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -394,9 +394,9 @@ void TForm1::Button_fenxiClick() {
   }
   classModel_->clear();
   // A range of 0 to 0 would show the busy animation, so an empty run keeps the old maximum.
-  if (!slot1_.files.isEmpty())
-    ProgressBar1->setMaximum(int(slot1_.files.size()));
-  startRun(RunKind::Comparison, [first = slot1_.files, second = slot2_.files](RunChannel &run) {
+  if (!slot1_.files().isEmpty())
+    ProgressBar1->setMaximum(int(slot1_.files().size()));
+  startRun(RunKind::Comparison, [first = slot1_.build, second = slot2_.build](RunChannel &run) {
     ComparisonObserver observer;
     observer.pairStarted = [&run](qsizetype index, qsizetype, const QString &status) {
       const std::lock_guard lock(run.mutex);

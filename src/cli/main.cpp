@@ -1,10 +1,10 @@
 // brenvik-cli: lists, compares, extracts and packs two builds of a mod without a window.
+#include "build/build.h"
 #include "cli/json_lines.h"
 #include "cli/problems.h"
 #include "compare/comparison_run.h"
 #include "extract/extraction_run.h"
 #include "extract/scanner.h"
-#include "folders/listing.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
 #include "model/texts.h"
@@ -96,23 +96,23 @@ QString Arg(const char *arg) { return QString::fromUtf8(arg); }
 // come before a comparison. Returns the notice that refuses, if any.
 std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const char *dir1,
                                 const char *dir2) {
-  first = InitialSlot(text::FirstFolderPrompt());
-  second = InitialSlot(text::SecondFolderPrompt());
   const NativePath folder1 = CleanFolderPath(dir1);
   const NativePath folder2 = CleanFolderPath(dir2);
-  // The two folders are listed at once, on two cores.
-  std::future<FileList> listing2 = std::async(std::launch::async, ListClassFiles, folder2);
-  FileList files1 = ListClassFiles(folder1);
-  FileList files2 = listing2.get();
-  if (auto notice = OpenListedFolder(first, folder1, std::move(files1), nullptr))
+  // The two builds are listed at once, on two cores.
+  std::future<std::shared_ptr<const Build>> opening2 =
+      std::async(std::launch::async, Build::Open, folder2);
+  std::shared_ptr<const Build> build1 = Build::Open(folder1);
+  std::shared_ptr<const Build> build2 = opening2.get();
+  if (auto notice = OpenBuildInSlot(first, std::move(build1), nullptr))
     return notice;
-  if (auto notice = OpenListedFolder(second, folder2, std::move(files2), nullptr))
+  if (auto notice = OpenBuildInSlot(second, std::move(build2), nullptr))
     return notice;
   return ComparisonRefusal(first, second);
 }
 
 int List(Output &out, const char *dir) {
-  const FileList files = ListClassFiles(CleanFolderPath(dir));
+  const std::shared_ptr<const Build> build = Build::Open(CleanFolderPath(dir));
+  const FileList &files = build->files();
   if (files.isEmpty())
     return Refuse(text::NoClassFiles());
   for (const NativePath &path : files) {
@@ -148,14 +148,16 @@ int Diff(Output &out, const char *dir1, const char *dir2) {
     return Refuse(*notice);
   ComparisonObserver observer;
   observer.rowAdded = [&out](const TChangedClassRow &row) { AppendChangedRow(out, row); };
-  const ComparisonResult result = RunComparison(first.files, second.files, observer);
+  const ComparisonResult result = RunComparison(first.build, second.build, observer);
   out.flush();
   PrintLine(stderr, result.status);
   return kDone;
 }
 
-int Scan(Output &out, const char *file) {
-  VisitClassFileCandidates(NativePath(file), [&out](QByteArrayView cut) {
+int Scan(Output &out, const char *path) {
+  const std::shared_ptr<const Build> build = Build::OpenFile(NativePath(path));
+  const std::unique_ptr<ClassFile> file = build->size() > 0 ? build->open(0) : nullptr;
+  VisitClassFileCandidates(file.get(), [&out](QByteArrayView cut) {
     AppendJsonUtf8(out.buffer(), cut);
     out.buffer() += '\n';
     out.lineDone();
@@ -165,7 +167,7 @@ int Scan(Output &out, const char *file) {
 
 // Compare and extract; on a failure the rows found before it are printed, then it goes on up.
 ExtractionResult CompareAndExtract(Output &out, const FolderSlot &first, const FolderSlot &second) {
-  const ComparisonResult compared = RunComparison(first.files, second.files);
+  const ComparisonResult compared = RunComparison(first.build, second.build);
   TextTable found;
   ExtractionObserver observer;
   observer.rowAdded = [&found](const TTextRow &row) { found.append(row); };

@@ -2,17 +2,20 @@
 #include "compare/comparison_run.h"
 
 #include "compare/same_file.h"
-#include "platform/parallel.h"
 #include "model/texts.h"
+#include "platform/parallel.h"
 
 #include <exception>
 #include <vector>
 
 namespace brenvik {
 
-ComparisonResult RunComparison(const FileList &first, const FileList &second,
+ComparisonResult RunComparison(const std::shared_ptr<const Build> &firstBuild,
+                               const std::shared_ptr<const Build> &secondBuild,
                                const ComparisonObserver &observer) {
   ComparisonResult result;
+  const FileList &first = firstBuild->files();
+  const FileList &second = secondBuild->files();
   const qsizetype count = std::min(first.size(), second.size());
   const std::function<bool()> &stop = observer.stopRequested;
   // Pairs are compared on every core; their verdicts are taken in order, so the statuses and
@@ -33,8 +36,8 @@ ComparisonResult RunComparison(const FileList &first, const FileList &second,
         for (std::size_t k = 0; k < verdicts.size(); ++k) {
           const std::size_t i = batch * kBatch + k;
           try {
-            verdicts[k].same =
-                SameFileContent(first[i], second[i], CompareBlockSize, stop, &folders);
+            verdicts[k].same = SameContent(*firstBuild, *secondBuild, static_cast<qsizetype>(i),
+                                           CompareBlockSize, stop, &folders);
           } catch (...) {
             verdicts[k].error = std::current_exception();
             break; // the run ends at this pair
@@ -53,8 +56,13 @@ ComparisonResult RunComparison(const FileList &first, const FileList &second,
           if (verdicts[k].error)
             std::rethrow_exception(verdicts[k].error);
           if (!verdicts[k].same) {
-            result.rows.append(
-                {QString::number(result.rows.size() + 1), name, first[i], second[i]});
+            const auto index = static_cast<qsizetype>(i);
+            result.rows.append({QString::number(result.rows.size() + 1),
+                                name,
+                                first[i],
+                                second[i],
+                                {firstBuild, index},
+                                {secondBuild, index}});
             if (observer.rowAdded)
               observer.rowAdded(result.rows.last());
           }

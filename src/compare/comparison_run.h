@@ -1,6 +1,7 @@
 // The comparison run: pairs two file lists by position and collects the pairs that differ.
 #pragma once
 
+#include "build/build.h"
 #include "model/rows.h"
 
 #include <functional>
@@ -23,11 +24,13 @@ struct ComparisonResult {
   QString status;         // the closing status text of a completed run
 };
 
-// Compares entry i of `first` with entry i of `second` for every i, in order, and returns the
-// changed pairs numbered 1, 2, … in the order found. The lists must be of equal length (the
-// checks of ComparisonRefusal come first). Errors of SameFileContent leave the run; the rows
-// found before them have already been reported through `rowAdded`.
-ComparisonResult RunComparison(const FileList &first, const FileList &second,
+// Compares file i of `first` with file i of `second` for every i, in order, and returns the
+// changed pairs numbered 1, 2, … in the order found. The builds should hold equally many files
+// (the checks of ComparisonRefusal come first); the files past the shorter listing are not
+// compared. Errors of SameContent leave the run; the rows found before them have already been
+// reported through `rowAdded`.
+ComparisonResult RunComparison(const std::shared_ptr<const Build> &first,
+                               const std::shared_ptr<const Build> &second,
                                const ComparisonObserver &observer = {});
 
 } // namespace brenvik

@@ -1,7 +1,7 @@
-// Byte-exact comparison of two files.
+// Byte-exact comparison of two class files.
 #pragma once
 
-#include "platform/files.h"
+#include "build/build.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,18 +11,22 @@ namespace brenvik {
 // The block read from each file per pass when the caller passes 0: 64 MiB.
 inline constexpr std::int32_t CompareBlockSize = 67108864;
 
-// True when both paths name existing files (not folders) of equal size and equal bytes.
-// A missing first path is false without looking at the second. Files of different sizes are
-// settled without reading; reading stops at the first block that differs. Each buffer is the
-// block size or the file size, whichever is smaller. A file that changes length while it is
-// read counts as different. Throws OpenError for a file that exists but cannot be opened and
-// Error(kStreamReadError) for a read that fails. `stopRequested`, when given, is asked before
-// every block; a true answer abandons the comparison (the answer is then false). `folders`,
-// when given, opens the files and finds the jars (a run passes one, as it opens many files of a
-// few folders or jars).
+// True when file `i` of `first` and file `i` of `second` are both still there as files and
+// have equal sizes and equal bytes. A first file that is gone is false without looking at the
+// second. Files of different sizes are settled without reading, and two jar entries whose
+// declared CRC-32 values differ too; reading stops at the first block that differs. Each buffer is
+// the block size or the file size, whichever is smaller. A file that changes length while it
+// is read counts as different. Throws as Build::open and ClassFile::read. `stopRequested`,
+// when given, is asked before every block; a true answer abandons the comparison (the answer
+// is then false). `folders`, when given, opens files on disk (see Build::open).
+bool SameContent(const Build &first, const Build &second, qsizetype i,
+                 std::int32_t blockSize = CompareBlockSize,
+                 const std::function<bool()> &stopRequested = {}, FolderHandles *folders = nullptr);
+
+// SameContent of the two files that the paths name (see Build::OpenFile); a path that names no
+// file makes the pair different.
 bool SameFileContent(const NativePath &first, const NativePath &second,
                      std::int32_t blockSize = CompareBlockSize,
-                     const std::function<bool()> &stopRequested = {},
-                     FolderHandles *folders = nullptr);
+                     const std::function<bool()> &stopRequested = {});
 
 } // namespace brenvik

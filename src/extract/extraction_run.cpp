@@ -2,8 +2,8 @@
 #include "extract/extraction_run.h"
 
 #include "extract/scanner.h"
-#include "platform/parallel.h"
 #include "model/texts.h"
+#include "platform/parallel.h"
 
 namespace brenvik {
 
@@ -12,6 +12,16 @@ bool NeedsExchange(const QString &firstTextOne) {
     return false;
   return firstTextOne.front().unicode() >= 127 || firstTextOne.back().unicode() >= 127;
 }
+
+namespace {
+
+// The candidates of a row's file; none when it is gone since the comparison.
+CandidateCuts ScanRowFile(const BuildFile &file) {
+  const std::unique_ptr<ClassFile> opened = file.build->open(file.index);
+  return ScanClassFileCuts(opened.get());
+}
+
+} // namespace
 
 ExtractionResult RunExtraction(const ChangedClassTable &changed,
                                const ExtractionObserver &observer) {
@@ -22,8 +32,7 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
   const bool completed = ForEachInOrder<Lists>(
       static_cast<std::size_t>(changed.size()),
       [&](std::size_t r) {
-        return Lists(ScanClassFileCuts(changed[r].FirstFolderPath),
-                     ScanClassFileCuts(changed[r].SecondFolderPath));
+        return Lists(ScanRowFile(changed[r].First), ScanRowFile(changed[r].Second));
       },
       [&](std::size_t r, Lists &lists) {
         const auto &[first, second] = lists;

@@ -1,6 +1,7 @@
 // The extraction run: the differing string pairs of every changed class, oriented for the pack.
 #pragma once
 
+#include "build/build.h"
 #include "model/rows.h"
 
 #include <functional>
@@ -29,10 +30,11 @@ struct ExtractionResult {
 // is 127 or more. An empty text calls for none.
 bool NeedsExchange(const QString &firstTextOne);
 
-// Scans both files of every changed-class row, in table order; where both candidate lists are
-// equally long, every position whose strings differ becomes a row, numbered across the run.
-// Afterwards the two text columns are oriented by NeedsExchange on row 1. Errors of the scanner
-// leave the run; the rows found before them have already been reported through `rowAdded`.
+// Scans both files of every changed-class row (read through the row's builds), in table order;
+// where both candidate lists are equally long, every position whose strings differ becomes a row,
+// numbered across the run. Afterwards the two text columns are oriented by NeedsExchange on row 1.
+// Errors of the scanner leave the run; the rows found before them have already been reported
+// through `rowAdded`.
 ExtractionResult RunExtraction(const ChangedClassTable &changed,
                                const ExtractionObserver &observer = {});
 

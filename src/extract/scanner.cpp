@@ -373,16 +373,18 @@ void VisitStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
   }
 }
 
-template <typename Visit> void VisitFile(const NativePath &path, Visit &&visit) {
-  bool larger = false;
-  const QByteArray bytes = ReadWholeFile(path, kWholeScanLimit, &larger);
-  if (!larger) {
-    VisitBytes(bytes, visit);
-    return;
-  }
-  InputFile file(path);
+template <typename Visit> void StreamFile(ClassFile &file, Visit &&visit) {
   VisitStream([&file](char *to, std::int64_t n) { return file.readFull(to, n); },
               [&file] { file.rewind(); }, kScanChunk, visit);
+}
+
+template <typename Visit> void VisitFile(ClassFile *file, Visit &&visit) {
+  if (!file)
+    return;
+  if (file->size() <= kWholeScanLimit)
+    VisitBytes(ReadAll(*file), visit);
+  else
+    StreamFile(*file, visit);
 }
 
 } // namespace
@@ -402,9 +404,9 @@ QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &
   return list;
 }
 
-QStringList ScanClassFile(const NativePath &path) {
+QStringList ScanClassFile(ClassFile *file) {
   QStringList list;
-  VisitFile(path, Decoder{list});
+  VisitFile(file, Decoder{list});
   return list;
 }
 
@@ -414,11 +416,12 @@ QString CandidateCuts::text(qsizetype i) const {
   return QString(reinterpret_cast<const QChar *>(units), count);
 }
 
-CandidateCuts ScanClassFileCuts(const NativePath &path) {
+CandidateCuts ScanClassFileCuts(ClassFile *file) {
   CandidateCuts result;
-  bool larger = false;
-  result.storage_ = ReadWholeFile(path, kWholeScanLimit, &larger);
-  if (!larger) {
+  if (!file)
+    return result;
+  if (file->size() <= kWholeScanLimit) {
+    result.storage_ = ReadAll(*file);
     // The cuts point into the file's bytes, which the result keeps.
     const char *base = result.storage_.constData();
     VisitBytes(result.storage_, [&](QByteArrayView cut, bool) {
@@ -427,19 +430,16 @@ CandidateCuts ScanClassFileCuts(const NativePath &path) {
     return result;
   }
   // A streamed file's chunks do not stay: the cuts are copied, end to end.
-  InputFile file(path);
-  VisitStream([&file](char *to, std::int64_t n) { return file.readFull(to, n); },
-              [&file] { file.rewind(); }, kScanChunk,
-              [&](QByteArrayView cut, bool) {
-                result.cuts_.push_back({result.storage_.size(), cut.size()});
-                result.storage_.append(cut);
-              });
+  StreamFile(*file, [&](QByteArrayView cut, bool) {
+    result.cuts_.push_back({result.storage_.size(), cut.size()});
+    result.storage_.append(cut);
+  });
   return result;
 }
 
-void VisitClassFileCandidates(const NativePath &path,
+void VisitClassFileCandidates(ClassFile *file,
                               const std::function<void(QByteArrayView cut)> &visit) {
-  VisitFile(path, [&visit](QByteArrayView cut, bool) { visit(cut); });
+  VisitFile(file, [&visit](QByteArrayView cut, bool) { visit(cut); });
 }
 
 } // namespace brenvik

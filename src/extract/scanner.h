@@ -1,7 +1,7 @@
 // The class-file string scanner: the short UTF-8 constants of a file, in file order.
 #pragma once
 
-#include "platform/files.h"
+#include "build/build.h"
 
 #include <QByteArrayView>
 #include <QStringList>
@@ -46,12 +46,11 @@ inline constexpr std::int64_t kScanChunk = 2 * 1024 * 1024;
 // end); `rewind` starts the data over, since the signature must be found before the search.
 // Holds no more than about `chunkSize` bytes of the data at once.
 QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
-                       const std::function<void()> &rewind,
-                       std::int64_t chunkSize = kScanChunk);
+                       const std::function<void()> &rewind, std::int64_t chunkSize = kScanChunk);
 
-// ScanBytes over the whole content of the file at `path` (no candidates for a missing file).
-// A large file is streamed, so memory stays bounded whatever its size.
-QStringList ScanClassFile(const NativePath &path);
+// ScanBytes over the whole content of `file` (no candidates without a file). A large file is
+// streamed, so memory stays bounded whatever its size. Throws as ClassFile::read.
+QStringList ScanClassFile(ClassFile *file);
 
 // The candidates of a file as the bytes of their cuts, before decoding: what a caller needs that
 // compares candidates of two files (equal bytes decode to equal strings) and decodes only the
@@ -66,7 +65,7 @@ public:
   QString text(qsizetype i) const;
 
 private:
-  friend CandidateCuts ScanClassFileCuts(const NativePath &path);
+  friend CandidateCuts ScanClassFileCuts(ClassFile *file);
   struct Cut {
     qsizetype offset;
     qsizetype length;
@@ -76,12 +75,12 @@ private:
 };
 
 // The candidates of ScanClassFile, as cuts.
-CandidateCuts ScanClassFileCuts(const NativePath &path);
+CandidateCuts ScanClassFileCuts(ClassFile *file);
 
 // The candidates of ScanClassFile, handed to `visit` as the bytes of each cut, before
 // decoding (decoded, each gives the candidate's string): for callers that write candidates
 // out as UTF-8 and need no string of their own.
-void VisitClassFileCandidates(const NativePath &path,
+void VisitClassFileCandidates(ClassFile *file,
                               const std::function<void(QByteArrayView cut)> &visit);
 
 } // namespace brenvik

@@ -1,7 +1,6 @@
 // Folder slots: opening, the slot text and the checks before a comparison.
 #include "folders/slots.h"
 
-#include "folders/listing.h"
 #include "model/texts.h"
 
 #include <QList>
@@ -18,29 +17,34 @@ QString SlotText(qsizetype count, const QString &folder) {
   return QStringLiteral("【") + QString::number(count) + QStringLiteral("个】") + folder;
 }
 
-std::optional<QString> OpenFolder(FolderSlot &slot, const NativePath &folder, QString *status) {
-  return OpenListedFolder(slot, folder, ListClassFiles(folder), status);
+const FileList &FolderSlot::files() const {
+  static const FileList none;
+  return build ? build->files() : none;
 }
 
-std::optional<QString> OpenListedFolder(FolderSlot &slot, const NativePath &folder, FileList files,
-                                        QString *status) {
-  slot.files = std::move(files);
-  if (slot.files.isEmpty())
+std::optional<QString> OpenFolder(FolderSlot &slot, const NativePath &folder, QString *status) {
+  return OpenBuildInSlot(slot, Build::Open(folder), status);
+}
+
+std::optional<QString> OpenBuildInSlot(FolderSlot &slot, std::shared_ptr<const Build> build,
+                                       QString *status) {
+  if (build->size() == 0)
     return text::NoClassFiles();
-  const QString shown = DisplayPath(folder);
-  slot.text = SlotText(slot.files.size(), shown);
+  const QString shown = DisplayPath(build->path());
+  slot.text = SlotText(build->size(), shown);
   slot.enabled = true;
   if (status)
-    *status = text::FolderOpened(FolderName(shown), slot.files.size());
+    *status = text::FolderOpened(FolderName(shown), build->size());
+  slot.build = std::move(build);
   return std::nullopt;
 }
 
 std::optional<QString> ComparisonRefusal(const FolderSlot &first, const FolderSlot &second) {
-  if (!first.isOpened(text::FirstFolderPrompt()) || !second.isOpened(text::SecondFolderPrompt()))
+  if (!first.isOpened() || !second.isOpened())
     return text::OpenBothFolders();
-  if (first.text == second.text)
+  if (first.build->path() == second.build->path())
     return text::SameFolderTwice();
-  if (first.files.size() != second.files.size())
+  if (first.build->size() != second.build->size())
     return text::CountsDiffer();
   return std::nullopt;
 }

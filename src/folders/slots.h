@@ -1,21 +1,25 @@
 // The two folder slots and the opening of a folder into one of them.
 #pragma once
 
-#include "platform/files.h"
+#include "build/build.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace brenvik {
 
-// One folder slot: its displayed text, whether its edit box is enabled, and its file list.
+// One folder slot: the build opened in it, what its box shows and whether the box is enabled.
+// The build is the state; the text only shows it.
 struct FolderSlot {
-  QString text; // the prompt, or "【N个】" + the folder's full path
+  QString text; // the prompt, or "【N个】" + the build's full path
   bool enabled = false;
-  FileList files;
+  std::shared_ptr<const Build> build; // null until a build with class files is opened
 
-  // True once the text differs from `prompt`.
-  bool isOpened(const QString &prompt) const { return text != prompt; }
+  // True once a build has been opened in the slot.
+  bool isOpened() const { return build != nullptr; }
+  // The opened build's class files (none before).
+  const FileList &files() const;
 };
 
 // The state of a folder slot at start.
@@ -27,15 +31,16 @@ QString FolderName(const QString &folder);
 // "【N个】" + folder.
 QString SlotText(qsizetype count, const QString &folder);
 
-// Opens `folder` into `slot`: the listing replaces the file list at once. With no class file
-// the notice text is returned and text and look stay; otherwise the slot text is rewritten, the
-// slot enabled, and the status text returned in `status`.
+// Opens `folder` (a folder or a jar, see Build::Open) into `slot`. With no class file the
+// notice text is returned and the slot stays as it was, earlier build and all, so that what it
+// shows is what a comparison reads; otherwise the build replaces the slot's, the slot text is
+// rewritten, the slot enabled, and the status text returned in `status`. Throws as Build::Open,
+// leaving the slot as it was.
 std::optional<QString> OpenFolder(FolderSlot &slot, const NativePath &folder, QString *status);
 
-// OpenFolder with the listing of `folder` already made (ListClassFiles), for callers that list
-// both folders at once.
-std::optional<QString> OpenListedFolder(FolderSlot &slot, const NativePath &folder, FileList files,
-                                        QString *status);
+// OpenFolder with the build already opened, for callers that open both builds at once.
+std::optional<QString> OpenBuildInSlot(FolderSlot &slot, std::shared_ptr<const Build> build,
+                                       QString *status);
 
 // The notice that refuses a comparison of these two slots, or nothing when the run may start.
 std::optional<QString> ComparisonRefusal(const FolderSlot &first, const FolderSlot &second);

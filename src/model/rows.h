@@ -5,8 +5,18 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 
 namespace brenvik {
+
+class Build;
+
+// A class file of an open build, as a row keeps it to read it again: the build and the file's
+// place in its listing.
+struct BuildFile {
+  std::shared_ptr<const Build> build;
+  qsizetype index = -1;
+};
 
 // A pair of class files whose contents differ. `Number` is the row's 1-based position when added.
 struct TChangedClassRow {
@@ -14,6 +24,8 @@ struct TChangedClassRow {
   QString ClassFileName;       // the file name of the first folder's file
   NativePath FirstFolderPath;  // full path in the first folder
   NativePath SecondFolderPath; // full path in the second folder
+  BuildFile First;             // the files themselves, to be read
+  BuildFile Second;
 };
 
 // A pair of differing strings from one changed class.

@@ -1,7 +1,6 @@
 // POSIX implementation of the core's file services.
 #include "platform/files.h"
 
-#include "platform/archive.h"
 #include "platform/error.h"
 #include "platform/utf8.h"
 
@@ -102,12 +101,6 @@ FolderHandles::~FolderHandles() {
       ::close(held.fd);
 }
 
-JarHandles &FolderHandles::jars() {
-  if (!jars_)
-    jars_ = std::make_unique<JarHandles>();
-  return *jars_;
-}
-
 int FolderHandles::open(const NativePath &path, int flags) {
   const qsizetype slash = path.lastIndexOf('/');
   if (slash < 0 || slash + 1 == path.size())
@@ -141,52 +134,9 @@ int FolderHandles::open(const NativePath &path, int flags) {
   return fd;
 }
 
-bool FileExists(const NativePath &path) { return PlainFileSize(path) >= 0; }
-
-std::int64_t PlainFileSize(const NativePath &path) {
-  if (path.isEmpty())
-    return -1;
+bool FileExists(const NativePath &path) {
   struct stat st;
-  if (StatPath(path, &st) == 0)
-    return S_ISREG(st.st_mode) ? st.st_size : -1;
-  // What exists on disk wins; only a path naming nothing there can be a jar entry.
-  return EntryDeclaredSize(path);
-}
-
-InputFile::InputFile(const NativePath &path) {
-  fd_ = OpenPath(path, O_RDONLY | O_NOCTTY);
-  if (fd_ < 0) {
-    const int err = errno;
-    entry_ = EntryReader::Open(path);
-    if (entry_) {
-      size_ = entry_->size();
-      return;
-    }
-    throw OpenError(DisplayPath(path), err);
-  }
-  struct stat st;
-  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
-    size_ = st.st_size;
-}
-
-void InputFile::rewind() {
-  if (entry_) {
-    entry_->rewind();
-    return;
-  }
-  if (::lseek(fd_, 0, SEEK_SET) != 0)
-    throw Error(QString::fromUtf16(kStreamReadError));
-}
-
-InputFile::~InputFile() {
-  if (fd_ >= 0)
-    ::close(fd_);
-}
-
-std::int64_t InputFile::readFull(char *buffer, std::int64_t capacity) {
-  if (entry_)
-    return entry_->readFull(buffer, capacity);
-  return ReadUpTo(fd_, buffer, capacity, capacity);
+  return !path.isEmpty() && StatPath(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::int64_t ReadUpTo(int fd, char *buffer, std::int64_t capacity, std::int64_t enough) {
@@ -205,12 +155,8 @@ std::int64_t ReadUpTo(int fd, char *buffer, std::int64_t capacity, std::int64_t 
   return done;
 }
 
-namespace {
-
-// Reads the file open as `fd`, whose size was `size` when it was opened, to its end. Room for
-// one byte more than the size lets the first read show the end; a file that grew meanwhile is
-// read on to its new end.
-QByteArray ReadToEnd(int fd, std::int64_t size) {
+QByteArray ReadToEnd(std::int64_t size,
+                     const std::function<std::int64_t(char *, std::int64_t, std::int64_t)> &read) {
   QByteArray data;
   std::int64_t capacity = size + 1;
   std::int64_t have = 0;
@@ -218,7 +164,7 @@ QByteArray ReadToEnd(int fd, std::int64_t size) {
     data.resize(static_cast<qsizetype>(capacity));
     // The size seen at opening comes in one read; a file that grew fills the room and goes on.
     const std::int64_t enough = have < size ? size - have : capacity - have;
-    have += ReadUpTo(fd, data.data() + have, capacity - have, enough);
+    have += read(data.data() + have, capacity - have, enough);
     if (have < capacity) {
       data.resize(static_cast<qsizetype>(have));
       return data;
@@ -227,24 +173,7 @@ QByteArray ReadToEnd(int fd, std::int64_t size) {
   }
 }
 
-// The whole content through InputFile, which reads jar entries too.
-QByteArray ReadThroughInputFile(const NativePath &path) {
-  if (!FileExists(path))
-    return {};
-  InputFile file(path);
-  QByteArray data;
-  std::int64_t capacity = file.size() + 1;
-  std::int64_t have = 0;
-  for (;;) {
-    data.resize(static_cast<qsizetype>(capacity));
-    have += file.readFull(data.data() + have, capacity - have);
-    if (have < capacity) {
-      data.resize(static_cast<qsizetype>(have));
-      return data;
-    }
-    capacity *= 2;
-  }
-}
+namespace {
 
 struct Descriptor {
   int fd;
@@ -256,37 +185,21 @@ struct Descriptor {
 
 } // namespace
 
-QByteArray ReadWholeFile(const NativePath &path, std::int64_t limit, bool *larger) {
-  *larger = false;
+QByteArray ReadWholeFile(const NativePath &path) {
   // Not blocking: a pipe in a file's place must not hang the caller; it is no file to read.
   const Descriptor file{OpenPath(path, O_RDONLY | O_NOCTTY | O_NONBLOCK)};
+  struct stat st;
   if (file.fd < 0) {
     const int err = errno;
-    if (err == ENOENT || err == ENOTDIR) { // nothing on disk: missing, or an entry of a jar
-      if (PlainFileSize(path) > limit) {
-        *larger = true;
-        return {};
-      }
-      return ReadThroughInputFile(path);
-    }
-    struct stat st;
     if (StatPath(path, &st) == 0 && S_ISREG(st.st_mode))
       throw OpenError(DisplayPath(path), err);
     return {};
   }
-  struct stat st;
   if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
     return {};
-  if (st.st_size > limit) {
-    *larger = true;
-    return {};
-  }
-  return ReadToEnd(file.fd, st.st_size);
-}
-
-QByteArray ReadWholeFile(const NativePath &path) {
-  bool larger = false;
-  return ReadWholeFile(path, std::numeric_limits<std::int64_t>::max(), &larger);
+  return ReadToEnd(st.st_size, [&file](char *to, std::int64_t capacity, std::int64_t enough) {
+    return ReadUpTo(file.fd, to, capacity, enough);
+  });
 }
 
 } // namespace brenvik

@@ -81,8 +81,8 @@ TEST_F(HandlersTest, ComparisonRefusesUntilTwoDifferentEqualSizedFoldersAreOpen)
       {2, "one", text::SameFolderTwice()},
       {2, "three", text::CountsDiffer()},
       {2, "two", {}},
-      // The slot keeps showing "two" while its list is now empty.
-      {2, "empty", text::CountsDiffer()},
+      // The slot keeps "two", as it shows, and compares it.
+      {2, "empty", {}},
   };
   for (const Step &step : steps) {
     SCOPED_TRACE(step.folder ? step.folder : "none");

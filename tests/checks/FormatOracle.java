@@ -1,4 +1,5 @@
-// Says, for each pair of texts on standard input, what java.util.Formatter itself makes of them.
+// Says, for each pair of texts on standard input, what java.util.Formatter (first argument
+// "format") or java.text.MessageFormat (first argument "message") itself makes of them.
 //
 // Input: one pair a line, "original<TAB>translation", each text with "\\", "\t", "\n" and "\r"
 // escaped. Output: one letter a line:
@@ -24,17 +25,26 @@
 // A position shows in a text when the text formats differently with a suitable candidate at that
 // position than with null there (all other positions null). "%.0s" reads its argument but shows
 // nothing of it.
+//
+// With "message", the letters mean: N the original is refused by MessageFormat or has no
+// argument; F the translation is refused, or its set of argument numbers differs; O neither.
+// The argument numbers of a pattern are those formatToCharacterIterator marks as arguments when
+// every argument is null (null formats as "null" under every format type).
 import java.io.BufferedReader;
 import java.io.InputStreamReader;
 import java.io.PrintStream;
 import java.math.BigDecimal;
 import java.math.BigInteger;
 import java.nio.charset.StandardCharsets;
+import java.text.AttributedCharacterIterator;
+import java.text.MessageFormat;
 import java.util.ArrayList;
 import java.util.Calendar;
 import java.util.GregorianCalendar;
 import java.util.List;
 import java.util.Locale;
+import java.util.Set;
+import java.util.TreeSet;
 import java.util.MissingFormatArgumentException;
 import java.util.TimeZone;
 
@@ -108,6 +118,32 @@ public final class FormatOracle {
     return 'O';
   }
 
+  // The argument numbers of a MessageFormat pattern, or null where MessageFormat refuses it.
+  private static Set<Integer> messageArguments(String pattern) {
+    MessageFormat format;
+    try {
+      format = new MessageFormat(pattern, Locale.ROOT);
+    } catch (IllegalArgumentException e) {
+      return null;
+    }
+    Object[] nulls = new Object[format.getFormatsByArgumentIndex().length];
+    Set<Integer> numbers = new TreeSet<>();
+    AttributedCharacterIterator it = format.formatToCharacterIterator(nulls);
+    for (char c = it.first(); c != AttributedCharacterIterator.DONE; c = it.next()) {
+      Object number = it.getAttribute(MessageFormat.Field.ARGUMENT);
+      if (number != null)
+        numbers.add((Integer) number);
+    }
+    return numbers;
+  }
+
+  static char messageVerdict(String original, String translation) {
+    Set<Integer> want = messageArguments(original);
+    if (want == null || want.isEmpty())
+      return 'N';
+    return want.equals(messageArguments(translation)) ? 'O' : 'F';
+  }
+
   private static String unescape(String s) {
     StringBuilder out = new StringBuilder(s.length());
     for (int i = 0; i < s.length(); ++i) {
@@ -126,9 +162,12 @@ public final class FormatOracle {
     BufferedReader in =
         new BufferedReader(new InputStreamReader(System.in, StandardCharsets.UTF_8));
     PrintStream out = new PrintStream(System.out, false, StandardCharsets.UTF_8);
+    boolean message = args.length > 0 && args[0].equals("message");
     for (String line; (line = in.readLine()) != null;) {
       int tab = line.indexOf('\t');
-      out.println(verdict(unescape(line.substring(0, tab)), unescape(line.substring(tab + 1))));
+      String original = unescape(line.substring(0, tab));
+      String translation = unescape(line.substring(tab + 1));
+      out.println(message ? messageVerdict(original, translation) : verdict(original, translation));
     }
     out.flush();
   }

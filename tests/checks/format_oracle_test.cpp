@@ -1,6 +1,9 @@
-// The format check against the JVM: thousands of generated (original, translation) pairs, each
-// judged by FormatOracle.java through java.util.Formatter itself and by the checker.
+// The format and MessageFormat checks against the JVM: thousands of generated (original,
+// translation) pairs, each judged by FormatOracle.java through java.util.Formatter or
+// java.text.MessageFormat itself, and by the checker.
 #include "checks/java_format.h"
+#include "checks/message_format.h"
+#include "checks/translation_checks.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -206,53 +210,151 @@ QString RunProgram(const QString &program, const QStringList &arguments, const Q
   return {};
 }
 
-TEST(FormatOracleTest, CheckerAgreesWithTheJvmOnGeneratedPairs) {
-  const QString javac = QStringLiteral(BRENVIK_JAVAC), java = QStringLiteral(BRENVIK_JAVA);
-  ASSERT_FALSE(javac.isEmpty() || java.isEmpty())
-      << "javac and java are needed (openjdk-17-jdk-headless)";
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString compiled =
-      RunProgram(javac, {"-d", dir.path(), QStringLiteral(BRENVIK_FORMAT_ORACLE_SOURCE)});
-  ASSERT_TRUE(compiled.isEmpty()) << compiled.toStdString();
+using Pairs = std::vector<std::pair<QString, QString>>;
 
+// The oracle, compiled once for all tests.
+class OracleTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    dir_ = new QTemporaryDir;
+    const QString javac = QStringLiteral(BRENVIK_JAVAC);
+    if (javac.isEmpty() || QStringLiteral(BRENVIK_JAVA).isEmpty())
+      compileError_ = "javac and java are needed (openjdk-17-jdk-headless)";
+    else
+      compileError_ =
+          RunProgram(javac, {"-d", dir_->path(), QStringLiteral(BRENVIK_FORMAT_ORACLE_SOURCE)});
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  // The JVM's letter for each pair, as FormatOracle.java describes them.
+  static QList<QByteArray> Judge(const char *mode, const Pairs &pairs) {
+    QFile table(dir_->filePath("pairs.txt"));
+    if (!table.open(QIODevice::WriteOnly))
+      return {};
+    for (const auto &[original, translation] : pairs)
+      table.write((Escaped(original) + "\t" + Escaped(translation) + "\n").toUtf8());
+    table.close();
+    const QString error =
+        RunProgram(QStringLiteral(BRENVIK_JAVA), {"-cp", dir_->path(), "FormatOracle", mode},
+                   table.fileName(), dir_->filePath("verdicts.txt"));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    QFile verdicts(dir_->filePath("verdicts.txt"));
+    if (!verdicts.open(QIODevice::ReadOnly))
+      return {};
+    return verdicts.readAll().split('\n');
+  }
+
+  // Compares the checker's letters with the JVM's; every letter must be well represented, or
+  // the agreement says little.
+  template <typename Ours>
+  static void ExpectAgreement(const char *mode, const Pairs &pairs, Ours ours) {
+    ASSERT_TRUE(compileError_.isEmpty()) << compileError_.toStdString();
+    const QList<QByteArray> lines = Judge(mode, pairs);
+    ASSERT_GE(lines.size(), qsizetype(pairs.size()));
+    std::map<char, int> seen;
+    int disagreements = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const auto &[original, translation] = pairs[i];
+      const char jvm = lines[qsizetype(i)].at(0);
+      const char checker = ours(original, translation);
+      ++seen[jvm];
+      if (checker != jvm && ++disagreements <= 25)
+        ADD_FAILURE() << "\"" << original.toStdString() << "\" -> \"" << translation.toStdString()
+                      << "\": JVM " << jvm << ", checker " << checker;
+    }
+    EXPECT_EQ(disagreements, 0);
+    for (char verdict : {'N', 'F', 'O'})
+      EXPECT_GT(seen[verdict], int(pairs.size() / 10)) << verdict;
+  }
+
+  static inline QTemporaryDir *dir_ = nullptr;
+  static inline QString compileError_;
+};
+
+TEST_F(OracleTest, FormatCheckAgreesWithTheJvmOnGeneratedPairs) {
   Generator generator(20261215);
-  std::vector<std::pair<QString, QString>> pairs;
+  Pairs pairs;
   for (int i = 0; i < 8000; ++i) {
     const Pieces original = generator.original();
     pairs.emplace_back(Generator::text(original), Generator::text(generator.translation(original)));
   }
-  QFile table(dir.filePath("pairs.txt"));
-  ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-  for (const auto &[original, translation] : pairs)
-    table.write((Escaped(original) + "\t" + Escaped(translation) + "\n").toUtf8());
-  table.close();
+  ExpectAgreement("format", pairs, [](const QString &original, const QString &translation) {
+    return !IsJavaFormatString(original)             ? 'N'
+           : BreaksJavaFormat(original, translation) ? 'F'
+                                                     : 'O';
+  });
+}
 
-  const QString judged = RunProgram(java, {"-cp", dir.path(), "FormatOracle"}, table.fileName(),
-                                    dir.filePath("verdicts.txt"));
-  ASSERT_TRUE(judged.isEmpty()) << judged.toStdString();
-  QFile verdicts(dir.filePath("verdicts.txt"));
-  ASSERT_TRUE(verdicts.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = verdicts.readAll().split('\n');
-  ASSERT_GE(lines.size(), qsizetype(pairs.size()));
-
-  std::map<char, int> seen;
-  int disagreements = 0;
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    const auto &[original, translation] = pairs[i];
-    const char jvm = lines[qsizetype(i)].at(0);
-    const char ours = !IsJavaFormatString(original)             ? 'N'
-                      : BreaksJavaFormat(original, translation) ? 'F'
-                                                                : 'O';
-    ++seen[jvm];
-    if (ours != jvm && ++disagreements <= 25)
-      ADD_FAILURE() << "\"" << original.toStdString() << "\" -> \"" << translation.toStdString()
-                    << "\": JVM " << jvm << ", checker " << ours;
+// MessageFormat patterns from pieces: arguments of every form, quotes, stray braces. Format
+// types come with modifiers MessageFormat accepts: the checker does not judge modifiers.
+TEST_F(OracleTest, MessageFormatCheckAgreesWithTheJvmOnGeneratedPairs) {
+  static const std::vector<QString> kArguments = {"{0}",
+                                                  "{1}",
+                                                  "{2}",
+                                                  "{0}",
+                                                  "{1}",
+                                                  "{0,number}",
+                                                  "{1,number,integer}",
+                                                  "{0,date}",
+                                                  "{2,time,short}",
+                                                  "{0,choice,0#none|1#one}",
+                                                  "{0,}",
+                                                  "{1, NUMBER }",
+                                                  "{+1}",
+                                                  "{０}"};
+  static const std::vector<QString> kOther = {
+      "'",       "''",           "'{0}'",          "{",    "}",
+      "{{0}}",   "{ 0}",         "{-1}",           "{}",   "{a}",
+      "{0,foo}", "{2147483648}", "{0,number,'#'}", "{0,{", "'{1}",
+      "It's "};
+  static const std::vector<QString> kText = {"a", " ", "中文", "：", "x y"};
+  std::mt19937 random(20261215);
+  const auto below = [&random](size_t n) {
+    return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(random));
+  };
+  const auto piece = [&](int otherPercent) {
+    const int roll = int(below(100));
+    const auto &from = roll < otherPercent ? kOther : roll < 60 ? kArguments : kText;
+    return from[below(from.size())];
+  };
+  Pairs pairs;
+  for (int i = 0; i < 6000; ++i) {
+    std::vector<QString> pieces;
+    for (size_t n = 1 + below(4); n > 0; --n)
+      pieces.push_back(piece(8));
+    const QString original =
+        pieces.empty() ? QString() : std::accumulate(pieces.begin(), pieces.end(), QString());
+    for (size_t c = below(100) < 20 ? 0 : 1 + below(2); c > 0; --c) {
+      const size_t at = below(pieces.size() + 1);
+      switch (below(4)) {
+      case 0:
+        if (at < pieces.size())
+          pieces.erase(pieces.begin() + long(at));
+        break;
+      case 1:
+        if (at < pieces.size())
+          pieces[at] = piece(30);
+        break;
+      case 2:
+        if (pieces.size() >= 2)
+          std::swap(pieces.front(), pieces.back());
+        break;
+      default:
+        pieces.insert(pieces.begin() + long(at), piece(30));
+      }
+    }
+    pairs.emplace_back(original, std::accumulate(pieces.begin(), pieces.end(), QString()));
   }
-  EXPECT_EQ(disagreements, 0);
-  // The table must hold every verdict in number, or the agreement says little.
-  for (char verdict : {'N', 'F', 'O'})
-    EXPECT_GT(seen[verdict], int(pairs.size() / 10)) << verdict;
+  ExpectAgreement("message", pairs, [](const QString &original, const QString &translation) {
+    const MessageArguments want = ReadMessageArguments(original);
+    if (!want.valid || want.numbers.isEmpty())
+      return 'N';
+    return CheckTranslation(original, translation).has(TranslationProblem::MessageFormat) ? 'F'
+                                                                                          : 'O';
+  });
 }
 
 } // namespace

@@ -5,21 +5,23 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace brenvik {
 namespace {
 
-// Ten pairs named C0..C9.class; the pairs at `changed` differ.
-std::pair<FileList, FileList> MakePairs(const test::TempTree &tree,
+using BuildPtr = std::shared_ptr<const Build>;
+
+// Two builds of ten files named C0..C9.class; the pairs at `changed` differ.
+std::pair<BuildPtr, BuildPtr> MakePairs(const test::TempTree &tree,
                                         std::initializer_list<int> changed) {
-  FileList first, second;
   for (int i = 0; i < 10; ++i) {
     const QByteArray name = "C" + QByteArray::number(i) + ".class";
     const bool differs = std::find(changed.begin(), changed.end(), i) != changed.end();
-    first.append(tree.write("one/" + name, "same"));
-    second.append(tree.write("two/" + name, differs ? "other" : "same"));
+    tree.write("one/" + name, "same");
+    tree.write("two/" + name, differs ? "other" : "same");
   }
-  return {first, second};
+  return {Build::Open(tree.path("one")), Build::Open(tree.path("two"))};
 }
 
 TEST(ComparisonRun, ListsChangedPairsNumberedInOrderFound) {
@@ -37,8 +39,12 @@ TEST(ComparisonRun, ListsChangedPairsNumberedInOrderFound) {
   ASSERT_EQ(result.rows.size(), 2);
   EXPECT_EQ(result.rows[0].Number, "1");
   EXPECT_EQ(result.rows[0].ClassFileName, "C2.class");
-  EXPECT_EQ(result.rows[0].FirstFolderPath, first[2]);
-  EXPECT_EQ(result.rows[0].SecondFolderPath, second[2]);
+  EXPECT_EQ(result.rows[0].FirstFolderPath, first->files()[2]);
+  EXPECT_EQ(result.rows[0].SecondFolderPath, second->files()[2]);
+  EXPECT_EQ(result.rows[0].First.build, first);
+  EXPECT_EQ(result.rows[0].First.index, 2);
+  EXPECT_EQ(result.rows[0].Second.build, second);
+  EXPECT_EQ(result.rows[0].Second.index, 2);
   EXPECT_EQ(result.rows[1].Number, "2");
   EXPECT_EQ(result.rows[1].ClassFileName, "C6.class");
   EXPECT_EQ(reported.size(), 2);
@@ -51,15 +57,22 @@ TEST(ComparisonRun, ListsChangedPairsNumberedInOrderFound) {
 
 TEST(ComparisonRun, NameComesFromFirstFolderAndMissingFileCountsAsChanged) {
   test::TempTree tree;
-  const FileList first = {tree.write("one/Block.class", "a"), tree.path("one/Gone.class")};
-  const FileList second = {tree.write("two/Other.class", "a"), tree.write("two/Gone.class", "a")};
+  tree.write("one/Block.class", "a");
+  const NativePath gone = tree.write("one/Gone.class", "a");
+  tree.write("two/Other.class", "a");
+  tree.write("two/Gone.class", "a");
+  const BuildPtr first = Build::Open(tree.path("one"));
+  const BuildPtr second = Build::Open(tree.path("two"));
+  ASSERT_EQ(::unlink(gone.constData()), 0);
   const ComparisonResult result = RunComparison(first, second);
   ASSERT_EQ(result.rows.size(), 1);
   EXPECT_EQ(result.rows[0].ClassFileName, "Gone.class");
 }
 
 TEST(ComparisonRun, EmptyListsCompleteWithZero) {
-  const ComparisonResult result = RunComparison({}, {});
+  test::TempTree tree;
+  const BuildPtr empty = Build::Open(tree.path("missing"));
+  const ComparisonResult result = RunComparison(empty, empty);
   EXPECT_TRUE(result.rows.isEmpty());
   EXPECT_EQ(result.status, QStringLiteral("比对完成，共发现0个更改过的class文件！"));
 }
@@ -67,7 +80,7 @@ TEST(ComparisonRun, EmptyListsCompleteWithZero) {
 TEST(ComparisonRun, FailureEndsRunAfterReportingEarlierRows) {
   test::TempTree tree;
   auto [first, second] = MakePairs(tree, {1, 3, 5});
-  ASSERT_EQ(::chmod(second[4].constData(), 0), 0);
+  ASSERT_EQ(::chmod(second->files()[4].constData(), 0), 0);
   QList<TChangedClassRow> reported;
   ComparisonObserver observer;
   observer.rowAdded = [&](const TChangedClassRow &row) { reported.append(row); };

@@ -113,15 +113,18 @@ TEST(JarCompare, SpoiltEntryReadToItsEndIsAnError) {
 }
 
 TEST(JarCompare, RunReadsAJarRewrittenSinceTheRunBefore) {
-  // Each run looks at its jars on disk once: a jar that changed since the last run is read anew.
+  // Each opening looks at its jar on disk: a jar that changed since the last run is read anew.
   test::TempTree tree;
-  const NativePath one = Make(tree, "one", {Side::Deflated, kClass});
-  const NativePath two = Make(tree, "two", {Side::Deflated, kClass});
-  EXPECT_TRUE(RunComparison({one}, {two}).rows.isEmpty());
+  Make(tree, "one", {Side::Deflated, kClass});
+  Make(tree, "two", {Side::Deflated, kClass});
+  const auto run = [&tree] {
+    return RunComparison(Build::Open(tree.path("one.jar")), Build::Open(tree.path("two.jar")));
+  };
+  EXPECT_TRUE(run().rows.isEmpty());
   Make(tree, "two", {Side::Deflated, Changed()}); // same size, other bytes
-  EXPECT_EQ(RunComparison({one}, {two}).rows.size(), 1);
+  EXPECT_EQ(run().rows.size(), 1);
   Make(tree, "two", {Side::Stored, kClass});
-  EXPECT_TRUE(RunComparison({one}, {two}).rows.isEmpty());
+  EXPECT_TRUE(run().rows.isEmpty());
 }
 
 TEST(JarCompare, StopRequestAbandonsTheComparison) {

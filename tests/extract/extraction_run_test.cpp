@@ -1,7 +1,7 @@
 // The extraction run: pairing by position, skipped classes, numbering, status texts, orientation.
 #include "extract/extraction_run.h"
-#include "platform/error.h"
 #include "model/texts.h"
+#include "platform/error.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +25,16 @@ protected:
   // Adds a changed class whose two versions hold `one` and `two`.
   void addClass(const QString &name, const QStringList &one, const QStringList &two) {
     const QByteArray file = name.toUtf8();
-    changed_.append(
-        {QString::number(changed_.size() + 1), name,
-         tree_.write("one/" + QByteArray::number(changed_.size()) + file, ClassWith(one)),
-         tree_.write("two/" + QByteArray::number(changed_.size()) + file, ClassWith(two))});
+    const NativePath first =
+        tree_.write("one/" + QByteArray::number(changed_.size()) + file, ClassWith(one));
+    const NativePath second =
+        tree_.write("two/" + QByteArray::number(changed_.size()) + file, ClassWith(two));
+    changed_.append({QString::number(changed_.size() + 1),
+                     name,
+                     first,
+                     second,
+                     {Build::OpenFile(first), 0},
+                     {Build::OpenFile(second), 0}});
   }
   ExtractionResult run() {
     ExtractionObserver observer;

@@ -1,5 +1,6 @@
 // The scanner on the cases where a byte-level reading of the hex-text rules could go astray.
 #include "extract/scanner.h"
+#include "support/builds.h"
 #include "support/reference_scanner.h"
 #include "support/temp_tree.h"
 
@@ -105,8 +106,9 @@ TEST(Scanner, HexTextToStringDecodesTokens) {
 
 TEST(Scanner, ScanClassFileReadsTheFile) {
   test::TempTree tree;
-  EXPECT_EQ(ScanClassFile(tree.write("A.class", Hex(Sig("01 00 02 41 42")))), QStringList({"AB"}));
-  EXPECT_TRUE(ScanClassFile(tree.path("missing.class")).isEmpty());
+  const auto file = test::OpenNamedFile(tree.write("A.class", Hex(Sig("01 00 02 41 42"))));
+  EXPECT_EQ(ScanClassFile(file.get()), QStringList({"AB"}));
+  EXPECT_TRUE(ScanClassFile(nullptr).isEmpty());
 }
 
 } // namespace
@@ -123,7 +125,7 @@ TEST(Scanner, StringPastFourGibibytesOfSparseFile) {
   std::FILE *f = std::fopen(path.constData(), "ab");
   std::fwrite("\x01\x00\x05Hello", 1, 8, f);
   std::fclose(f);
-  EXPECT_EQ(ScanClassFile(path), QStringList({"AB", "Hello"}));
+  EXPECT_EQ(ScanClassFile(test::OpenNamedFile(path).get()), QStringList({"AB", "Hello"}));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // Class files that vanish or change between the steps of a run: the run goes on without them.
 #include "compare/comparison_run.h"
 #include "extract/extraction_run.h"
-#include "folders/listing.h"
 #include "support/class_bytes.h"
 #include "support/temp_tree.h"
 
@@ -70,14 +69,16 @@ TEST_P(ChangedAfterListing, PairCountsAsChanged) {
     tree.write(QByteArray("one/") + name, test::ClassBytes({"Stone"}));
     tree.write(QByteArray("two/") + name, test::ClassBytes({"Stone"}));
   }
-  const FileList first = ListClassFiles(tree.path("one"));
-  const FileList second = ListClassFiles(tree.path("two"));
+  const std::shared_ptr<const Build> one = Build::Open(tree.path("one"));
+  const std::shared_ptr<const Build> two = Build::Open(tree.path("two"));
+  const FileList &first = one->files();
+  const FileList &second = two->files();
   ASSERT_EQ(first.size(), 3);
   ASSERT_EQ(second.size(), 3);
   Apply(tree, GetParam().change, (GetParam().side == Side::First ? first : second)[1]);
 
   ComparisonResult result;
-  ASSERT_NO_THROW(result = RunComparison(first, second));
+  ASSERT_NO_THROW(result = RunComparison(one, two));
   EXPECT_TRUE(result.completed);
   ASSERT_EQ(result.rows.size(), 1);
   EXPECT_EQ(result.rows[0].Number, "1");
@@ -101,7 +102,7 @@ TEST_P(ChangedAfterComparison, RowIsSkipped) {
   tree.write("one/C.class", test::ClassBytes({"Shield"}));
   tree.write("two/C.class", test::ClassBytes({"盾"}));
   const ComparisonResult compared =
-      RunComparison(ListClassFiles(tree.path("one")), ListClassFiles(tree.path("two")));
+      RunComparison(Build::Open(tree.path("one")), Build::Open(tree.path("two")));
   ASSERT_EQ(compared.rows.size(), 3);
   const TChangedClassRow &middle = compared.rows[1];
   ASSERT_EQ(middle.ClassFileName, "B.class");

@@ -29,18 +29,25 @@ TEST(SteadyMemory, TwentyThousandPairs) {
   constexpr int kPairs = 20000;
   constexpr int kExtracted = 2000;
   test::TempTree tree;
-  FileList first, second;
-  ChangedClassTable changed;
   for (int i = 0; i < kPairs; ++i) {
     const QByteArray name = QByteArray::number(i / 1000) + "/C" + QByteArray::number(i) + ".class";
     const QByteArray bytes =
         test::ClassBytes({"Stone", "Dirt", QStringLiteral("Text %1").arg(i), "Sword"});
-    first.append(tree.write("one/" + name, bytes));
-    second.append(tree.write("two/" + name, bytes));
-    // Equal lists on both sides: every string is scanned and paired, none becomes a row.
-    if (i < kExtracted)
-      changed.append({QString::number(i + 1), "C.class", first.last(), second.last()});
+    tree.write("one/" + name, bytes);
+    tree.write("two/" + name, bytes);
   }
+  const std::shared_ptr<const Build> first = Build::Open(tree.path("one"));
+  const std::shared_ptr<const Build> second = Build::Open(tree.path("two"));
+  ASSERT_EQ(first->size(), kPairs);
+  // Equal lists on both sides: every string is scanned and paired, none becomes a row.
+  ChangedClassTable changed;
+  for (qsizetype i = 0; i < kExtracted; ++i)
+    changed.append({QString::number(i + 1),
+                    "C.class",
+                    first->files()[i],
+                    second->files()[i],
+                    {first, i},
+                    {second, i}});
   const auto run = [&] {
     const ComparisonResult compared = RunComparison(first, second);
     EXPECT_TRUE(compared.completed);

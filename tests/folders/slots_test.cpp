@@ -17,11 +17,12 @@ TEST(Slots, OpeningWithClassFilesSetsTextLookAndStatus) {
   EXPECT_EQ(OpenFolder(slot, tree.path("mods/foo"), &status), std::nullopt);
   EXPECT_EQ(slot.text, QStringLiteral("【2个】") + QString::fromUtf8(tree.path("mods/foo")));
   EXPECT_TRUE(slot.enabled);
-  EXPECT_EQ(slot.files.size(), 2);
+  EXPECT_TRUE(slot.isOpened());
+  EXPECT_EQ(slot.files().size(), 2);
   EXPECT_EQ(status, QStringLiteral("打开【foo】文件夹成功，共有【2】个class文件"));
 }
 
-TEST(Slots, OpeningWithoutClassFilesEmptiesListButKeepsTextAndLook) {
+TEST(Slots, OpeningWithoutClassFilesKeepsTheEarlierBuildTextAndLook) {
   test::TempTree tree;
   tree.write("full/a.class", "x");
   tree.write("empty/readme.txt", "x");
@@ -29,11 +30,19 @@ TEST(Slots, OpeningWithoutClassFilesEmptiesListButKeepsTextAndLook) {
   QString status = QStringLiteral("before");
   ASSERT_EQ(OpenFolder(slot, tree.path("full"), nullptr), std::nullopt);
   const QString shown = slot.text;
+  const std::shared_ptr<const Build> earlier = slot.build;
   EXPECT_EQ(OpenFolder(slot, tree.path("empty"), &status), text::NoClassFiles());
-  EXPECT_TRUE(slot.files.isEmpty());
+  EXPECT_EQ(slot.build, earlier); // what the slot shows is what a comparison reads
+  EXPECT_EQ(slot.files(), FileList({tree.path("full/a.class")}));
   EXPECT_EQ(slot.text, shown);
   EXPECT_TRUE(slot.enabled);
   EXPECT_EQ(status, QStringLiteral("before"));
+
+  // Before any opening there is nothing to keep.
+  FolderSlot fresh = InitialSlot(text::FirstFolderPrompt());
+  EXPECT_EQ(OpenFolder(fresh, tree.path("empty"), nullptr), text::NoClassFiles());
+  EXPECT_FALSE(fresh.isOpened());
+  EXPECT_EQ(fresh.text, text::FirstFolderPrompt());
 }
 
 TEST(Slots, FolderNameAndSlotText) {
@@ -47,10 +56,15 @@ TEST(Slots, FolderNameAndSlotText) {
 }
 
 TEST(Slots, ComparisonChecksInOrder) {
-  const auto opened = [](const char *text, int files) {
-    FolderSlot slot{QString::fromUtf8(text), true, {}};
-    for (int i = 0; i < files; ++i)
-      slot.files.append("f");
+  test::TempTree tree;
+  for (const char *name : {"a/1.class", "b/1.class", "c/1.class", "c/2.class", "d/1.class",
+                           "d/2.class", "d/3.class", "e/1.class", "e/2.class", "e/3.class"})
+    tree.write(name, "x");
+  // A slot opened on a folder of the tree; the slot's text plays no part in the checks.
+  const auto opened = [&tree](const char *folder) {
+    FolderSlot slot = InitialSlot(text::FirstFolderPrompt());
+    EXPECT_EQ(OpenFolder(slot, tree.path(folder), nullptr), std::nullopt);
+    slot.text = QStringLiteral("shown");
     return slot;
   };
   const FolderSlot first0 = InitialSlot(text::FirstFolderPrompt());
@@ -61,16 +75,22 @@ TEST(Slots, ComparisonChecksInOrder) {
   };
   const Case cases[] = {
       {first0, second0, text::OpenBothFolders()},
-      {opened("【1个】/a", 1), second0, text::OpenBothFolders()},
-      {first0, opened("【1个】/b", 1), text::OpenBothFolders()},
-      {opened("【1个】/a", 1), opened("【1个】/a", 1), text::SameFolderTwice()},
-      {opened("【1个】/a", 1), opened("【2个】/a", 1), std::nullopt}, // counts on screen differ
-      {opened("【1个】/a", 1), opened("【1个】/b", 2), text::CountsDiffer()},
-      {opened("【1个】/a", 0), opened("【1个】/b", 0), std::nullopt},
-      {opened("【3个】/a", 3), opened("【3个】/b", 3), std::nullopt},
+      {opened("a"), second0, text::OpenBothFolders()},
+      {first0, opened("b"), text::OpenBothFolders()},
+      {opened("a"), opened("a"), text::SameFolderTwice()},
+      {opened("a"), opened("c"), text::CountsDiffer()},
+      {opened("a"), opened("b"), std::nullopt},
+      {opened("d"), opened("e"), std::nullopt},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(ComparisonRefusal(c.first, c.second), c.notice) << c.first.text.toStdString();
+    EXPECT_EQ(ComparisonRefusal(c.first, c.second), c.notice)
+        << DisplayPath(c.first.files().value(0)).toStdString() << " / "
+        << DisplayPath(c.second.files().value(0)).toStdString();
+
+  // The same folder opened twice is refused even when it changed in between.
+  FolderSlot before = opened("a");
+  tree.write("a/2.class", "x");
+  EXPECT_EQ(ComparisonRefusal(before, opened("a")), text::SameFolderTwice());
 }
 
 TEST(Slots, FolderArgumentsAreMadeAbsoluteAndClean) {

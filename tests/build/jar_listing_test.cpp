@@ -1,5 +1,5 @@
 // A jar lists its class entries as its unpacked folder lists its class files, file for file.
-#include "folders/listing.h"
+#include "support/builds.h"
 #include "support/jar_fixture.h"
 #include "support/temp_tree.h"
 
@@ -40,28 +40,28 @@ TEST(JarListing, SameOrderAndSkipsAsTheUnpackedFolder) {
   std::reverse(entries.begin(), entries.end()); // the listing must not lean on archive order
   const NativePath jar = test::WriteJar(tree.path("mod.jar"), entries);
 
-  const FileList fromFolder = ListClassFiles(tree.path("unpacked"));
+  const FileList fromFolder = test::ListedFiles(tree.path("unpacked"));
   ASSERT_EQ(fromFolder.size(), 13);
   FileList expected;
   for (const NativePath &path : fromFolder)
     expected.append(jar + "!/" + path.mid(tree.path("unpacked/").size()));
-  EXPECT_EQ(ListClassFiles(jar), expected);
+  EXPECT_EQ(test::ListedFiles(jar), expected);
 }
 
 TEST(JarListing, JarWithoutClassEntriesListsNothing) {
   test::TempTree tree;
   const NativePath jar = test::WriteJar(
       tree.path("res.jar"), {{"assets/lang/en_us.json", "{}"}, {".hidden/A.class", "x"}});
-  EXPECT_TRUE(ListClassFiles(jar).isEmpty());
+  EXPECT_TRUE(test::ListedFiles(jar).isEmpty());
 }
 
 TEST(JarListing, OnlyFilesNamedAsJarsAreRead) {
   test::TempTree tree;
   for (const NativePath name : {"mod.jar", "old.ZIP", "mod.bin"})
     test::WriteJar(tree.path(name), {{"A.class", "x"}});
-  EXPECT_EQ(ListClassFiles(tree.path("mod.jar")).size(), 1);
-  EXPECT_EQ(ListClassFiles(tree.path("old.ZIP")).size(), 1);
-  EXPECT_TRUE(ListClassFiles(tree.path("mod.bin")).isEmpty());
+  EXPECT_EQ(test::ListedFiles(tree.path("mod.jar")).size(), 1);
+  EXPECT_EQ(test::ListedFiles(tree.path("old.ZIP")).size(), 1);
+  EXPECT_TRUE(test::ListedFiles(tree.path("mod.bin")).isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "platform/files.h"
 
+#include <vector>
+
 namespace brenvik {
 
 // The pattern of every listing the tool makes.
@@ -18,12 +20,11 @@ inline constexpr char kClassPattern[] = "*.class";
 // `attributes` is accepted for the shape of the call; only 0 (plain files) is meaningful here.
 FileList FindFilesRecursive(const NativePath &maskPath, int attributes = 0);
 
-// The class files of `folder` (a path without a trailing "/" except for the root). When
-// `folder` is a regular file named *.jar or *.zip (letter case aside) it is read as a jar: its
-// class entries, as "<jar>!/<entry>" paths, in the order and with the skips of its unpacked
-// tree; any other file lists nothing. Throws Error for a jar that cannot be read (see
-// ArchiveEntryNames).
-FileList ListClassFiles(const NativePath &folder);
+class Jar;
+
+// The class entries of `jar` as places among its entries (see Jar::name), in the order and with
+// the skips of its unpacked tree: what FindFilesRecursive gives for the folder it unpacks to.
+std::vector<qsizetype> ListJarClasses(const Jar &jar);
 
 // True when `name` matches the wildcard `pattern`, letter case aside.
 bool MatchesPattern(const QString &name, const QString &pattern);

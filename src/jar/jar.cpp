@@ -1,6 +1,6 @@
 // Jar reading through libzip alone: each jar is opened and checked once and shared by all
 // threads; libzip's handles of it read the one open file without a file position of their own.
-#include "platform/archive.h"
+#include "jar/jar.h"
 
 #include "platform/error.h"
 
@@ -253,11 +253,12 @@ struct JarFile {
 
   NativePath path;
   Identity identity;
-  struct stat status = {};            // as the jar was when opened, and as its sources report it
-  Descriptor file;                    // read by every handle, with pread
-  FileList names;                     // file entries, each once, in archive order
-  QHash<NativePath, zip_uint64_t> at; // name -> index of its first entry
-  std::vector<zip_stat_t> stats;      // by index, as libzip read the central directory
+  struct stat status = {};         // as the jar was when opened, and as its sources report it
+  Descriptor file;                 // read by every handle, with pread
+  FileList names;                  // file entries, each once, in archive order
+  std::vector<zip_uint64_t> index; // libzip's index of each of `names`
+  QHash<NativePath, qsizetype> at; // name -> place in `names`
+  std::vector<zip_stat_t> stats;   // by index, as libzip read the central directory
 
   // The first handle is opened with the jar, the others by take() when all are busy.
   mutable std::array<Handle, kMaxHandles> handles;
@@ -329,6 +330,7 @@ std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
 
   const zip_int64_t count = zip_get_num_entries(opened, 0);
   archive->names.reserve(count);
+  archive->index.reserve(static_cast<size_t>(count));
   archive->at.reserve(count);
   archive->stats.resize(static_cast<size_t>(count));
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -344,8 +346,9 @@ std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
       FailEntry(path, name, QStringLiteral("an entry name may not be absolute or contain \"..\""));
     if (name.isEmpty() || name.endsWith('/') || archive->at.contains(name))
       continue;
-    archive->at.insert(name, index);
+    archive->at.insert(name, archive->names.size());
     archive->names.append(name);
+    archive->index.push_back(index);
   }
   return archive;
 }
@@ -385,97 +388,40 @@ private:
   std::vector<std::shared_ptr<const JarFile>> kept_; // least recently used first
 };
 
-std::shared_ptr<const JarFile> GetArchive(const NativePath &path, const struct stat &st) {
+std::shared_ptr<const JarFile> GetArchive(const NativePath &path) {
+  struct stat st;
+  if (StatPath(path, &st) != 0)
+    throw OpenError(DisplayPath(path), errno);
+  if (!S_ISREG(st.st_mode))
+    throw OpenError(DisplayPath(path), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   // Never destroyed: freeing the jars libzip holds at exit (two handles of 10,000 entries cost
   // about 20 M instructions) would only delay the end of the process.
   static OpenJars &jars = *new OpenJars;
   return jars.get(path, st);
 }
-
-std::shared_ptr<const JarFile> GetArchive(const NativePath &path) {
-  struct stat st;
-  if (::stat(path.constData(), &st) != 0)
-    throw OpenError(DisplayPath(path), errno);
-  if (!S_ISREG(st.st_mode))
-    throw OpenError(DisplayPath(path), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  return GetArchive(path, st);
-}
-
-bool StatRegular(const NativePath &path, struct stat &st) {
-  return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// SplitEntryPath, also giving the status of the jar, so that it needs no second look.
-std::optional<EntryPath> Split(const NativePath &path, struct stat &st) {
-  for (qsizetype at = path.indexOf(kEntrySeparator); at > 0;
-       at = path.indexOf(kEntrySeparator, at + 1)) {
-    NativePath archive = path.left(at);
-    if (StatRegular(archive, st))
-      return EntryPath{std::move(archive), path.mid(at + 2)};
-  }
-  return std::nullopt;
-}
-
 } // namespace
 
-// A jar a run holds, and the "<jar>!/" that begins the paths of its entries.
-struct JarHandles::Held {
-  NativePath prefix;
-  std::shared_ptr<const JarFile> archive;
-};
+Jar::Jar() = default;
+Jar::~Jar() = default;
+Jar::Jar(const Jar &) = default;
+Jar &Jar::operator=(const Jar &) = default;
+Jar::Jar(std::shared_ptr<const JarFile> file) : file_(std::move(file)) {}
 
-namespace {
+Jar Jar::Open(const NativePath &path) { return Jar(GetArchive(path)); }
 
-struct Located {
-  std::shared_ptr<const JarFile> archive;
-  NativePath entry;
-};
+const NativePath &Jar::path() const { return file_->path; }
 
-// The jar and entry that `path` names, the jar taken from `held` when it is there (and kept
-// there when it was not). Nothing when `path` names no entry of a jar.
-std::optional<Located> Locate(const NativePath &path, std::vector<JarHandles::Held> *held) {
-  if (held) {
-    for (const JarHandles::Held &jar : *held)
-      if (path.startsWith(jar.prefix))
-        return Located{jar.archive, path.mid(jar.prefix.size())};
-  }
-  struct stat st;
-  std::optional<EntryPath> split = Split(path, st);
-  if (!split)
-    return std::nullopt;
-  Located located{GetArchive(split->archive, st), std::move(split->entry)};
-  if (held) {
-    constexpr std::size_t kHeld = 4; // a run reads two jars
-    if (held->size() == kHeld)
-      held->erase(held->begin());
-    held->push_back({split->archive + kEntrySeparator, located.archive});
-  }
-  return located;
-}
+qsizetype Jar::size() const { return file_->names.size(); }
 
-std::int64_t DeclaredSize(const std::optional<Located> &located) {
-  if (!located)
-    return -1;
-  const auto found = located->archive->at.constFind(located->entry);
-  if (found == located->archive->at.constEnd())
-    return -1;
-  const zip_stat_t &declared = located->archive->stats[*found];
+const NativePath &Jar::name(qsizetype i) const { return file_->names[i]; }
+
+qsizetype Jar::find(const NativePath &name) const { return file_->at.value(name, -1); }
+
+std::int64_t Jar::declaredSize(qsizetype i) const {
+  const zip_stat_t &declared = file_->stats[file_->index[static_cast<size_t>(i)]];
   if (!(declared.valid & ZIP_STAT_SIZE))
     return -1;
   return static_cast<std::int64_t>(std::min<zip_uint64_t>(declared.size, INT64_MAX));
-}
-
-} // namespace
-
-std::optional<EntryPath> SplitEntryPath(const NativePath &path) {
-  struct stat st;
-  return Split(path, st);
-}
-
-FileList ArchiveEntryNames(const NativePath &archive) { return GetArchive(archive)->names; }
-
-std::int64_t EntryDeclaredSize(const NativePath &path) {
-  return DeclaredSize(Locate(path, nullptr));
 }
 
 struct EntryReader::State {
@@ -513,10 +459,6 @@ struct EntryReader::State {
 
 void EntryReader::State::open(bool asStored) {
   stored = asStored;
-  const auto found = archive->at.constFind(entry);
-  if (found == archive->at.constEnd())
-    fail(QStringLiteral("no such entry"));
-  index = *found;
   stat = &archive->stats[index];
   constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
   if ((stat->valid & kNeeded) != kNeeded)
@@ -533,18 +475,13 @@ void EntryReader::State::open(bool asStored) {
   size = static_cast<std::int64_t>(stored ? stat->comp_size : stat->size);
 }
 
-std::unique_ptr<EntryReader> EntryReader::OpenIn(std::shared_ptr<const JarFile> jar,
-                                                 NativePath entry) {
-  auto state = std::make_unique<State>();
-  state->archive = std::move(jar);
-  state->entry = std::move(entry);
+std::unique_ptr<EntryReader> Jar::open(qsizetype i) const {
+  auto state = std::make_unique<EntryReader::State>();
+  state->archive = file_;
+  state->entry = file_->names[i];
+  state->index = file_->index[static_cast<size_t>(i)];
   state->open(false);
   return std::unique_ptr<EntryReader>(new EntryReader(std::move(state)));
-}
-
-std::unique_ptr<EntryReader> EntryReader::Open(const NativePath &path) {
-  std::optional<Located> located = Locate(path, nullptr);
-  return located ? OpenIn(std::move(located->archive), std::move(located->entry)) : nullptr;
 }
 
 EntryReader::EntryReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -552,6 +489,7 @@ EntryReader::EntryReader(std::unique_ptr<State> state) : state_(std::move(state)
 EntryReader::EntryReader(const State &same, bool stored) : state_(std::make_unique<State>()) {
   state_->archive = same.archive;
   state_->entry = same.entry;
+  state_->index = same.index;
   state_->open(stored);
 }
 
@@ -633,20 +571,6 @@ bool EntryReader::SameStoredBytes(const EntryReader &a, const EntryReader &b,
     if (gotA < capacity)
       return true;
   }
-}
-
-JarHandles::JarHandles() = default;
-
-JarHandles::~JarHandles() = default;
-
-std::int64_t JarHandles::declaredSize(const NativePath &path) {
-  return DeclaredSize(Locate(path, &held_));
-}
-
-std::unique_ptr<EntryReader> JarHandles::open(const NativePath &path) {
-  std::optional<Located> located = Locate(path, &held_);
-  return located ? EntryReader::OpenIn(std::move(located->archive), std::move(located->entry))
-                 : nullptr;
 }
 
 } // namespace brenvik

@@ -1,7 +1,8 @@
 // Jar entries as files: the path form, reading, the cache of open jars, and every kind of bad jar.
-#include "platform/archive.h"
+#include "jar/jar.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "support/builds.h"
 #include "support/jar_fixture.h"
 #include "support/temp_tree.h"
 
@@ -21,30 +22,30 @@ using test::JarField;
 
 QString Shown(const NativePath &path) { return DisplayPath(path); }
 
-TEST(Archive, SplitsAtTheFirstRegularFile) {
+TEST(Archive, PathNamesTheEntryOfTheFirstRegularFile) {
   test::TempTree tree;
   const NativePath jar = test::WriteJar(tree.path("mod.jar"), {{"a/B.class", "x"}});
   tree.write("folder!/C.class", "on disk");
   struct Case {
     NativePath path;
-    std::optional<EntryPath> split;
+    bool jar;          // the path names something in a jar
+    const char *bytes; // what it holds, or null for no file
   };
   const Case cases[] = {
-      {jar + "!/a/B.class", EntryPath{jar, "a/B.class"}},
-      {jar + "!/inner.jar!/X.class", EntryPath{jar, "inner.jar!/X.class"}},
-      {jar + "!/", EntryPath{jar, ""}},
-      {tree.path("folder!/C.class"), std::nullopt}, // "folder" is no file
-      {tree.path("missing.jar!/B.class"), std::nullopt},
-      {jar, std::nullopt},
-      {"!/B.class", std::nullopt},
+      {jar + "!/a/B.class", true, "x"},
+      {jar + "!/", true, nullptr},
+      {jar + "!/a/", true, nullptr},
+      {tree.path("folder!/C.class"), false, "on disk"}, // "folder!" is a folder on disk
+      {tree.path("missing.jar!/B.class"), false, nullptr},
+      {"!/B.class", false, nullptr},
   };
   for (const Case &c : cases) {
-    const std::optional<EntryPath> got = SplitEntryPath(c.path);
-    ASSERT_EQ(got.has_value(), c.split.has_value()) << c.path.constData();
-    if (got) {
-      EXPECT_EQ(got->archive, c.split->archive);
-      EXPECT_EQ(got->entry, c.split->entry);
-    }
+    const std::shared_ptr<const Build> build = Build::OpenFile(c.path);
+    EXPECT_EQ(build->isJar(), c.jar) << c.path.constData();
+    if (!c.bytes)
+      EXPECT_EQ(build->size(), 0) << c.path.constData();
+    else
+      EXPECT_EQ(test::ReadNamedFile(c.path), QByteArray(c.bytes)) << c.path.constData();
   }
 }
 
@@ -60,17 +61,21 @@ TEST(Archive, EntriesReadLikeFiles) {
                                             {"net/Bzip2.class", big, false, ZIP_CM_BZIP2},
                                             {"Empty.class", ""}});
   const NativePath at = jar + "!/";
-  EXPECT_EQ(ReadWholeFile(at + "net/Big.class"), big);
-  EXPECT_EQ(ReadWholeFile(at + "net/Stored.class"), QByteArray("kept"));
-  EXPECT_EQ(ReadWholeFile(at + "net/Bzip2.class"), big);
-  EXPECT_TRUE(FileExists(at + "Empty.class"));
-  EXPECT_EQ(ReadWholeFile(at + "Empty.class"), QByteArray());
-  EXPECT_EQ(PlainFileSize(at + "net/Big.class"), big.size());
+  EXPECT_EQ(test::ReadNamedFile(at + "net/Big.class"), big);
+  EXPECT_EQ(test::ReadNamedFile(at + "net/Stored.class"), QByteArray("kept"));
+  EXPECT_EQ(test::ReadNamedFile(at + "net/Bzip2.class"), big);
+  EXPECT_NE(test::OpenNamedFile(at + "Empty.class"), nullptr);
+  EXPECT_EQ(test::ReadNamedFile(at + "Empty.class"), QByteArray());
+  EXPECT_EQ(test::OpenNamedFile(at + "net/Big.class")->size(), big.size());
 
   for (const NativePath &none : {at + "net/", at + "net", at + "Missing.class", at})
-    EXPECT_FALSE(FileExists(none)) << none.constData();
-  EXPECT_EQ(ReadWholeFile(at + "Missing.class"), QByteArray());
-  EXPECT_EQ(ArchiveEntryNames(jar),
+    EXPECT_EQ(test::OpenNamedFile(none), nullptr) << none.constData();
+  EXPECT_EQ(test::ReadNamedFile(at + "Missing.class"), QByteArray());
+  const Jar opened = Jar::Open(jar);
+  FileList names;
+  for (qsizetype i = 0; i < opened.size(); ++i)
+    names.append(opened.name(i));
+  EXPECT_EQ(names,
             FileList({"net/Big.class", "net/Stored.class", "net/Bzip2.class", "Empty.class"}));
 }
 
@@ -93,12 +98,13 @@ TEST(Archive, EntriesOfAnySizeReadWholeInAnyOrder) {
   for (const bool backwards : {false, true}) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const test::JarEntry &e = entries[backwards ? entries.size() - 1 - i : i];
-      EXPECT_EQ(ReadWholeFile(one + "!/" + e.name), e.bytes) << e.name.constData();
+      EXPECT_EQ(test::ReadNamedFile(one + "!/" + e.name), e.bytes) << e.name.constData();
     }
   }
   for (const test::JarEntry &e : entries) {
-    InputFile a(one + "!/" + e.name), b(two + "!/" + e.name);
-    EXPECT_TRUE(EntryReader::SameStoredBytes(*a.entry(), *b.entry())) << e.name.constData();
+    const auto a = test::OpenNamedFile(one + "!/" + e.name);
+    const auto b = test::OpenNamedFile(two + "!/" + e.name);
+    EXPECT_TRUE(EntryReader::SameStoredBytes(*a->entry(), *b->entry())) << e.name.constData();
   }
 }
 
@@ -111,26 +117,26 @@ TEST(Archive, EntryWhoseLocalHeaderLooksWrongReadsAsLibzipReadsIt) {
   ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
   bytes[0] = 'X';
   test::WriteBytes(jar, bytes);
-  EXPECT_EQ(ReadWholeFile(jar + "!/A.class"), QByteArray("first"));
-  EXPECT_EQ(ReadWholeFile(jar + "!/B.class"), QByteArray("second entry"));
+  EXPECT_EQ(test::ReadNamedFile(jar + "!/A.class"), QByteArray("first"));
+  EXPECT_EQ(test::ReadNamedFile(jar + "!/B.class"), QByteArray("second entry"));
 }
 
 TEST(Archive, WhatExistsOnDiskWinsOverAnEntry) {
   test::TempTree tree;
   const NativePath jar = test::WriteJar(tree.path("mod.jar"), {{"A.class", "in the jar"}});
   const NativePath disk = tree.write("mod.jar!/A.class", "on disk");
-  EXPECT_EQ(ReadWholeFile(disk), QByteArray("on disk"));
-  EXPECT_EQ(ReadWholeFile(jar + "!/../mod.jar!/A.class"), QByteArray("on disk"));
+  EXPECT_EQ(test::ReadNamedFile(disk), QByteArray("on disk"));
+  EXPECT_EQ(test::ReadNamedFile(jar + "!/../mod.jar!/A.class"), QByteArray("on disk"));
 }
 
 TEST(Archive, RewindReadsAnEntryAgain) {
   test::TempTree tree;
   const NativePath jar = test::WriteJar(tree.path("mod.jar"), {{"A.class", "0123456789"}});
-  InputFile file(jar + "!/A.class");
+  const auto file = test::OpenNamedFile(jar + "!/A.class");
   char buffer[16];
-  ASSERT_EQ(file.readFull(buffer, 4), 4);
-  file.rewind();
-  ASSERT_EQ(file.readFull(buffer, sizeof buffer), 10);
+  ASSERT_EQ(file->readFull(buffer, 4), 4);
+  file->rewind();
+  ASSERT_EQ(file->readFull(buffer, sizeof buffer), 10);
   EXPECT_EQ(QByteArray(buffer, 10), QByteArray("0123456789"));
 }
 
@@ -138,10 +144,10 @@ TEST(Archive, JarRewrittenSinceItWasReadIsReadAfresh) {
   test::TempTree tree;
   const NativePath jar = tree.path("mod.jar");
   test::WriteJar(jar, {{"A.class", "first"}});
-  ASSERT_EQ(ReadWholeFile(jar + "!/A.class"), QByteArray("first"));
+  ASSERT_EQ(test::ReadNamedFile(jar + "!/A.class"), QByteArray("first"));
   test::WriteJar(jar, {{"A.class", "second"}, {"B.class", "new"}});
-  EXPECT_EQ(ReadWholeFile(jar + "!/A.class"), QByteArray("second"));
-  EXPECT_EQ(ReadWholeFile(jar + "!/B.class"), QByteArray("new"));
+  EXPECT_EQ(test::ReadNamedFile(jar + "!/A.class"), QByteArray("second"));
+  EXPECT_EQ(test::ReadNamedFile(jar + "!/B.class"), QByteArray("new"));
 }
 
 TEST(Archive, ThreadsReadTheSameJarsAtOnce) {
@@ -155,9 +161,9 @@ TEST(Archive, ThreadsReadTheSameJarsAtOnce) {
   std::atomic<int> wrong = 0;
   auto reader = [&] {
     for (int i = 0; i < 300; ++i)
-      if (ReadWholeFile(one + "!/A.class") != QByteArray(5000, 'a') ||
-          ReadWholeFile(one + "!/B.class") != QByteArray(5000, 'c') ||
-          ReadWholeFile(two + "!/A.class") != QByteArray(5000, 'b'))
+      if (test::ReadNamedFile(one + "!/A.class") != QByteArray(5000, 'a') ||
+          test::ReadNamedFile(one + "!/B.class") != QByteArray(5000, 'c') ||
+          test::ReadNamedFile(two + "!/A.class") != QByteArray(5000, 'b'))
         ++wrong;
   };
   std::thread a(reader), b(reader);
@@ -189,7 +195,7 @@ TEST_P(BadJarTest, ReadingGivesAMessageNamingJarAndEntry) {
           ? QStringLiteral("Cannot read \"%1\" in \"%2\": %3").arg(c.entry, Shown(jar), c.reason)
           : QStringLiteral("Cannot read \"%1\": %2").arg(Shown(jar), c.reason);
   try {
-    const QByteArray got = ReadWholeFile(jar + "!/A.class");
+    const QByteArray got = test::ReadNamedFile(jar + "!/A.class");
     FAIL() << "no error; read " << got.size() << " bytes";
   } catch (const Error &e) {
     EXPECT_EQ(e.message(), expected);

@@ -1,7 +1,7 @@
 // The recursive listing over POSIX directory streams, and the same listing of a jar's entries.
-#include "folders/listing.h"
+#include "build/listing.h"
 
-#include "platform/archive.h"
+#include "jar/jar.h"
 #include "platform/utf8.h"
 
 #include <QHash>
@@ -37,10 +37,11 @@ char16_t AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
 // A name to sort. Most names are ASCII: their key is their bytes upper-cased, made as the
 // sort goes rather than stored, so that listing a wide folder allocates one string per name.
 struct Entry {
-  NativePath name;    // the raw name (for a jar, the whole entry name), for the path
-  QString key;        // the upper-cased UTF-16 name, unless `ascii`
-  bool ascii = false; // the key is `name` from `from` on, with its letters upper-cased
-  qsizetype from = 0; // where the own name begins in `name` (a jar entry's file name part)
+  NativePath name;      // the raw name (for a jar, the whole entry name), for the path
+  QString key;          // the upper-cased UTF-16 name, unless `ascii`
+  bool ascii = false;   // the key is `name` from `from` on, with its letters upper-cased
+  qsizetype from = 0;   // where the own name begins in `name` (a jar entry's file name part)
+  qsizetype place = -1; // a jar entry's place in its jar
 
   qsizetype length() const { return ascii ? name.size() - from : key.size(); }
   char16_t unit(qsizetype i) const { return ascii ? AsciiUpper(name[from + i]) : key[i].unicode(); }
@@ -185,29 +186,30 @@ struct ArchiveFolder {
     return *sub.emplace_back(std::make_unique<ArchiveFolder>());
   }
 
-  void appendTo(FileList &out, const NativePath &prefix) {
+  void appendTo(std::vector<qsizetype> &out) {
     std::sort(files.begin(), files.end(), EntryLess);
     for (const Entry &f : files)
-      out.append(prefix + f.name);
+      out.push_back(f.place);
     std::vector<std::size_t> order(folders.size());
     for (std::size_t i = 0; i < order.size(); ++i)
       order[i] = i;
     std::sort(order.begin(), order.end(),
               [this](std::size_t a, std::size_t b) { return EntryLess(folders[a], folders[b]); });
     for (const std::size_t i : order)
-      sub[i]->appendTo(out, prefix);
+      sub[i]->appendTo(out);
   }
 };
 
-QString FileNameOf(const NativePath &path) { return DecodeUtf8(FileNamePart(path)); }
+} // namespace
 
-FileList ListArchive(const NativePath &archive, const QString &pattern) {
-  const NameFilter filter(pattern);
+std::vector<qsizetype> ListJarClasses(const Jar &jar) {
+  const NameFilter filter(QString::fromLatin1(kClassPattern));
   ArchiveFolder root;
   // Jars keep a folder's entries together, so the previous entry's folder is usually the next's.
   QByteArrayView lastFolderPart;
   ArchiveFolder *lastFolder = nullptr;
-  for (const NativePath &name : ArchiveEntryNames(archive)) {
+  for (qsizetype place = 0; place < jar.size(); ++place) {
+    const NativePath &name = jar.name(place);
     const qsizetype lastSlash = name.lastIndexOf('/');
     const QByteArrayView folderPart(name.constData(), lastSlash + 1);
     ArchiveFolder *folder = lastFolder;
@@ -225,16 +227,15 @@ FileList ListArchive(const NativePath &archive, const QString &pattern) {
     if (!folder || lastSlash + 1 == name.size() || name[lastSlash + 1] == '.')
       continue; // hidden, or below a hidden folder
     Entry entry = NamedEntry(name, lastSlash + 1);
+    entry.place = place;
     if (filter.matches(QByteArrayView(name).sliced(lastSlash + 1), entry.ascii))
       folder->files.push_back(std::move(entry));
   }
-  FileList out;
-  out.reserve(static_cast<qsizetype>(1024));
-  root.appendTo(out, archive + kEntrySeparator);
+  std::vector<qsizetype> out;
+  out.reserve(static_cast<size_t>(jar.size()));
+  root.appendTo(out);
   return out;
 }
-
-} // namespace
 
 bool MatchesPattern(const QString &name, const QString &pattern) {
   // Iterative wildcard match with one backtrack point for the last `*`.
@@ -271,21 +272,6 @@ FileList FindFilesRecursive(const NativePath &maskPath, int attributes) {
   FileList out;
   Collector(DecodeUtf8(maskPath.mid(split + 1)), out).collect(folder);
   return out;
-}
-
-FileList ListClassFiles(const NativePath &folder) {
-  struct stat st;
-  if (!folder.isEmpty() && StatPath(folder, &st) == 0 && S_ISREG(st.st_mode)) {
-    // Mods ship as .jar (old ones as .zip); any other file is no build and lists nothing.
-    if (!MatchesPattern(FileNameOf(folder), QStringLiteral("*.jar")) &&
-        !MatchesPattern(FileNameOf(folder), QStringLiteral("*.zip")))
-      return {};
-    return ListArchive(folder, QString::fromLatin1(kClassPattern));
-  }
-  NativePath mask = folder;
-  if (!mask.endsWith('/'))
-    mask += '/';
-  return FindFilesRecursive(mask + kClassPattern);
 }
 
 } // namespace brenvik

@@ -1,5 +1,6 @@
 // The class-file listing: what is listed, in which order, and what is skipped.
-#include "folders/listing.h"
+#include "build/listing.h"
+#include "support/builds.h"
 #include "support/temp_tree.h"
 
 #include <QStringList>
@@ -26,7 +27,7 @@ TEST(Listing, OwnFilesFirstThenSubFoldersDepthFirstInUpperCaseOrder) {
         "Sub2/w.class", "a_folder/v.class", "x.class/inside.class", "sub/z.class"})
     tree.write(name, "x");
   EXPECT_EQ(
-      Relative(tree, ListClassFiles(tree.root())),
+      Relative(tree, test::ListedFiles(tree.root())),
       QStringList({// "_" (5F) sorts after letters once they are upper-cased
                    "a.class", "B.class", "Foo.CLASS", "_z.class", "a_folder/v.class", "sub/x.class",
                    "sub/z.class", "sub/deeper/y.class", "Sub2/w.class", "x.class/inside.class"}));
@@ -40,7 +41,7 @@ TEST(Listing, SkipsWhatIsNoClassFile) {
   tree.mkdir("folder.class");
   ASSERT_EQ(::mkfifo(tree.path("pipe.class").constData(), 0644), 0);
   ASSERT_EQ(::symlink("nowhere", tree.path("dangling.class").constData()), 0);
-  EXPECT_EQ(Relative(tree, ListClassFiles(tree.root())), QStringList({"keep.class"}));
+  EXPECT_EQ(Relative(tree, test::ListedFiles(tree.root())), QStringList({"keep.class"}));
 }
 
 TEST(Listing, FollowsLinksButEndsLinkCycles) {
@@ -50,7 +51,7 @@ TEST(Listing, FollowsLinksButEndsLinkCycles) {
   ASSERT_EQ(::symlink(tree.path("real").constData(), tree.path("linked").constData()), 0);
   ASSERT_EQ(::symlink(tree.path("target.bin").constData(), tree.path("l.class").constData()), 0);
   ASSERT_EQ(::symlink(tree.root().constData(), tree.path("real/loop").constData()), 0);
-  EXPECT_EQ(Relative(tree, ListClassFiles(tree.root())),
+  EXPECT_EQ(Relative(tree, test::ListedFiles(tree.root())),
             QStringList({"l.class", "linked/a.class", "real/a.class"}));
 }
 
@@ -61,19 +62,20 @@ TEST(Listing, UnreadableSubFolderIsSkippedWithoutMessage) {
   tree.write("open/c.class", "x");
   ASSERT_EQ(::chmod(tree.path("closed").constData(), 0), 0);
   test::Unprivileged user;
-  EXPECT_EQ(Relative(tree, ListClassFiles(tree.root())), QStringList({"a.class", "open/c.class"}));
+  EXPECT_EQ(Relative(tree, test::ListedFiles(tree.root())),
+            QStringList({"a.class", "open/c.class"}));
 }
 
 TEST(Listing, MissingFolderListsNothing) {
   test::TempTree tree;
-  EXPECT_TRUE(ListClassFiles(tree.path("missing")).isEmpty());
-  EXPECT_TRUE(ListClassFiles(tree.write("file.class", "x")).isEmpty());
+  EXPECT_TRUE(test::ListedFiles(tree.path("missing")).isEmpty());
+  EXPECT_TRUE(test::ListedFiles(tree.write("file.class", "x")).isEmpty());
 }
 
 TEST(Listing, NamesThatAreNotUtf8KeepTheirBytes) {
   test::TempTree tree;
   const NativePath path = tree.write("bad\xff.class", "x");
-  const FileList files = ListClassFiles(tree.root());
+  const FileList files = test::ListedFiles(tree.root());
   ASSERT_EQ(files.size(), 1);
   EXPECT_EQ(files[0], path);
 }

@@ -1,0 +1,104 @@
+// A build of a mod, a folder or a jar, opened once: its class files in pairing order, each
+// readable without knowing where its bytes lie.
+#pragma once
+
+#include "platform/files.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace brenvik {
+
+class EntryReader;
+class Jar;
+
+// A class file of a build opened for reading: a file on disk or an entry of a jar.
+class ClassFile {
+public:
+  virtual ~ClassFile();
+
+  // The size the file had when it was opened; an entry's size as its jar declares it.
+  virtual std::int64_t size() const = 0;
+
+  // Reads until at least `enough` bytes (at most `capacity`) are in `buffer`, or the file ends;
+  // returns the count. A file on disk delivers all it has in one call, so room for one byte
+  // more than its size finds its end at once. Throws Error on a failed read, and for a jar
+  // entry on a bad checksum or a size other than declared, naming the jar and the entry.
+  virtual std::int64_t read(char *buffer, std::int64_t capacity, std::int64_t enough) = 0;
+
+  // read() until `capacity` bytes are in `buffer` or the file ends.
+  std::int64_t readFull(char *buffer, std::int64_t capacity) {
+    return read(buffer, capacity, capacity);
+  }
+
+  // Starts reading again from the first byte.
+  virtual void rewind() = 0;
+
+  // The jar entry behind this file, or null for a file on disk: comparing two entries can
+  // often be settled from what their jars declare.
+  virtual const EntryReader *entry() const { return nullptr; }
+};
+
+// The whole content of `file`, read to its end (a file on disk that grew since it was opened,
+// to its new end). Throws as ClassFile::read.
+QByteArray ReadAll(ClassFile &file);
+
+// True for the file names that open as a jar: *.jar and *.zip, letter case aside.
+bool IsJarName(const QString &name);
+
+// One build, listed when it is opened. Whether its files lie on disk or in a jar is settled
+// there, once; afterwards a file is reached by its place in the listing. Shared by whoever
+// reads it, on any thread: it never changes after opening.
+class Build {
+public:
+  // Opens `path`: a folder (without a trailing "/", except the root), or a regular file whose
+  // name IsJarName, read as a jar; its class files are listed in the pairing order (see
+  // listing.h), a jar's as its unpacked tree would be. Any other file, or nothing at `path`,
+  // gives a build without class files. Throws Error for a jar that cannot be read, naming
+  // the jar (and the entry, for an entry that refuses the whole jar).
+  static std::shared_ptr<const Build> Open(const NativePath &path);
+
+  // The single file `path` names, as a build of that one file: a file on disk, or an entry of
+  // a jar named "<jar>!/<entry>", the jar being the first part before a "!/" that is a regular
+  // file on disk. Any entry can be named, not only listed ones. Nothing there (or no such entry)
+  // gives a build without files. Throws as Open for the jar.
+  static std::shared_ptr<const Build> OpenFile(const NativePath &path);
+
+  ~Build();
+  Build(const Build &) = delete;
+  Build &operator=(const Build &) = delete;
+
+  // The path the build was opened from.
+  const NativePath &path() const { return path_; }
+
+  // True when the build was read from a jar.
+  bool isJar() const { return isJar_; }
+
+  // The number of class files.
+  qsizetype size() const { return files_.size(); }
+
+  // The class files' names in pairing order: full paths on disk, "<jar>!/<entry>" for entries.
+  const FileList &files() const { return files_; }
+
+  // Opens class file `i` (0 <= i < size()) for reading, or gives null when it is no regular
+  // file any more (deleted, or replaced by a folder or a pipe since the listing). Throws
+  // OpenError for a file that is there but cannot be opened, and Error naming the jar and the
+  // entry for an entry whose declared sizes pass the limits of a class file. `folders`, when
+  // given, opens files on disk through the handles of their folders (a run passes one per
+  // thread, as it opens many files of a few folders).
+  std::unique_ptr<ClassFile> open(qsizetype i, FolderHandles *folders = nullptr) const;
+
+  struct Place; // where a listed file's bytes lie
+
+private:
+  Build();
+  NativePath path_;
+  bool isJar_ = false;
+  FileList files_;
+  std::vector<Jar> jars_;
+  std::vector<Place> places_; // parallel to files_
+};
+
+} // namespace brenvik

@@ -1,0 +1,96 @@
+// Jar (zip) archives opened and checked by libzip, and their entries read inflated.
+#pragma once
+
+#include "platform/files.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace brenvik {
+
+// What joins a jar's path and an entry name: "mods/x.jar!/net/example/Foo.class".
+inline constexpr char kEntrySeparator[] = "!/";
+
+// Beyond either limit an entry is taken for a zip bomb, not a class file: its inflated size, and
+// its inflated size over its stored size.
+inline constexpr std::int64_t kMaxEntrySize = std::int64_t{1} << 30;
+inline constexpr std::int64_t kMaxInflationRatio = 1000;
+
+struct JarFile;
+class EntryReader;
+
+// An open jar: its central directory read and checked once, its file shared by every reader on
+// every thread. A cheap handle: copies share the one open jar, which stays open while any copy
+// or reader holds it.
+class Jar {
+public:
+  // Opens the regular file at `path` as a jar, or finds it open already as it is now on disk
+  // (a jar rewritten since is opened afresh). Throws OpenError when the file cannot be opened,
+  // Error naming the jar when it is no readable zip archive, and naming the entry when a name
+  // is absolute or has a ".." part: such a jar is refused as a whole.
+  static Jar Open(const NativePath &path);
+
+  Jar();
+  ~Jar();
+  Jar(const Jar &);
+  Jar &operator=(const Jar &);
+
+  // The path the jar was opened from; for messages.
+  const NativePath &path() const;
+
+  // The number of file entries (folder entries left out; a name given twice counts once).
+  qsizetype size() const;
+  // The raw name of file entry `i` (0 <= i < size()), in archive order.
+  const NativePath &name(qsizetype i) const;
+  // The file entry called `name`, or -1.
+  qsizetype find(const NativePath &name) const;
+  // The inflated size entry `i` declares.
+  std::int64_t declaredSize(qsizetype i) const;
+
+  // Entry `i`, to be read inflated. Throws Error naming the jar and the entry for a declared
+  // size beyond kMaxEntrySize or kMaxInflationRatio.
+  std::unique_ptr<EntryReader> open(qsizetype i) const;
+
+private:
+  explicit Jar(std::shared_ptr<const JarFile> file);
+  std::shared_ptr<const JarFile> file_;
+};
+
+// One entry of a jar opened for reading, inflated or as stored. Readers on several threads
+// may read entries of the same jar at once.
+class EntryReader {
+public:
+  ~EntryReader();
+  EntryReader(const EntryReader &) = delete;
+  EntryReader &operator=(const EntryReader &) = delete;
+
+  // The size the jar declares: inflated, or as stored.
+  std::int64_t size() const;
+  // The CRC-32 of the inflated bytes, as the jar declares it.
+  std::uint32_t crc() const;
+
+  // Starts reading again from the first byte.
+  void rewind();
+
+  // Reads until `capacity` bytes are in `buffer` or the entry ends; returns the count. Reading
+  // to the end checks the declared size and CRC-32; an entry that inflates past its declared
+  // size is stopped there. Any failure (also one libzip cannot open, e.g. an encrypted entry)
+  // throws Error naming the jar and the entry.
+  std::int64_t readFull(char *buffer, std::int64_t capacity);
+
+  // True when both entries are stored alike (method, sizes, CRC-32) with identical stored
+  // bytes, so that their contents are equal without inflating. False settles nothing; it is
+  // also the answer once `stopRequested` says true (asked before each block).
+  static bool SameStoredBytes(const EntryReader &a, const EntryReader &b,
+                              const std::function<bool()> &stopRequested = {});
+
+private:
+  friend class Jar;
+  struct State;
+  EntryReader(const State &same, bool stored); // the entry of an open reader, reopened
+  explicit EntryReader(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+} // namespace brenvik

@@ -1,0 +1,18 @@
+// Builds for the tests.
+#include "support/builds.h"
+
+namespace brenvik::test {
+
+FileList ListedFiles(const NativePath &path) { return Build::Open(path)->files(); }
+
+std::unique_ptr<ClassFile> OpenNamedFile(const NativePath &path) {
+  const std::shared_ptr<const Build> build = Build::OpenFile(path);
+  return build->size() > 0 ? build->open(0) : nullptr;
+}
+
+QByteArray ReadNamedFile(const NativePath &path) {
+  const std::unique_ptr<ClassFile> file = OpenNamedFile(path);
+  return file ? ReadAll(*file) : QByteArray();
+}
+
+} // namespace brenvik::test

@@ -1,0 +1,18 @@
+// Builds for the tests: listings and whole files read through the build interface.
+#pragma once
+
+#include "build/build.h"
+
+namespace brenvik::test {
+
+// The class files that Build::Open lists for `path`.
+FileList ListedFiles(const NativePath &path);
+
+// The whole content of the file that `path` names (see Build::OpenFile); empty when it names
+// none. Throws as Build::open and ClassFile::read.
+QByteArray ReadNamedFile(const NativePath &path);
+
+// The file that `path` names, opened (see Build::OpenFile); null when it names none.
+std::unique_ptr<ClassFile> OpenNamedFile(const NativePath &path);
+
+} // namespace brenvik::test
