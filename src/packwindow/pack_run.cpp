@@ -1,7 +1,7 @@
 // The pack window's run: the pack read and checked against the build on a worker thread.
 #include "packwindow/pack_run.h"
 
-#include "folders/listing.h"
+#include "build/build.h"
 #include "packwindow/pack_texts.h"
 
 namespace brenvik {
@@ -39,8 +39,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
     return result;
   if (input.build) {
     report(packtext::ListingBuild());
-    const FileList files = ListClassFiles(*input.build);
-    result.classFiles = files.size();
+    result.classFiles = Build::Open(*input.build)->size();
   }
   result.completed = !stopped();
   return result;

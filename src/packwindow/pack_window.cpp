@@ -1,6 +1,7 @@
 // The pack window: layout, actions, the run on a worker thread, saving, import and export.
 #include "packwindow/pack_window.h"
 
+#include "build/build.h"
 #include "exchange/exchange.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
@@ -57,9 +58,7 @@ bool IsPackName(const QString &path) {
 
 bool IsBuild(const QString &path) {
   const QFileInfo info(path);
-  return info.isDir() ||
-         (info.isFile() && (path.endsWith(QStringLiteral(".jar"), Qt::CaseInsensitive) ||
-                            path.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)));
+  return info.isDir() || (info.isFile() && IsJarName(info.fileName()));
 }
 
 // The one local file or folder a drop carries, or nothing.
