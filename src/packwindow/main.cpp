@@ -30,14 +30,15 @@ int main(int argc, char **argv) {
   brenvik::QtPackDialogs dialogs;
   brenvik::PackWindow window(dialogs);
   window.show();
-  const QStringList arguments = QApplication::arguments().mid(1);
-  for (const QString &argument : arguments) {
-    if (argument.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive))
-      window.openPack(argument);
-  }
-  for (const QString &argument : arguments) {
-    if (!argument.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive))
-      window.openBuild(argument);
-  }
+  // A pack (*.ini) and a build, in either order; either may be left out.
+  QString pack, build;
+  for (const QString &argument : QApplication::arguments().mid(1))
+    (argument.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive) ? pack : build) = argument;
+  if (!pack.isEmpty() && !build.isEmpty())
+    window.openPackAndBuild(pack, build);
+  else if (!pack.isEmpty())
+    window.openPack(pack);
+  else if (!build.isEmpty())
+    window.openBuild(build);
   return QApplication::exec();
 }

@@ -347,6 +347,19 @@ void PackWindow::openPack(const QString &path) {
   startRun(std::move(input), true);
 }
 
+void PackWindow::openPackAndBuild(const QString &pack, const QString &build) {
+  if (isRunning() || !settleUnsaved())
+    return;
+  if (!IsBuild(build)) {
+    dialogs_.notice(this, packtext::NotABuild());
+    return;
+  }
+  PackRunInput input;
+  input.packPath = ToNativePath(QFileInfo(pack).absoluteFilePath());
+  input.build = CleanFolderPath(ToNativePath(build));
+  startRun(std::move(input), true);
+}
+
 void PackWindow::newPack() {
   if (isRunning() || !settleUnsaved())
     return;

@@ -39,6 +39,8 @@ public:
   void openPack(const QString &path);
   void newPack();
   void openBuild(const QString &path);
+  // Opens a pack and checks it against a build in one run, as the command line asks.
+  void openPackAndBuild(const QString &pack, const QString &build);
 
   // Saves to the last saved path, or asks for one. True when the pack was written.
   bool save();

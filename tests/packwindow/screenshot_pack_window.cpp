@@ -53,12 +53,7 @@ int main(int argc, char **argv) {
   window.move(40, 30);
   window.show();
   const QString out = QString::fromLocal8Bit(argv[3]);
-  int runs = 0;
   QObject::connect(&window, &brenvik::PackWindow::runFinished, &window, [&] {
-    if (++runs == 1) {
-      window.openBuild(QString::fromLocal8Bit(argv[2]));
-      return;
-    }
     // A translator's moment: the broken entry selected, its problem in the status bar.
     window.entryView->setFocus();
     window.entryView->setCurrentIndex(window.entryFilter()->index(4, 2));
@@ -70,6 +65,6 @@ int main(int argc, char **argv) {
       QApplication::exit(shot.save(out) ? 0 : 1);
     });
   });
-  window.openPack(QString::fromLocal8Bit(argv[1]));
+  window.openPackAndBuild(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
   return QApplication::exec();
 }
