@@ -16,6 +16,8 @@ PackTableView::PackTableView(int editColumn, QWidget *parent)
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);
   setItemDelegateForColumn(editColumn, new TranslationDelegate(this));
+  // Tab goes from row to row that wants work (see focusNextPrevChild), not from cell to cell.
+  setTabKeyNavigation(false);
   setSortingEnabled(true);
   setWordWrap(false);
   setAlternatingRowColors(true);
@@ -77,10 +79,9 @@ void PackTableView::keyPressEvent(QKeyEvent *event) {
 }
 
 bool PackTableView::focusNextPrevChild(bool next) {
-  if (state() != EditingState && model() && model()->rowCount() > 0) {
-    moveToTodo(next, false);
+  // With nothing left to do, Tab leaves the table as usual.
+  if (state() != EditingState && moveToTodo(next, false))
     return true;
-  }
   return QTableView::focusNextPrevChild(next);
 }
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QUndoStack>
@@ -134,6 +135,12 @@ TEST_F(PackWindowTest, KeysEditTheTranslationTabGoesToTheNextTodoAndEveryEditIsU
   EXPECT_EQ(window->entries()->rows()[2].translation, "");
   EXPECT_TRUE(window->isWindowModified());
 
+  // Tab outside an editor goes to the next row that wants work without opening an editor.
+  view->setCurrentIndex(window->entryFilter()->index(0, 0));
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_EQ(view->currentIndex().row(), 2);
+  EXPECT_EQ(QApplication::focusWidget(), view);
+
   // F2 edits too; typing into a row starts an edit of its translation.
   view->setCurrentIndex(window->entryFilter()->index(2, EntriesModel::SectionColumn));
   Type(view, "剑");
@@ -144,9 +151,10 @@ TEST_F(PackWindowTest, KeysEditTheTranslationTabGoesToTheNextTodoAndEveryEditIsU
   ASSERT_NE(qobject_cast<QLineEdit *>(Editor()), nullptr);
   QTest::keyClick(Editor(), Qt::Key_Escape);
 
-  // Tab outside an editor moves on without editing; nothing is left to do but row 2 is done.
-  view->setCurrentIndex(window->entryFilter()->index(3, 0));
-  EXPECT_FALSE(view->moveToTodo(true, false));
+  // With nothing left to do, Tab leaves the table.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), view);
 
   QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(window->entries()->rows()[2].translation, "");
@@ -288,6 +296,32 @@ TEST_F(PackWindowTest, ExportThenImportBringsTheTranslationsBackAsOneUndoStep) {
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains("bad.json"));
   EXPECT_EQ(window->entries()->rowCount(), 0);
+}
+
+TEST_F(PackWindowTest, ADroppedPackOrBuildOpensAndAnythingElseIsRefused) {
+  tree.write("last.ini", kPack);
+  tree.write("notes.txt", "not a pack");
+  auto drop = [this](const QString &file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    const QPoint middle = window->rect().center();
+    QDragEnterEvent enter(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    if (!enter.isAccepted())
+      return false;
+    QDropEvent dropped(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &dropped);
+    EXPECT_EQ(dropped.dropAction(), Qt::CopyAction); // a move would let the source delete it
+    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isRunning(); }, 20000));
+    return true;
+  };
+  EXPECT_FALSE(drop(path("notes.txt")));
+  EXPECT_TRUE(drop(path("last.ini")));
+  EXPECT_EQ(window->entries()->rowCount(), 4);
+  EXPECT_EQ(window->packEdit->text(), path("last.ini"));
 }
 
 TEST_F(PackWindowTest, ClosingStopsARunningCheck) {
