@@ -33,7 +33,7 @@ echo "== build (Release, $build)"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENVIK_BUILD_BENCHMARKS=ON \
   -DBRENVIK_BUILD_TESTS=ON -DBRENVIK_BUILD_APP=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target brenvik-cli brenvik_bench_scanner brenvik_bench_compare \
-  brenvik_bench_utf8
+  brenvik_bench_utf8 brenvik_bench_checks
 cli=$build/src/cli/brenvik-cli
 
 echo "== data ($data)"
@@ -55,6 +55,7 @@ echo "== in-process benchmarks"
   --benchmark_out="$results/scanner.json" --benchmark_out_format=json
 "$build/bench/brenvik_bench_compare" --benchmark_min_time="$min_time"
 "$build/bench/brenvik_bench_utf8" --benchmark_min_time="$min_time"
+"$build/bench/brenvik_bench_checks" --benchmark_min_time="$min_time"
 
 python3 - "$results/scanner.json" >>"$verdicts" <<'EOF'
 import json, sys
@@ -87,6 +88,27 @@ compare "brenvik-cli diff on jars / on their folders" 1.5 \
   "$cli diff $data/jars/b1.jar $data/jars/b2.jar" "$cli diff $data/jars/u1 $data/jars/u2"
 compare "brenvik-cli list vs find" 1.5 "$cli list $data/wide" "find $data/wide -name *.class"
 compare "brenvik-cli scan vs wc -l" 10 "$cli scan $data/scan.class" "wc -l $data/scan.class"
+
+# Mean wall time of one command against a limit in seconds.
+seconds() { # name limit command
+  local name=$1 limit=$2 command=$3 json=$results/$RANDOM.json
+  echo "== $name"
+  hyperfine -N --warmup 2 --runs "$runs" --export-json "$json" "$command"
+  python3 - "$json" "$name" "$limit" >>"$verdicts" <<'EOF'
+import json, sys
+mean = json.load(open(sys.argv[1]))["results"][0]["mean"]
+print(f"{sys.argv[2]} (seconds)\t{mean:.3f}\t{sys.argv[3]}\tmax\t{mean * 1000:.0f} ms")
+EOF
+}
+
+python3 "$repo/bench/make_pack.py" --out "$data/pack50k.ini"
+for ext in json csv xlf po; do
+  seconds "brenvik-cli export of 50,000 entries to .$ext" 0.5 \
+    "$cli export --overwrite $data/pack50k.ini $data/pack50k.$ext"
+  seconds "brenvik-cli import of 50,000 entries from .$ext" 0.5 \
+    "$cli import --overwrite $data/pack50k.$ext $data/pack50k-back-$ext.ini"
+  cmp "$data/pack50k.ini" "$data/pack50k-back-$ext.ini" # the round trip holds at this size too
+done
 
 echo "== peak memory of brenvik-cli extract on the big pair"
 /usr/bin/time -v -o "$results/time.txt" "$cli" extract "$data/big1" "$data/big2" >/dev/null

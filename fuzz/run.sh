@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzzers with clang (AddressSanitizer, UBSan) and runs each for SECONDS (default 600).
+# Builds the fuzzers with clang (AddressSanitizer, UBSan) and runs each for SECONDS (default 600),
+# all at once.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BRENVIK_FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -11,8 +12,9 @@ done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRENVIK_BUILD_FUZZERS=ON -DBRENVIK_BUILD_APP=OFF -DBRENVIK_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >&2
-cmake --build "$build" --target scanner_fuzzer langpack_fuzzer pack_reader_fuzzer >&2
-for name in scanner langpack pack_reader; do
+names=(scanner langpack pack_reader exchange_paratranzjson exchange_csv exchange_xliff exchange_po)
+cmake --build "$build" --target "${names[@]/%/_fuzzer}" >&2
+for name in "${names[@]}"; do
   corpus="$build/corpus-$name"
   mkdir -p "$corpus"
   "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \

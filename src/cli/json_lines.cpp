@@ -1,6 +1,7 @@
 // JSON string escaping and buffered output for the command line.
 #include "cli/json_lines.h"
 
+#include "platform/json_text.h"
 #include "platform/utf8.h"
 
 #include <array>
@@ -17,72 +18,6 @@
 
 namespace brenvik::cli {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-// Bytes that JSON needs escaped (and DEL, which terminals show badly).
-constexpr std::array<bool, 128> MakeNeedsEscape() {
-  std::array<bool, 128> table{};
-  for (int c = 0; c < 0x20; ++c)
-    table[c] = true;
-  table['"'] = table['\\'] = table[0x7F] = true;
-  return table;
-}
-constexpr std::array<bool, 128> kNeedsEscape = MakeNeedsEscape();
-
-void AppendEscape(std::string &out, char16_t c) {
-  switch (c) {
-  case '"':
-    out += "\\\"";
-    break;
-  case '\\':
-    out += "\\\\";
-    break;
-  case '\n':
-    out += "\\n";
-    break;
-  case '\r':
-    out += "\\r";
-    break;
-  case '\t':
-    out += "\\t";
-    break;
-  default:
-    out += "\\u00";
-    out += kHex[c >> 4];
-    out += kHex[c & 0xF];
-  }
-}
-
-// Appends UTF-16 units as the inside of a JSON string literal.
-void AppendUnits(std::string &out, const char16_t *p, const char16_t *end) {
-  while (p < end) {
-    const char16_t c = *p++;
-    if (c < 0x80) {
-      if (kNeedsEscape[c])
-        AppendEscape(out, c);
-      else
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
-      const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (*p++ - 0xDC00);
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      // A lone surrogate has no UTF-8 form: it is written as U+FFFD.
-      const char32_t cp = c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c;
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-}
-
-inline bool IsPlain(unsigned char c) { return c < 0x80 && !kNeedsEscape[c]; }
 
 // How many bytes from p on are plain ASCII, written as they are: none below 20, no '"', '\\' or
 // 7F, none above 7F. Looks at sixteen bytes at a time while that many are left.
@@ -112,19 +47,12 @@ size_t PlainPrefixLength(const unsigned char *p, const unsigned char *end) {
         hasZeroByte(x ^ ('\\' * kOnes)) | hasZeroByte(x ^ (0x7F * kOnes)))
       break;
   }
-  while (p < end && IsPlain(*p))
+  while (p < end && IsPlainJsonByte(*p))
     ++p;
   return static_cast<size_t>(p - begin);
 }
 
 } // namespace
-
-void AppendJsonString(std::string &out, const QString &text) {
-  out += '"';
-  const auto *units = reinterpret_cast<const char16_t *>(text.constData());
-  AppendUnits(out, units, units + text.size());
-  out += '"';
-}
 
 void AppendJsonPath(std::string &out, const NativePath &path) { AppendJsonUtf8(out, path); }
 
@@ -140,11 +68,8 @@ void AppendJsonUtf8(std::string &out, QByteArrayView bytes) {
     if (p == end)
       break;
     if (*p < 0x80) {
-      if (kNeedsEscape[*p])
-        AppendEscape(out, *p);
-      else
-        out += static_cast<char>(*p);
-      ++p;
+      const char16_t unit = *p++;
+      AppendJsonUnits(out, &unit, &unit + 1);
       continue;
     }
     const int length = WellFormedSequenceLength(QByteArrayView(p, static_cast<qsizetype>(end - p)));
@@ -160,7 +85,7 @@ void AppendJsonUtf8(std::string &out, QByteArrayView bytes) {
         units = large.data();
       }
       out += '"';
-      AppendUnits(out, units, units + DecodeUtf8To(units, bytes));
+      AppendJsonUnits(out, units, units + DecodeUtf8To(units, bytes));
       out += '"';
       return;
     }

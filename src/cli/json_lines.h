@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/json_text.h"
 
 #include <QString>
 #include <initializer_list>
@@ -10,8 +11,7 @@
 
 namespace brenvik::cli {
 
-// Appends `text` as a JSON string literal (quotes included) to `out`.
-void AppendJsonString(std::string &out, const QString &text);
+using brenvik::AppendJsonString;
 
 // Appends bytes meant as UTF-8 as a JSON string literal: as they are when well formed, else as
 // their decoding (each ill-formed part a U+FFFD).

@@ -1,5 +1,7 @@
 // brenvik-cli: lists, compares, extracts and packs two builds of a mod without a window.
 #include "build/build.h"
+#include "cli/command_line.h"
+#include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
 #include "cli/problems.h"
 #include "compare/comparison_run.h"
@@ -23,8 +25,6 @@
 namespace brenvik::cli {
 namespace {
 
-enum Exit { kDone = 0, kFailure = 1, kUsage = 2, kRefused = 3 };
-
 constexpr char kGeneralHelp[] =
     "usage: brenvik-cli COMMAND [ARGS]\n"
     "\n"
@@ -39,6 +39,9 @@ constexpr char kGeneralHelp[] =
     "  extract DIR1 DIR2                the differing text pairs of the changed classes\n"
     "  pack DIR1 DIR2 OUT.ini [--overwrite]\n"
     "                                   the whole job: write the language pack\n"
+    "  export PACK OUT [--overwrite]    a pack as ParaTranz JSON, CSV, XLIFF or PO (by OUT's\n"
+    "                                   extension) for translation platforms\n"
+    "  import IN OUT.ini [--overwrite]  such a file back into a language pack\n"
     "\n"
     "'brenvik-cli COMMAND --help' describes one command.\n"
     "exit status: 0 done, 1 failure, 2 usage error, 3 refused (the notice is on stderr)\n";
@@ -77,20 +80,9 @@ constexpr Command kCommands[] = {
      "Compares, extracts and writes the language pack OUT.ini. An existing OUT.ini is\n"
      "replaced only with --overwrite; the file is replaced in one step, never half written.\n"
      "Either DIR may be a .jar file.\n"},
+    {"export", 2, kExportHelp},
+    {"import", 2, kImportHelp},
 };
-
-void PrintLine(std::FILE *stream, const QString &text) {
-  const QByteArray utf8 = text.toUtf8();
-  std::fwrite(utf8.constData(), 1, utf8.size(), stream);
-  std::fputc('\n', stream);
-}
-
-int Refuse(const QString &notice) {
-  PrintLine(stderr, notice);
-  return kRefused;
-}
-
-QString Arg(const char *arg) { return QString::fromUtf8(arg); }
 
 // Opens both folders into their slots, as the two open buttons do, and runs the checks that
 // come before a comparison. Returns the notice that refuses, if any.
@@ -199,18 +191,7 @@ int Pack(Output &out, const char *dir1, const char *dir2, const char *pack, bool
   const ExtractionResult extracted = CompareAndExtract(out, first, second);
   if (extracted.rows.isEmpty())
     return Refuse(text::NothingToSave());
-  const SaveResult saved =
-      SaveLanguagePack(NativePath(pack), extracted.rows, [overwrite] { return overwrite; });
-  if (saved.outcome == SaveOutcome::Declined) {
-    PrintLine(stderr, text::OverwriteQuestion());
-    PrintLine(stderr,
-              QStringLiteral("(pass --overwrite to replace ") + Arg(pack) + QStringLiteral(")"));
-    return Refuse(saved.status);
-  }
-  PrintLine(stderr, saved.status);
-  if (saved.leftOut > 0)
-    PrintLine(stderr, text::LeftOutOfPack(saved.leftOut));
-  return kDone;
+  return SavePackRows(extracted.rows, pack, overwrite);
 }
 
 int Run(int argc, char **argv) {
@@ -247,7 +228,9 @@ int Run(int argc, char **argv) {
     }
     if (!optionsDone && arg == "--") {
       optionsDone = true;
-    } else if (!optionsDone && arg == "--overwrite" && command->name == "pack") {
+    } else if (!optionsDone && arg == "--overwrite" &&
+               (command->name == "pack" || command->name == "export" ||
+                command->name == "import")) {
       overwrite = true;
     } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
       std::fprintf(stderr, "brenvik-cli %s: unknown option '%s'\n", argv[1], argv[i]);
@@ -270,6 +253,10 @@ int Run(int argc, char **argv) {
     return Scan(out, operands[0]);
   if (name == "extract")
     return Extract(out, operands[0], operands[1]);
+  if (name == "export")
+    return ExportPack(operands[0], operands[1], overwrite);
+  if (name == "import")
+    return ImportPack(operands[0], operands[1], overwrite);
   return Pack(out, operands[0], operands[1], operands[2], overwrite);
 }
 

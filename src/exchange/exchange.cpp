@@ -17,7 +17,27 @@ Error MalformedError(const QString &name, const QString &place, const QString &w
 
 QString LinePlace(qsizetype line) { return QStringLiteral("line %1").arg(line); }
 
+namespace {
+
+// A text with every lone surrogate (which a JSON escape or a placeholder can name) made a U+FFFD,
+// as a pack's UTF-8 cannot hold one.
+void MakeWellFormed(QString &text) {
+  if (QStringView(text).isValidUtf16())
+    return;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      ++i;
+    else if (text[i].isSurrogate())
+      text[i] = QChar::ReplacementCharacter;
+  }
+}
+
+} // namespace
+
 void Take(ImportedEntries &imported, PackEntry entry) {
+  MakeWellFormed(entry.section);
+  MakeWellFormed(entry.key);
+  MakeWellFormed(entry.value);
   if (entry.value.isEmpty())
     ++imported.untranslated;
   else
@@ -26,17 +46,13 @@ void Take(ImportedEntries &imported, PackEntry entry) {
 
 } // namespace exchange
 
-namespace {
-
-ExchangeFormat KnownFormat(const NativePath &path) {
+ExchangeFormat RequireExchangeFormat(const NativePath &path) {
   if (const auto format = ExchangeFormatOf(path))
     return *format;
   throw Error(QStringLiteral("Unknown file type \"%1\": use .json (ParaTranz), .csv, .xlf or "
                              ".xliff (XLIFF 1.2), or .po (gettext)")
                   .arg(DisplayPath(path)));
 }
-
-} // namespace
 
 std::optional<ExchangeFormat> ExchangeFormatOf(const NativePath &path) {
   const NativePath name = FileNamePart(path).toLower();
@@ -68,7 +84,7 @@ QByteArray FormatExchange(const QList<PackEntry> &entries, ExchangeFormat format
 
 void WriteExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
                        const ExchangeLanguages &languages) {
-  WriteFileInOneStep(path, FormatExchange(entries, KnownFormat(path), languages));
+  WriteFileInOneStep(path, FormatExchange(entries, RequireExchangeFormat(path), languages));
 }
 
 ImportedEntries ParseExchange(const QByteArray &bytes, ExchangeFormat format,
@@ -87,7 +103,7 @@ ImportedEntries ParseExchange(const QByteArray &bytes, ExchangeFormat format,
 }
 
 ImportedEntries ReadExchangeFile(const NativePath &path) {
-  const ExchangeFormat format = KnownFormat(path);
+  const ExchangeFormat format = RequireExchangeFormat(path);
   if (!FileExists(path)) {
     // A folder, a pipe or nothing at all: the system's word for it.
     struct stat st;

@@ -17,6 +17,9 @@ enum class ExchangeFormat { ParaTranzJson, Csv, Xliff, Po };
 // .po. Nothing for any other name.
 std::optional<ExchangeFormat> ExchangeFormatOf(const NativePath &path);
 
+// ExchangeFormatOf, or for any other name an Error naming the file and the known extensions.
+ExchangeFormat RequireExchangeFormat(const NativePath &path);
+
 // The languages that XLIFF (the file's languages) and PO (the Language header) name.
 struct ExchangeLanguages {
   QString source = QStringLiteral("en");
@@ -26,8 +29,8 @@ struct ExchangeLanguages {
 // The entries as a file of `format`, in their order (XLIFF: one <file> per section, in the order
 // of each section's first entry). An entry with an empty value is written untranslated, so a list
 // of texts without values is a template to fill in. Every text survives ParseExchange unchanged,
-// line breaks and control characters included. Throws Error only for XLIFF when a section name
-// holds a character that XML forbids.
+// line breaks and control characters included. Throws Error for a text the format cannot hold:
+// in PO a U+0000, in XLIFF a section name with a character that XML forbids.
 QByteArray FormatExchange(const QList<PackEntry> &entries, ExchangeFormat format,
                           const ExchangeLanguages &languages = {});
 

@@ -1,6 +1,8 @@
 // ParaTranz's JSON: an array of {"key","original","translation","context"}, one per entry.
 #include "exchange/formats.h"
 
+#include "platform/json_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +36,15 @@ std::optional<QString> SectionOfKey(const QString &key) {
   return std::nullopt;
 }
 
+// Appends `"name": "text"` as a member line of an entry.
+void AppendMember(std::string &out, const char *name, const QString &text, bool last) {
+  out += "        \"";
+  out += name;
+  out += "\": ";
+  AppendJsonString(out, text);
+  out += last ? "\n" : ",\n";
+}
+
 qsizetype LineOfOffset(const QByteArray &bytes, qsizetype offset) {
   return QByteArrayView(bytes).first(std::min(offset, bytes.size())).count('\n') + 1;
 }
@@ -41,13 +52,22 @@ qsizetype LineOfOffset(const QByteArray &bytes, qsizetype offset) {
 } // namespace
 
 QByteArray FormatParaTranz(const QList<PackEntry> &entries) {
-  QJsonArray array;
-  for (const PackEntry &entry : entries)
-    array.append(QJsonObject{{QStringLiteral("key"), EntryKey(entry)},
-                             {QStringLiteral("original"), entry.key},
-                             {QStringLiteral("translation"), entry.value},
-                             {QStringLiteral("context"), entry.section}});
-  return QJsonDocument(array).toJson(QJsonDocument::Indented);
+  // Written directly rather than through a document tree, which costs more than the file is worth
+  // for a large pack; the layout is that of an indented document.
+  std::string out;
+  out.reserve(entries.size() * 160);
+  out += '[';
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const PackEntry &entry = entries[i];
+    out += i == 0 ? "\n    {\n" : ",\n    {\n";
+    AppendMember(out, "context", entry.section, false);
+    AppendMember(out, "key", EntryKey(entry), false);
+    AppendMember(out, "original", entry.key, false);
+    AppendMember(out, "translation", entry.value, true);
+    out += "    }";
+  }
+  out += entries.isEmpty() ? "]\n" : "\n]\n";
+  return QByteArray::fromStdString(out);
 }
 
 ImportedEntries ParseParaTranz(const QByteArray &bytes, const QString &name) {

@@ -1,62 +1,16 @@
-// gettext PO: msgctxt the section, msgid the original, msgstr the translation. Written through
-// the gettext library (its escaping and line wrapping); read by a parser of the PO grammar that
-// names the line of any fault.
+// gettext PO: msgctxt the section, msgid the original, msgstr the translation. Written as the
+// gettext library writes it without line wrapping (the tests hold the two side by side); read by
+// a parser of the PO grammar that names the line of any fault.
 #include "exchange/formats.h"
 
 #include "platform/utf8.h"
 
 #include <QStringDecoder>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <gettext-po.h>
 #include <optional>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace brenvik::exchange {
 namespace {
-
-// The first problem the library reports while writing.
-thread_local QString writeProblem;
-
-void NoteProblem(int severity, po_message_t, const char *, size_t, size_t, int, const char *text) {
-  // Warnings (such as one about a CR in a text) do not stop the file: it holds every text.
-  if (severity >= PO_SEVERITY_ERROR && writeProblem.isEmpty())
-    writeProblem = QString::fromUtf8(text);
-}
-
-void NoteProblems(int severity, po_message_t, const char *, size_t, size_t, int, const char *text1,
-                  po_message_t, const char *, size_t, size_t, int, const char *) {
-  NoteProblem(severity, nullptr, nullptr, 0, 0, 0, text1);
-}
-
-constexpr po_xerror_handler kHandler = {NoteProblem, NoteProblems};
-
-// An anonymous file in memory, closed when the object goes.
-class MemoryFile {
-public:
-  MemoryFile() : fd_(::memfd_create("brenvik-po", MFD_CLOEXEC)) {
-    if (fd_ < 0)
-      throw Error(QStringLiteral("Cannot make a PO file: %1")
-                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
-  }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile &) = delete;
-  MemoryFile &operator=(const MemoryFile &) = delete;
-
-  QByteArray path() const { return "/proc/self/fd/" + QByteArray::number(fd_); }
-
-  QByteArray content() const {
-    QByteArray bytes(::lseek(fd_, 0, SEEK_END), Qt::Uninitialized);
-    if (bytes.size() < 0 || ::pread(fd_, bytes.data(), bytes.size(), 0) != bytes.size())
-      throw Error(QString::fromUtf16(kStreamReadError));
-    return bytes;
-  }
-
-private:
-  int fd_;
-};
 
 QByteArray Header(const ExchangeLanguages &languages) {
   QString language = languages.target;
@@ -78,45 +32,87 @@ QByteArray CText(const QString &text, const PackEntry &entry) {
   return text.toUtf8();
 }
 
+// Appends one quoted line: the bytes with gettext's escapes (other control characters stay as
+// they are, as gettext writes them).
+void AppendQuoted(QByteArray &out, QByteArrayView text) {
+  out += '"';
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char *escape = nullptr;
+    switch (c) {
+    case '"':
+      escape = "\\\"";
+      break;
+    case '\\':
+      escape = "\\\\";
+      break;
+    case '\n':
+      escape = "\\n";
+      break;
+    case '\r':
+      escape = "\\r";
+      break;
+    case '\t':
+      escape = "\\t";
+      break;
+    case '\a':
+      escape = "\\a";
+      break;
+    case '\b':
+      escape = "\\b";
+      break;
+    case '\f':
+      escape = "\\f";
+      break;
+    case '\v':
+      escape = "\\v";
+      break;
+    default:
+      continue;
+    }
+    out.append(text.data() + run, i - run);
+    out += escape;
+    run = i + 1;
+  }
+  out.append(text.data() + run, text.size() - run);
+  out += "\"\n";
+}
+
+// Appends `keyword "text"`. As gettext writes it, a text with a line break before its end starts
+// with an empty string and continues with one line per line of the text. Long lines are not
+// wrapped: every PO reader joins the strings alike, and a line per text keeps a search simple.
+void AppendField(QByteArray &out, const char *keyword, QByteArrayView text) {
+  out += keyword;
+  out += ' ';
+  const qsizetype inner = text.isEmpty() ? -1 : text.first(text.size() - 1).indexOf('\n');
+  if (inner < 0) {
+    AppendQuoted(out, text);
+    return;
+  }
+  out += "\"\"\n";
+  for (qsizetype start = 0; start < text.size();) {
+    const qsizetype end = text.indexOf('\n', start);
+    const qsizetype next = end < 0 ? text.size() : end + 1;
+    AppendQuoted(out, text.sliced(start, next - start));
+    start = next;
+  }
+}
+
 } // namespace
 
 QByteArray FormatPo(const QList<PackEntry> &entries, const ExchangeLanguages &languages) {
-  const po_file_t file = po_file_create();
-  const po_message_iterator_t iterator = po_message_iterator(file, nullptr);
-  QList<po_message_t> messages;
-  const auto release = [&] {
-    // The library keeps a message's context when it frees the message; clearing it frees it.
-    for (const po_message_t message : messages)
-      po_message_set_msgctxt(message, nullptr);
-    po_message_iterator_free(iterator);
-    po_file_free(file);
-  };
-  try {
-    const po_message_t header = po_message_create();
-    po_message_set_msgid(header, "");
-    po_message_set_msgstr(header, Header(languages).constData());
-    po_message_insert(iterator, header);
-    messages.reserve(entries.size());
-    for (const PackEntry &entry : entries) {
-      const po_message_t message = po_message_create();
-      po_message_set_msgctxt(message, CText(entry.section, entry).constData());
-      po_message_set_msgid(message, CText(entry.key, entry).constData());
-      po_message_set_msgstr(message, CText(entry.value, entry).constData());
-      po_message_insert(iterator, message);
-      messages.append(message);
-    }
-    MemoryFile out;
-    writeProblem.clear();
-    po_file_write(file, out.path().constData(), &kHandler);
-    if (!writeProblem.isEmpty())
-      throw Error(QStringLiteral("Cannot make a PO file: %1").arg(writeProblem));
-    QByteArray bytes = out.content();
-    release();
-    return bytes;
-  } catch (...) {
-    release();
-    throw;
+  QByteArray out;
+  out.reserve(entries.size() * 120);
+  AppendField(out, "msgid", "");
+  AppendField(out, "msgstr", Header(languages));
+  for (const PackEntry &entry : entries) {
+    out += '\n';
+    AppendField(out, "msgctxt", CText(entry.section, entry));
+    AppendField(out, "msgid", CText(entry.key, entry));
+    AppendField(out, "msgstr", CText(entry.value, entry));
   }
+  return out;
 }
 
 namespace {

@@ -91,10 +91,11 @@ QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages 
     sections[*found].append(&entry);
   }
 
-  QByteArray out;
+  // Written as UTF-16 and encoded once, which is much faster than encoding every call; a writer
+  // into a string leaves the encoding out of its declaration, so the declaration is written here.
+  QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  out.reserve(entries.size() * 160);
   QXmlStreamWriter xml(&out);
-  xml.writeStartDocument();
-  Indent(xml, 0);
   xml.writeDefaultNamespace(kNamespace.toString());
   xml.writeStartElement(kNamespace.toString(), QStringLiteral("xliff"));
   xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.2"));
@@ -135,7 +136,7 @@ QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages 
   Indent(xml, 0);
   xml.writeEndElement(); // xliff
   xml.writeEndDocument();
-  return out;
+  return out.toUtf8();
 }
 
 namespace {

@@ -1,7 +1,9 @@
 // The product's fixed texts: notices, status texts, captions and prompts, in one place.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // Placeholders are filled in one pass (multi-argument arg), so a name holding "%2" stays as it is.
 
@@ -59,6 +61,33 @@ namespace brenvik::text {
 inline QString LeftOutOfPack(qsizetype count) {
   return QStringLiteral("有%1条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包")
       .arg(QString::number(count));
+}
+
+} // namespace brenvik::text
+
+namespace brenvik::text {
+
+// "已导出N条文本（其中M条未翻译）": an export written.
+inline QString Exported(qsizetype count, qsizetype untranslated) {
+  return untranslated == 0 ? QStringLiteral("已导出%1条文本").arg(QString::number(count))
+                           : QStringLiteral("已导出%1条文本（其中%2条未翻译）")
+                                 .arg(QString::number(count), QString::number(untranslated));
+}
+
+// "语言包中有N行不是条目，未导出（第a、b行）": pack lines that no entry came from (lines
+// without "=", entries above the first section header), up to five of their numbers shown.
+inline QString PackLinesNotExported(const QList<qsizetype> &lines) {
+  QStringList shown;
+  for (qsizetype i = 0; i < lines.size() && i < 5; ++i)
+    shown.append(QString::number(lines[i]));
+  return QStringLiteral("语言包中有%1行不是条目，未导出（第%2行%3）")
+      .arg(QString::number(lines.size()), shown.join(u'、'),
+           lines.size() > 5 ? QStringLiteral("等") : QString());
+}
+
+// "有N条文本未翻译，未写入语言包": imported entries without a translation.
+inline QString UntranslatedLeftOut(qsizetype count) {
+  return QStringLiteral("有%1条文本未翻译，未写入语言包").arg(QString::number(count));
 }
 
 } // namespace brenvik::text

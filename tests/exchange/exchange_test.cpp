@@ -1,6 +1,7 @@
 // The exchange formats: what they write, what they read back, and how they refuse bad files.
 #include "exchange/exchange.h"
 #include "exchange/generated_entries.h"
+#include "langpack/langpack.h"
 #include "platform/error.h"
 #include "support/temp_tree.h"
 
@@ -77,6 +78,26 @@ TEST_P(RoundTrip, GeneratedEntriesComeBackUnchanged) {
                                         << Show(translated) << "file\n"
                                         << file.toStdString();
     EXPECT_EQ(read.untranslated, written.size() - translated.size()) << "seed " << seed;
+  }
+}
+
+// A pack exported and imported again is the same file, byte for byte, when no value is empty.
+TEST_P(RoundTrip, PackComesBackByteIdentical) {
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    std::mt19937 random(seed);
+    TextTable rows;
+    for (const PackEntry &entry :
+         test::GeneratedEntries(random, 1 + seed % 50, {.lineBreaks = false}))
+      if (!entry.value.isEmpty())
+        rows.append({"0", entry.section, entry.key, entry.value});
+    const QByteArray pack = FormatLanguagePack(rows);
+    const QList<PackEntry> entries = ParseLanguagePack(pack).entries;
+    const ImportedEntries read =
+        ParseExchange(FormatExchange(entries, GetParam()), GetParam(), QStringLiteral("t"));
+    TextTable imported;
+    for (const PackEntry &entry : read.entries)
+      imported.append({"0", entry.section, entry.key, entry.value});
+    ASSERT_EQ(FormatLanguagePack(imported), pack) << "seed " << seed;
   }
 }
 

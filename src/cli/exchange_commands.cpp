@@ -1,0 +1,42 @@
+// export and import over the core's exchange formats and the pack reader and writer.
+#include "cli/exchange_commands.h"
+
+#include "cli/command_line.h"
+#include "exchange/exchange.h"
+#include "langpack/pack_reader.h"
+#include "model/texts.h"
+
+namespace brenvik::cli {
+
+int ExportPack(const char *pack, const char *out, bool overwrite) {
+  const NativePath outPath(out);
+  RequireExchangeFormat(outPath); // before the pack is read: a mistyped name fails at once
+  const LanguagePackContents contents = ReadLanguagePack(NativePath(pack));
+  if (!contents.skippedLineNumbers.isEmpty())
+    PrintLine(stderr, text::PackLinesNotExported(contents.skippedLineNumbers));
+  if (contents.entries.isEmpty())
+    return Refuse(text::NothingToSave());
+  if (FileExists(outPath) && !overwrite)
+    return RefuseReplacing(out, QString());
+  WriteExchangeFile(outPath, contents.entries);
+  qsizetype untranslated = 0;
+  for (const PackEntry &entry : contents.entries)
+    untranslated += entry.value.isEmpty();
+  PrintLine(stderr, text::Exported(contents.entries.size(), untranslated));
+  return kDone;
+}
+
+int ImportPack(const char *in, const char *out, bool overwrite) {
+  const ImportedEntries imported = ReadExchangeFile(NativePath(in));
+  if (imported.untranslated > 0)
+    PrintLine(stderr, text::UntranslatedLeftOut(imported.untranslated));
+  if (imported.entries.isEmpty())
+    return Refuse(text::NothingToSave());
+  TextTable rows;
+  rows.reserve(imported.entries.size());
+  for (const PackEntry &entry : imported.entries)
+    rows.append({QString::number(rows.size() + 1), entry.section, entry.key, entry.value});
+  return SavePackRows(rows, out, overwrite);
+}
+
+} // namespace brenvik::cli
