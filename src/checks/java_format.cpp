@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace brenvik {
 namespace {
@@ -67,72 +68,13 @@ bool IsConversionChar(char16_t c) {
 
 // The conversions that may follow "%" directly or after flags, width and precision.
 bool IsValidConversion(char16_t c) {
-  switch (c) {
-  case 'b':
-  case 'B':
-  case 's':
-  case 'S':
-  case 'h':
-  case 'H':
-  case 'c':
-  case 'C':
-  case 'd':
-  case 'o':
-  case 'x':
-  case 'X':
-  case 'e':
-  case 'E':
-  case 'g':
-  case 'G':
-  case 'f':
-  case 'a':
-  case 'A':
-  case 'n':
-  case '%':
-    return true;
-  default:
-    return false;
-  }
+  return std::u16string_view(u"bBsShHcCdoxXeEgGfaAn%").find(c) != std::u16string_view::npos;
 }
 
 // The suffixes of "%t" and "%T".
 bool IsDateTimeSuffix(char16_t c) {
-  switch (c) {
-  case 'H':
-  case 'I':
-  case 'k':
-  case 'l':
-  case 'M':
-  case 'N':
-  case 'L':
-  case 'Q':
-  case 'p':
-  case 's':
-  case 'S':
-  case 'T':
-  case 'z':
-  case 'Z':
-  case 'a':
-  case 'A':
-  case 'b':
-  case 'B':
-  case 'C':
-  case 'd':
-  case 'e':
-  case 'h':
-  case 'j':
-  case 'm':
-  case 'y':
-  case 'Y':
-  case 'r':
-  case 'R':
-  case 'c':
-  case 'D':
-  case 'F':
-    return true;
-  default:
-    return false;
-  }
+  return std::u16string_view(u"HIklMNLQpsSTzZaAbBCdehjmyYrRcDF").find(c) !=
+         std::u16string_view::npos;
 }
 
 // A decimal number that must fit a Java int; -1 when it does not.

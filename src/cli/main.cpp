@@ -84,6 +84,12 @@ constexpr Command kCommands[] = {
     {"import", 2, kImportHelp},
 };
 
+// What a build read otherwise than its jar says, on stderr before anything else.
+void PrintWarnings(const Build &build) {
+  for (const QString &warning : build.warnings())
+    PrintLine(stderr, warning);
+}
+
 // Opens both folders into their slots, as the two open buttons do, and runs the checks that
 // come before a comparison. Returns the notice that refuses, if any.
 std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const char *dir1,
@@ -95,6 +101,8 @@ std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const cha
       std::async(std::launch::async, Build::Open, folder2);
   std::shared_ptr<const Build> build1 = Build::Open(folder1);
   std::shared_ptr<const Build> build2 = opening2.get();
+  PrintWarnings(*build1);
+  PrintWarnings(*build2);
   if (auto notice = OpenBuildInSlot(first, std::move(build1), nullptr))
     return notice;
   if (auto notice = OpenBuildInSlot(second, std::move(build2), nullptr))
@@ -104,6 +112,7 @@ std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const cha
 
 int List(Output &out, const char *dir) {
   const std::shared_ptr<const Build> build = Build::Open(CleanFolderPath(dir));
+  PrintWarnings(*build);
   const FileList &files = build->files();
   if (files.isEmpty())
     return Refuse(text::NoClassFiles());
@@ -148,6 +157,7 @@ int Diff(Output &out, const char *dir1, const char *dir2) {
 
 int Scan(Output &out, const char *path) {
   const std::shared_ptr<const Build> build = Build::OpenFile(NativePath(path));
+  PrintWarnings(*build);
   const std::unique_ptr<ClassFile> file = build->size() > 0 ? build->open(0) : nullptr;
   VisitClassFileCandidates(file.get(), [&out](QByteArrayView cut) {
     AppendJsonUtf8(out.buffer(), cut);

@@ -81,27 +81,24 @@ INSTANTIATE_TEST_SUITE_P(
         JarCase{"SpoiltHeaderAgainstChangedFile",
                 {Side::HeaderSpoilt, kClass},
                 {Side::Disk, Changed()},
-                false},
-        // Settled before inflating: the spoilt entry is never read.
-        JarCase{"SizeSettlesAgainstSpoiltEntry",
-                {Side::Corrupt, kClass},
-                {Side::Deflated, kClass + "!"},
-                false},
-        JarCase{"ChecksumSettlesAgainstSpoiltEntry",
-                {Side::Corrupt, kClass},
-                {Side::Stored, Changed()},
                 false}),
     [](const testing::TestParamInfo<JarCase> &info) { return std::string(info.param.name); });
 
-TEST(JarCompare, SpoiltEntryReadToItsEndIsAnError) {
+TEST(JarCompare, SpoiltEntryIsAnErrorWhateverItIsComparedWith) {
   test::TempTree tree;
   const NativePath spoilt = Make(tree, "one", {Side::Corrupt, kClass});
   // The file holds what the spoilt entry holds, so only the checksum at the end tells them apart;
-  // the twin is compared as stored bytes, which libzip checks too for an entry kept as is.
+  // the twin is compared as stored bytes, which libzip checks too for an entry kept as is. The
+  // others differ from it at once (in size, declared checksum or first byte), yet a pair is
+  // only called changed once its entries are known to read as their jars say.
   QByteArray stored = kClass;
   stored[0] = static_cast<char>(~stored[0]);
   for (const NativePath &other :
-       {Make(tree, "file", {Side::Disk, stored}), Make(tree, "twin", {Side::Corrupt, kClass})}) {
+       {Make(tree, "file", {Side::Disk, stored}), Make(tree, "twin", {Side::Corrupt, kClass}),
+        Make(tree, "longer", {Side::Deflated, kClass + "!"}),
+        Make(tree, "changed", {Side::Stored, Changed()}),
+        Make(tree, "deflated", {Side::Deflated, kClass}),
+        Make(tree, "good", {Side::Disk, kClass})}) {
     try {
       SameFileContent(spoilt, other);
       ADD_FAILURE() << "no error against " << other.constData();
