@@ -12,8 +12,11 @@ Layout under the data folder (default /tmp/brenvik-bench):
                the first class files of build1 and build2, in path order, that make a jar of
                about 20 MB, packed alike (deflated, fixed dates); jars/u1, jars/u2 hold the same
                files unpacked
+  many/m1.jar, many/m2.jar
+               two jars of 200,000 small class files in 200 folders, a tenth of them with other
+               texts in the second; many/u1, many/u2 hold the same files unpacked
   stamp.json   the parameters the data was made with; when they match, nothing is made again
-               (jars/stamp.json the same for the jars)
+               (jars/stamp.json and many/stamp.json the same for the jars)
 """
 
 import argparse
@@ -37,6 +40,9 @@ BIG_PATCHED_ENTRIES = 200
 JAR_FORMAT_VERSION = 1
 JAR_BYTES = 20_000_000
 JAR_DATE = (2024, 6, 11, 0, 0, 0)
+MANY_FORMAT_VERSION = 1
+MANY_FILES = 200_000
+MANY_FOLDERS = 200
 
 # Common Chinese characters; every one is three bytes in (modified) UTF-8.
 CHINESE = (
@@ -291,18 +297,26 @@ def jar_entry(name, data, z):
     z.writestr(info, data)
 
 
-def make_jars(out, main_params):
-    folder = os.path.join(out, "jars")
-    params = {"version": JAR_FORMAT_VERSION, "bytes": JAR_BYTES, "data": main_params}
+def fresh_folder(folder, params, what):
+    """True after emptying `folder` when its stamp was made with other parameters (or none)."""
     stamp = os.path.join(folder, "stamp.json")
     if os.path.exists(stamp):
         with open(stamp) as f:
             if json.load(f).get("params") == params:
-                print(f"jars in {folder} are up to date")
-                return
+                print(f"{what} in {folder} are up to date")
+                return False
     if os.path.exists(folder):
         shutil.rmtree(folder)
     os.makedirs(folder)
+    return True
+
+
+def make_jars(out, main_params):
+    folder = os.path.join(out, "jars")
+    params = {"version": JAR_FORMAT_VERSION, "bytes": JAR_BYTES, "data": main_params}
+    stamp = os.path.join(folder, "stamp.json")
+    if not fresh_folder(folder, params, "jars"):
+        return
     count = 0
     written = set()
     with zipfile.ZipFile(os.path.join(folder, "b1.jar"), "w") as z1, \
@@ -329,6 +343,39 @@ def make_jars(out, main_params):
         json.dump({"params": params, "count": count}, f)
 
 
+def small_class(texts):
+    """A small class-like file: the magic number and version, then one UTF-8 entry per text."""
+    out = bytearray(b"\xca\xfe\xba\xbe\x00\x00\x00\x3d")
+    for text in texts:
+        data = text.encode()
+        out += b"\x01" + struct.pack(">H", len(data)) + data
+    return bytes(out)
+
+
+def make_many(out):
+    """Jars of many small entries, and the same unpacked: what mods with generated classes ship."""
+    folder = os.path.join(out, "many")
+    params = {"version": MANY_FORMAT_VERSION, "files": MANY_FILES, "folders": MANY_FOLDERS}
+    stamp = os.path.join(folder, "stamp.json")
+    if not fresh_folder(folder, params, "many-entry jars"):
+        return
+    per_folder = MANY_FILES // MANY_FOLDERS
+    with zipfile.ZipFile(os.path.join(folder, "m1.jar"), "w") as z1, \
+            zipfile.ZipFile(os.path.join(folder, "m2.jar"), "w") as z2:
+        for i in range(MANY_FILES):
+            name = f"gen/p{i // per_folder:03d}/Block{i:06d}.class"
+            one = small_class(["Block", f"block.gen.{i}", f"Generated block {i}", "(I)V"])
+            two = small_class(["Block", f"block.gen.{i}", f"生成的方块 {i}", "(I)V"]) \
+                if i % 10 == 0 else one
+            for z, unpacked, data in ((z1, "u1", one), (z2, "u2", two)):
+                jar_entry(name, data, z)
+                write_file(os.path.join(folder, unpacked, name), data)
+    print(f"many: {MANY_FILES} class files in {MANY_FOLDERS} folders, "
+          f"{os.path.getsize(os.path.join(folder, 'm1.jar'))} bytes a jar")
+    with open(stamp, "w") as f:
+        json.dump({"params": params}, f)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.environ.get("BRENVIK_BENCH_DATA", "/tmp/brenvik-bench"))
@@ -347,6 +394,7 @@ def main():
             if json.load(f).get("params") == params:
                 print(f"benchmark data in {args.out} is up to date")
                 make_jars(args.out, params)
+                make_many(args.out)
                 return
     if os.path.exists(args.out):
         shutil.rmtree(args.out)
@@ -365,6 +413,7 @@ def main():
     with open(stamp, "w") as f:
         json.dump({"params": params, "changed": changed}, f)
     make_jars(args.out, params)
+    make_many(args.out)
 
 
 if __name__ == "__main__":

@@ -84,8 +84,31 @@ compare "brenvik-cli diff vs diff -rq" 0.8 "$cli diff $data/build1 $data/build2"
   "diff -rq $data/build1 $data/build2"
 compare "brenvik-cli extract vs diff -rq" 1.2 "$cli extract $data/build1 $data/build2" \
   "diff -rq $data/build1 $data/build2"
+# A pack of the pair, and a new version of build1 with reworded, replaced and renamed classes.
+check=$data/check
+if [[ ! -f $check/expect.json ]]; then
+  mkdir -p "$check"
+  "$cli" pack "$data/build1" "$data/build2" "$check/pack.ini" --overwrite 2>/dev/null
+  python3 "$repo/bench/pack_versions.py" new "$check/pack.ini" "$data/build1" "$check/new" \
+    "$check/expect.json.part" --each 30
+  mv "$check/expect.json.part" "$check/expect.json"
+fi
+echo "pack for the check rows: $(grep -vc '^\[' "$check/pack.ini") entries"
+compare "brenvik-cli check vs extract" 1.2 "$cli check $check/pack.ini $check/new" \
+  "$cli extract $data/build1 $data/build2"
+compare "brenvik-cli carry vs extract" 1.2 \
+  "$cli carry $check/pack.ini $check/new $check/carried.ini --overwrite" \
+  "$cli extract $data/build1 $data/build2"
+compare "brenvik-cli todo vs extract" 1.2 "$cli todo $check/pack.ini $check/new" \
+  "$cli extract $data/build1 $data/build2"
 compare "brenvik-cli diff on jars / on their folders" 1.5 \
   "$cli diff $data/jars/b1.jar $data/jars/b2.jar" "$cli diff $data/jars/u1 $data/jars/u2"
+compare "brenvik-cli list on a jar / on its unpacked folder" 1.5 \
+  "$cli list $data/jars/b1.jar" "$cli list $data/jars/u1"
+compare "brenvik-cli list on a 200,000-entry jar / on its unpacked folder" 1.5 \
+  "$cli list $data/many/m1.jar" "$cli list $data/many/u1"
+compare "brenvik-cli diff on 200,000-entry jars / on their unpacked folders" 1.5 \
+  "$cli diff $data/many/m1.jar $data/many/m2.jar" "$cli diff $data/many/u1 $data/many/u2"
 compare "brenvik-cli list vs find" 1.5 "$cli list $data/wide" "find $data/wide -name *.class"
 compare "brenvik-cli scan vs wc -l" 10 "$cli scan $data/scan.class" "wc -l $data/scan.class"
 
@@ -125,6 +148,39 @@ mib = 2**20
 print(f"brenvik-cli extract peak memory / (1.5 x pair + 64 MiB)\t{peak / limit:.2f}\t1\tmax\t"
       f"{peak / mib:.0f} MiB peak, pair {pair / mib:.0f} MiB, limit {limit / mib:.0f} MiB")
 EOF
+
+# Peak memory of a command on jars against the same on their unpacked folders: at most twice
+# the folders' peak and 16 MiB.
+peak() { # KiB of the peak resident set of a command
+  /usr/bin/time -f %M -o "$results/peak.txt" "$@" >/dev/null 2>&1
+  cat "$results/peak.txt"
+}
+compare_memory() { # name jar-command... -- folder-command...
+  local name=$1 ours=() peer=()
+  shift
+  while [[ $1 != -- ]]; do ours+=("$1"); shift; done
+  shift
+  peer=("$@")
+  echo "== $name"
+  local mine theirs
+  mine=$(peak "${ours[@]}")
+  theirs=$(peak "${peer[@]}")
+  python3 - "$name" "$mine" "$theirs" >>"$verdicts" <<'EOF'
+import sys
+name, mine, theirs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+limit = 2 * theirs + 16 * 1024
+print(f"{name}\t{mine / limit:.2f}\t1\tmax\t{mine / 1024:.0f} MiB against {theirs / 1024:.0f} MiB, "
+      f"limit {limit / 1024:.0f} MiB")
+EOF
+}
+compare_memory "brenvik-cli list peak memory on a jar / (2 x on its folder + 16 MiB)" \
+  "$cli" list "$data/jars/b1.jar" -- "$cli" list "$data/jars/u1"
+compare_memory "brenvik-cli diff peak memory on jars / (2 x on their folders + 16 MiB)" \
+  "$cli" diff "$data/jars/b1.jar" "$data/jars/b2.jar" -- "$cli" diff "$data/jars/u1" "$data/jars/u2"
+compare_memory "brenvik-cli list peak memory on a 200,000-entry jar / (2 x on its folder + 16 MiB)" \
+  "$cli" list "$data/many/m1.jar" -- "$cli" list "$data/many/u1"
+compare_memory "brenvik-cli diff peak memory on 200,000-entry jars / (2 x on their folders + 16 MiB)" \
+  "$cli" diff "$data/many/m1.jar" "$data/many/m2.jar" -- "$cli" diff "$data/many/u1" "$data/many/u2"
 
 echo
 echo "== results ($(date -u +%Y-%m-%d), $(nproc) cores)"

@@ -6,7 +6,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BRENVIK_BUILD_DIR:-$root/build}"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libzip-dev libpcre2-dev libgtest-dev libgmock-dev libgettextpo-dev gettext libxml2-utils translate-toolkit
-          openjdk-17-jdk-headless python3 zip fonts-wqy-microhei xvfb xauth)
+          openjdk-17-jdk-headless python3 zip fonts-wqy-microhei xvfb xauth openbox
+          x11-utils qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

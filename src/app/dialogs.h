@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class QFileDialog;
+class QMessageBox;
 class QWidget;
 
 namespace brenvik {
@@ -14,9 +16,10 @@ class Dialogs {
 public:
   virtual ~Dialogs() = default;
 
-  // The chooser of a mod build with `title` as its caption: a folder, or a *.jar or *.zip file;
-  // nothing when the user cancels.
-  virtual std::optional<QString> chooseBuild(QWidget *parent, const QString &title) = 0;
+  // The chooser of a mod build with `title` as its caption, showing `startFolder` first: a
+  // folder, or a *.jar or *.zip file; nothing when the user cancels.
+  virtual std::optional<QString> chooseBuild(QWidget *parent, const QString &title,
+                                             const QString &startFolder) = 0;
 
   // The save dialog with one file type (`filter`, e.g. "语言包文件(*.ini)"), adding
   // `defaultExt` to a name typed without one and proposing `lastPath`; nothing on cancel.
@@ -39,7 +42,8 @@ public:
 // The dialogs of the running program: the folder-or-jar chooser, Qt's save dialog, message boxes.
 class QtDialogs final : public Dialogs {
 public:
-  std::optional<QString> chooseBuild(QWidget *parent, const QString &title) override;
+  std::optional<QString> chooseBuild(QWidget *parent, const QString &title,
+                                     const QString &startFolder) override;
   std::optional<QString> chooseSaveFile(QWidget *parent, const QString &filter,
                                         const QString &defaultExt,
                                         const QString &lastPath) override;
@@ -47,6 +51,20 @@ public:
   bool askOverwrite(QWidget *parent, const QString &text) override;
   void showError(QWidget *parent, const QString &message) override;
 };
+
+// The save dialog as QtDialogs shows it: Qt's own, so that it speaks the program's language on
+// every desktop; the caller owns it.
+QFileDialog *MakeSaveDialog(QWidget *parent, const QString &filter, const QString &defaultExt,
+                            const QString &lastPath);
+
+// The overwrite question as QtDialogs shows it; the caller owns it.
+QMessageBox *MakeOverwriteQuestion(QWidget *parent, const QString &text);
+
+// The notice box as QtDialogs shows it: no owner, not modal, deleted once closed.
+QMessageBox *MakeNotice(const QString &text);
+
+// The error box as QtDialogs shows it; the caller owns it.
+QMessageBox *MakeErrorBox(QWidget *parent, const QString &message);
 
 // The text of the error box: `message` with "." added when its last character's code is above
 // that of ".", so "Out of memory" reads "Out of memory." but a message ending in "!" stays.

@@ -1,9 +1,9 @@
 // brenvik: the desktop window. It takes no arguments and keeps nothing between runs.
+#include "app/application.h"
 #include "app/dialogs.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <cstdlib>
 
 int main(int argc, char **argv) {
@@ -11,15 +11,11 @@ int main(int argc, char **argv) {
   // zone file keeps the zone and lets glibc reuse it.
   ::setenv("TZ", ":/etc/localtime", 0);
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("brenvik"));
-  QApplication::setApplicationDisplayName(QStringLiteral("brenvik"));
+  brenvik::SetUpApplication(app);
   QApplication::setApplicationVersion(QStringLiteral(BRENVIK_VERSION));
-  QApplication::setOrganizationName(QStringLiteral("lodestrum"));
-  QApplication::setDesktopFileName(QStringLiteral("brenvik"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/brenvik/brenvik.png")));
 
   brenvik::QtDialogs dialogs;
-  brenvik::TForm1 form1(dialogs);
-  form1.show();
+  brenvik::MainWindow window(dialogs);
+  window.show();
   return QApplication::exec();
 }

@@ -1,7 +1,25 @@
-// The cells, headers and alignments of the window's two tables.
+// The cells, tooltips, headers, alignments and row looks of the window's two tables.
 #include "app/table_models.h"
 
+#include "langpack/langpack.h"
+#include "model/texts.h"
+
 namespace brenvik {
+
+QString OneLine(const QString &text) {
+  QString line;
+  line.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+      continue; // CR LF is one break, shown at its LF
+    if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+      line += u'↵';
+    else
+      line += c;
+  }
+  return line;
+}
 
 QString ChangedClassModel::cell(const TChangedClassRow &row, int column) const {
   switch (column) {
@@ -17,6 +35,14 @@ QString ChangedClassModel::cell(const TChangedClassRow &row, int column) const {
   return {};
 }
 
+QString ChangedClassModel::tip(const TChangedClassRow &row, int column) const {
+  if (column != 1)
+    return cell(row, column);
+  return QStringList{row.ClassFileName, DisplayPath(row.FirstFolderPath),
+                     DisplayPath(row.SecondFolderPath)}
+      .join(u'\n');
+}
+
 const std::array<QString, ChangedClassModel::kColumns> &ChangedClassModel::headers() const {
   static const std::array<QString, kColumns> names = {
       QStringLiteral("序号"), QStringLiteral("更改过的class"), QStringLiteral("第一个文件夹"),
@@ -28,11 +54,29 @@ Qt::Alignment ChangedClassModel::alignment(int column) const {
   return (column == 1 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
-void TextModel::swapTexts() {
-  for (TTextRow &row : rows_)
-    std::swap(row.TextOne, row.TextTwo);
+TextModel::TextModel() {
+  markers_.append([](const TTextRow &row, RowLook &look) {
+    if (const std::optional<QString> why = PackLeftOutReason(row)) {
+      look.struckOut = true;
+      look.foreground = QColor(128, 128, 128);
+      look.notes.append(text::NotInPack(*why));
+    }
+  });
+}
+
+void TextModel::addMarker(Marker marker) {
+  markers_.append(std::move(marker));
+  relook();
   if (!rows_.isEmpty())
-    emit dataChanged(index(0, 2), index(int(rows_.size()) - 1, 3), {Qt::DisplayRole});
+    emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, kColumns - 1));
+}
+
+QStringList TextModel::leftOutOfPack() const {
+  QStringList numbers;
+  for (const TTextRow &row : rows_)
+    if (PackLeftOutReason(row))
+      numbers.append(row.Number);
+  return numbers;
 }
 
 QString TextModel::cell(const TTextRow &row, int column) const {
@@ -58,6 +102,13 @@ const std::array<QString, TextModel::kColumns> &TextModel::headers() const {
 
 Qt::Alignment TextModel::alignment(int column) const {
   return (column == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+}
+
+RowLook TextModel::lookOf(const TTextRow &row) const {
+  RowLook look;
+  for (const Marker &marker : markers_)
+    marker(row, look);
+  return look;
 }
 
 } // namespace brenvik

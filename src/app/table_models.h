@@ -4,14 +4,31 @@
 #include "model/rows.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <optional>
 
 namespace brenvik {
 
-// A table that is only appended to and emptied whole, shown read-only in a report view.
-// Headers and cells share their column's alignment.
+// How a row stands out, and why. Every cell of the row takes the look; the notes follow the
+// cell's own text in its tooltip.
+struct RowLook {
+  QStringList notes;
+  std::optional<QColor> background;
+  std::optional<QColor> foreground;
+  bool struckOut = false;
+};
+
+// A cell's text as one line: each line break (CR LF, CR, LF, U+2028, U+2029) becomes "↵", so
+// that a text of several lines shows where they part instead of being cut after its first.
+QString OneLine(const QString &text);
+
+// A table that is appended to, emptied or replaced whole, shown read-only in a report view.
+// Headers and cells share their column's alignment; every cell's tooltip holds its whole text.
 template <typename Row> class ReportModel : public QAbstractTableModel {
 public:
   static constexpr int kColumns = 4;
@@ -26,10 +43,27 @@ public:
   QVariant data(const QModelIndex &index, int role) const override {
     if (!index.isValid() || index.row() >= rows_.size())
       return {};
-    if (role == Qt::DisplayRole)
-      return cell(rows_[index.row()], index.column());
-    if (role == Qt::TextAlignmentRole)
+    const Row &row = rows_[index.row()];
+    const RowLook &look = looks_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+      return OneLine(cell(row, index.column()));
+    case Qt::ToolTipRole:
+      return (QStringList{tip(row, index.column())} + look.notes).join(u'\n');
+    case Qt::TextAlignmentRole:
       return QVariant::fromValue(alignment(index.column()));
+    case Qt::BackgroundRole:
+      return look.background ? QVariant(*look.background) : QVariant();
+    case Qt::ForegroundRole:
+      return look.foreground ? QVariant(*look.foreground) : QVariant();
+    case Qt::FontRole:
+      if (look.struckOut) {
+        QFont struck; // only the strike-out is set, the view's font gives the rest
+        struck.setStrikeOut(true);
+        return struck;
+      }
+      return {};
+    }
     return {};
   }
 
@@ -47,7 +81,7 @@ public:
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
   }
 
-  // The rows in the order they were added.
+  // The rows in table order.
   const QList<Row> &rows() const { return rows_; }
 
   // Appends `more` at the end, in their order.
@@ -56,42 +90,82 @@ public:
       return;
     beginInsertRows({}, int(rows_.size()), int(rows_.size() + more.size() - 1));
     rows_.append(more);
+    for (const Row &row : more)
+      looks_.append(lookOf(row));
     endInsertRows();
   }
 
-  // Removes every row.
-  void clear() {
-    beginResetModel();
-    rows_.clear();
-    endResetModel();
+  // Puts `rows` in place of the table. A table of as many rows changes in place, so that the
+  // view keeps its selection and where it is scrolled to.
+  void replace(const QList<Row> &rows) {
+    if (rows.size() != rows_.size()) {
+      beginResetModel();
+      rows_ = rows;
+      relook();
+      endResetModel();
+      return;
+    }
+    rows_ = rows;
+    relook();
+    if (!rows_.isEmpty())
+      emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, kColumns - 1));
   }
+
+  // Removes every row.
+  void clear() { replace({}); }
 
 protected:
   virtual QString cell(const Row &row, int column) const = 0;
+  // The tooltip's text for a cell: the whole text of the cell unless a table shows more.
+  virtual QString tip(const Row &row, int column) const { return cell(row, column); }
   virtual const std::array<QString, kColumns> &headers() const = 0;
   virtual Qt::Alignment alignment(int column) const = 0;
+  virtual RowLook lookOf(const Row &) const { return {}; }
+
+  // Looks every row up again, after the rules of the looks have changed.
+  void relook() {
+    looks_.clear();
+    for (const Row &row : rows_)
+      looks_.append(lookOf(row));
+  }
 
   QList<Row> rows_;
+  QList<RowLook> looks_; // one per row, made when the row comes in
 };
 
-// The changed-class table: 序号, 更改过的class, and the two full paths.
+// The changed-class table: 序号, 更改过的class, and the two full paths. The paths' columns are
+// too narrow to read, so the class name's tooltip names both files.
 class ChangedClassModel final : public ReportModel<TChangedClassRow> {
 protected:
   QString cell(const TChangedClassRow &row, int column) const override;
+  QString tip(const TChangedClassRow &row, int column) const override;
   const std::array<QString, kColumns> &headers() const override;
   Qt::Alignment alignment(int column) const override;
 };
 
-// The text table: 序号, 所在class, 文本一, 文本二.
+// The text table: 序号, 所在class, 文本一, 文本二. Rows that a language pack leaves out are
+// struck out, their tooltips saying why; further markers can give rows a look of their own.
 class TextModel final : public ReportModel<TTextRow> {
 public:
-  // Exchanges TextOne and TextTwo in every row; Number and ClassFileName stay.
-  void swapTexts();
+  // Adds to the look of a row; markers run in the order they were added.
+  using Marker = std::function<void(const TTextRow &row, RowLook &look)>;
+
+  TextModel();
+
+  // Adds `marker` and looks every row up again.
+  void addMarker(Marker marker);
+
+  // The Number of every row that a language pack leaves out, in table order.
+  QStringList leftOutOfPack() const;
 
 protected:
   QString cell(const TTextRow &row, int column) const override;
   const std::array<QString, kColumns> &headers() const override;
   Qt::Alignment alignment(int column) const override;
+  RowLook lookOf(const TTextRow &row) const override;
+
+private:
+  QList<Marker> markers_;
 };
 
 } // namespace brenvik

@@ -89,6 +89,29 @@ std::unique_ptr<ClassFile> OpenDiskFile(const NativePath &path, FolderHandles *f
   return std::make_unique<DiskFile>(fd, st.st_size);
 }
 
+QString RepeatedWarning(const Jar &jar, qsizetype entry) {
+  return QStringLiteral("\"%1\" is in \"%2\" more than once; the last copy is read")
+      .arg(DisplayPath(jar.name(entry)), DisplayPath(jar.path()));
+}
+
+QString LinkWarning(const Jar &jar, qsizetype entry) {
+  return QStringLiteral("\"%1\" in \"%2\" is a symbolic link and is skipped")
+      .arg(DisplayPath(jar.name(entry)), DisplayPath(jar.path()));
+}
+
+// How deep jars are read inside jars: mods nest libraries that nest their own, but no further.
+constexpr int kMaxNesting = 4;
+
+// Entry `entry` of `jar` opened as a jar `depth` deep in its build, or refused beyond the limit.
+Jar OpenNestedJar(const Jar &jar, qsizetype entry, int depth) {
+  if (depth > kMaxNesting)
+    throw Error(QStringLiteral("Cannot read \"%1\" in \"%2\": jars nested more than %3 deep are "
+                               "not read")
+                    .arg(DisplayPath(jar.name(entry)), DisplayPath(jar.path()))
+                    .arg(kMaxNesting));
+  return jar.OpenNested(entry);
+}
+
 bool IsRegularFile(const NativePath &path) {
   struct stat st;
   return !path.isEmpty() && StatPath(path, &st) == 0 && S_ISREG(st.st_mode);
@@ -99,6 +122,28 @@ bool IsRegularFile(const NativePath &path) {
 Build::Build() = default;
 Build::~Build() = default;
 
+// Adds the listing of `jar`, nested `depth` deep in the build (0 for the build itself), to
+// `build`: its class entries and, in their places, those of the jars nested in it.
+void Build::addJar(const Jar &jar, int depth) {
+  const int index = static_cast<int>(jars_.size());
+  jars_.push_back(jar);
+  std::vector<qsizetype> links;
+  const std::vector<JarListItem> items = ListJarClasses(jar, &links);
+  const NativePath prefix = jar.path() + kEntrySeparator;
+  for (const JarListItem &item : items) {
+    if (item.nested) {
+      addJar(OpenNestedJar(jar, item.entry, depth + 1), depth + 1);
+      continue;
+    }
+    files_.append(prefix + jar.name(item.entry));
+    places_.push_back({index, item.entry});
+    if (jar.isRepeated(item.entry))
+      warnings_.append(RepeatedWarning(jar, item.entry));
+  }
+  for (const qsizetype entry : links)
+    warnings_.append(LinkWarning(jar, entry));
+}
+
 std::shared_ptr<const Build> Build::Open(const NativePath &path) {
   std::shared_ptr<Build> build(new Build);
   build->path_ = path;
@@ -107,22 +152,15 @@ std::shared_ptr<const Build> Build::Open(const NativePath &path) {
     if (!IsJarName(DecodeUtf8(FileNamePart(path))))
       return build;
     build->isJar_ = true;
-    const Jar &jar = build->jars_.emplace_back(Jar::Open(path));
-    const std::vector<qsizetype> classes = ListJarClasses(jar);
-    const NativePath prefix = path + kEntrySeparator;
-    build->files_.reserve(static_cast<qsizetype>(classes.size()));
-    build->places_.reserve(classes.size());
-    for (const qsizetype entry : classes) {
-      build->files_.append(prefix + jar.name(entry));
-      build->places_.push_back({0, entry});
-    }
+    build->addJar(Jar::Open(path), 0);
     return build;
   }
-  NativePath mask = path;
-  if (!mask.endsWith('/'))
-    mask += '/';
-  build->files_ = FindFilesRecursive(mask + kClassPattern);
-  build->places_.resize(static_cast<size_t>(build->files_.size()));
+  Build &b = *build;
+  ListFolderClasses(path, b.files_, [&b](const NativePath &jar) {
+    b.places_.resize(static_cast<size_t>(b.files_.size())); // the files on disk before it
+    b.addJar(Jar::Open(jar), 1);
+  });
+  b.places_.resize(static_cast<size_t>(b.files_.size()));
   return build;
 }
 
@@ -137,15 +175,40 @@ std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
   // What exists on disk wins; only a path naming nothing there can name an entry of a jar.
   for (qsizetype at = path.indexOf(kEntrySeparator); at > 0;
        at = path.indexOf(kEntrySeparator, at + 1)) {
-    const NativePath archive = path.left(at);
-    if (!IsRegularFile(archive))
+    if (!IsRegularFile(path.left(at)))
       continue;
     build->isJar_ = true;
-    const Jar &jar = build->jars_.emplace_back(Jar::Open(archive));
-    const qsizetype entry = jar.find(path.mid(at + 2));
-    if (entry >= 0) {
-      build->files_.append(path);
-      build->places_.push_back({0, entry});
+    Jar jar = Jar::Open(path.left(at));
+    NativePath rest = path.mid(at + 2);
+    // Down through the nested jars that the rest names, as far as they go.
+    for (int depth = 1;; ++depth) {
+      qsizetype entry = jar.find(CleanEntryName(rest));
+      qsizetype split = -1;
+      for (qsizetype s = rest.indexOf(kEntrySeparator); entry < 0 && s > 0;
+           s = rest.indexOf(kEntrySeparator, s + 1)) {
+        const qsizetype inner = jar.find(CleanEntryName(rest.left(s)));
+        if (inner >= 0 && IsNestedJar(jar.name(inner)) && !jar.isLink(inner)) {
+          entry = inner;
+          split = s;
+        }
+      }
+      if (entry < 0)
+        break;
+      if (split >= 0) {
+        jar = OpenNestedJar(jar, entry, depth);
+        rest = rest.mid(split + 2);
+        continue;
+      }
+      if (jar.isLink(entry)) {
+        build->warnings_.append(LinkWarning(jar, entry));
+      } else {
+        build->files_.append(path);
+        build->places_.push_back({0, entry});
+        build->jars_.push_back(jar);
+        if (jar.isRepeated(entry))
+          build->warnings_.append(RepeatedWarning(jar, entry));
+      }
+      break;
     }
     break;
   }

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -55,15 +56,19 @@ class Build {
 public:
   // Opens `path`: a folder (without a trailing "/", except the root), or a regular file whose
   // name IsJarName, read as a jar; its class files are listed in the pairing order (see
-  // listing.h), a jar's as its unpacked tree would be. Any other file, or nothing at `path`,
-  // gives a build without class files. Throws Error for a jar that cannot be read, naming
-  // the jar (and the entry, for an entry that refuses the whole jar).
+  // listing.h), a jar's as its unpacked tree would be. A jar nested in the build (*.jar
+  // directly in META-INF/jars or META-INF/jarjar) is listed in its place as a folder of its own
+  // name, its files named "<nested jar>!/<entry>"; jars nested in it likewise, 4 deep at most.
+  // Any other file, or nothing at `path`, gives a build without class files. Throws Error for
+  // a jar that cannot be read, naming the jar (and the entry, for an entry that refuses the
+  // whole jar), and for a jar nested deeper than 4.
   static std::shared_ptr<const Build> Open(const NativePath &path);
 
   // The single file `path` names, as a build of that one file: a file on disk, or an entry of
   // a jar named "<jar>!/<entry>", the jar being the first part before a "!/" that is a regular
-  // file on disk. Any entry can be named, not only listed ones. Nothing there (or no such entry)
-  // gives a build without files. Throws as Open for the jar.
+  // file on disk, and the entry perhaps in a nested jar: "<jar>!/<nested jar>!/<entry>". Any
+  // entry can be named, not only listed ones. Nothing there (or no such entry) gives a build
+  // without files. Throws as Open for the jars.
   static std::shared_ptr<const Build> OpenFile(const NativePath &path);
 
   ~Build();
@@ -82,6 +87,11 @@ public:
   // The class files' names in pairing order: full paths on disk, "<jar>!/<entry>" for entries.
   const FileList &files() const { return files_; }
 
+  // What was read otherwise than the jar's entries say, one text each, for the caller to show:
+  // a class entry given more than once (the last copy is read, as unpacking leaves it), a class
+  // entry that is a symbolic link (skipped).
+  const QStringList &warnings() const { return warnings_; }
+
   // Opens class file `i` (0 <= i < size()) for reading, or gives null when it is no regular
   // file any more (deleted, or replaced by a folder or a pipe since the listing). Throws
   // OpenError for a file that is there but cannot be opened, and Error naming the jar and the
@@ -94,11 +104,13 @@ public:
 
 private:
   Build();
+  void addJar(const Jar &jar, int depth);
   NativePath path_;
   bool isJar_ = false;
   FileList files_;
   std::vector<Jar> jars_;
   std::vector<Place> places_; // parallel to files_
+  QStringList warnings_;
 };
 
 } // namespace brenvik

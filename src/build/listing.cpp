@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -42,6 +44,7 @@ struct Entry {
   bool ascii = false;   // the key is `name` from `from` on, with its letters upper-cased
   qsizetype from = 0;   // where the own name begins in `name` (a jar entry's file name part)
   qsizetype place = -1; // a jar entry's place in its jar
+  bool jar = false;     // a nested jar, listed as a folder of its name
 
   qsizetype length() const { return ascii ? name.size() - from : key.size(); }
   char16_t unit(qsizetype i) const { return ascii ? AsciiUpper(name[from + i]) : key[i].unicode(); }
@@ -102,12 +105,28 @@ private:
   bool suffixOnly_ = false;
 };
 
+// The folders, below the root of a build, whose jars are nested builds.
+constexpr std::string_view kNestedJarFolders[] = {"META-INF/jars/", "META-INF/jarjar/"};
+
+bool IsNestedJarFolder(QByteArrayView folder) {
+  for (const std::string_view nested : kNestedJarFolders)
+    if (folder == QByteArrayView(nested.data(), static_cast<qsizetype>(nested.size())))
+      return true;
+  return false;
+}
+
+bool IsJarFileName(QByteArrayView name) {
+  return name.size() > 4 && name.last(4).compare(".jar", Qt::CaseInsensitive) == 0;
+}
+
 class Collector {
 public:
-  Collector(QString pattern, FileList &out) : filter_(std::move(pattern)), out_(out) {}
+  Collector(QString pattern, FileList &out, const std::function<void(const NativePath &)> &nested)
+      : filter_(std::move(pattern)), out_(out), nested_(nested) {}
 
   // Lists `folder` (a path ending in "/", or empty for the current folder).
   void collect(const NativePath &folder) {
+    root_ = folder;
     collect(OpenPath(folder.isEmpty() ? NativePath(".") : folder, O_RDONLY | O_DIRECTORY), folder);
   }
 
@@ -129,6 +148,8 @@ private:
     }
     std::vector<Entry> files;
     std::vector<Entry> folders;
+    const bool jarsNested =
+        nested_ && IsNestedJarFolder(QByteArrayView(folder).sliced(root_.size()));
     while (const dirent *d = ::readdir(dir)) {
       if (d->d_name[0] == '.')
         continue; // hidden, and "." and ".."
@@ -143,8 +164,12 @@ private:
         folders.push_back(NamedEntry(NativePath(d->d_name)));
       } else if (type == DT_REG) {
         Entry entry = NamedEntry(NativePath(d->d_name));
-        if (filter_.matches(entry.name, entry.ascii))
+        if (jarsNested && IsJarFileName(entry.name)) {
+          entry.jar = true;
+          folders.push_back(std::move(entry));
+        } else if (filter_.matches(entry.name, entry.ascii)) {
           files.push_back(std::move(entry));
+        }
       }
     }
 
@@ -153,9 +178,13 @@ private:
     for (const Entry &f : files)
       out_.append(folder + f.name);
     path_.push_back({self.st_dev, self.st_ino});
-    for (const Entry &f : folders)
-      collect(::openat(fd, f.name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
-              folder + f.name + '/');
+    for (const Entry &f : folders) {
+      if (f.jar)
+        nested_(folder + f.name);
+      else
+        collect(::openat(fd, f.name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                folder + f.name + '/');
+    }
     path_.pop_back();
     ::closedir(dir);
   }
@@ -166,6 +195,8 @@ private:
 
   NameFilter filter_;
   FileList &out_;
+  const std::function<void(const NativePath &)> &nested_;
+  NativePath root_;
   std::vector<std::pair<dev_t, ino_t>> path_; // the folders from the root of the listing down
 };
 
@@ -176,6 +207,13 @@ struct ArchiveFolder {
   std::vector<Entry> folders;                      // name: the folder's own name
   std::vector<std::unique_ptr<ArchiveFolder>> sub; // parallel to `folders`
   QHash<NativePath, std::size_t> at;               // own name -> place in `folders`
+  qsizetype jar = -1; // the place of the nested jar listed as this folder
+
+  // A nested jar, listed as a folder of its own name.
+  void nestedJar(Entry entry) {
+    sub.emplace_back(std::make_unique<ArchiveFolder>())->jar = entry.place;
+    folders.push_back(std::move(entry));
+  }
 
   ArchiveFolder &folder(const NativePath &name) {
     const auto found = at.constFind(name);
@@ -186,10 +224,14 @@ struct ArchiveFolder {
     return *sub.emplace_back(std::make_unique<ArchiveFolder>());
   }
 
-  void appendTo(std::vector<qsizetype> &out) {
+  void appendTo(std::vector<JarListItem> &out) {
+    if (jar >= 0) {
+      out.push_back({jar, true});
+      return;
+    }
     std::sort(files.begin(), files.end(), EntryLess);
     for (const Entry &f : files)
-      out.push_back(f.place);
+      out.push_back({f.place, false});
     std::vector<std::size_t> order(folders.size());
     for (std::size_t i = 0; i < order.size(); ++i)
       order[i] = i;
@@ -202,7 +244,13 @@ struct ArchiveFolder {
 
 } // namespace
 
-std::vector<qsizetype> ListJarClasses(const Jar &jar) {
+bool IsNestedJar(const NativePath &entry) {
+  const qsizetype slash = entry.lastIndexOf('/');
+  return IsNestedJarFolder(QByteArrayView(entry).first(slash + 1)) &&
+         IsJarFileName(QByteArrayView(entry).sliced(slash + 1)) && entry[slash + 1] != '.';
+}
+
+std::vector<JarListItem> ListJarClasses(const Jar &jar, std::vector<qsizetype> *links) {
   const NameFilter filter(QString::fromLatin1(kClassPattern));
   ArchiveFolder root;
   // Jars keep a folder's entries together, so the previous entry's folder is usually the next's.
@@ -228,13 +276,31 @@ std::vector<qsizetype> ListJarClasses(const Jar &jar) {
       continue; // hidden, or below a hidden folder
     Entry entry = NamedEntry(name, lastSlash + 1);
     entry.place = place;
-    if (filter.matches(QByteArrayView(name).sliced(lastSlash + 1), entry.ascii))
+    if (IsNestedJarFolder(folderPart) &&
+        IsJarFileName(QByteArrayView(name).sliced(lastSlash + 1))) {
+      if (!jar.isLink(place))
+        folder->nestedJar(std::move(entry));
+      continue;
+    }
+    if (!filter.matches(QByteArrayView(name).sliced(lastSlash + 1), entry.ascii))
+      continue;
+    if (!jar.isLink(place))
       folder->files.push_back(std::move(entry));
+    else if (links)
+      links->push_back(place);
   }
-  std::vector<qsizetype> out;
+  std::vector<JarListItem> out;
   out.reserve(static_cast<size_t>(jar.size()));
   root.appendTo(out);
   return out;
+}
+
+void ListFolderClasses(const NativePath &folder, FileList &out,
+                       const std::function<void(const NativePath &jar)> &nested) {
+  NativePath root = folder;
+  if (!root.endsWith('/'))
+    root += '/';
+  Collector(QString::fromLatin1(kClassPattern), out, nested).collect(root);
 }
 
 bool MatchesPattern(const QString &name, const QString &pattern) {
@@ -270,7 +336,8 @@ FileList FindFilesRecursive(const NativePath &maskPath, int attributes) {
   const qsizetype split = maskPath.lastIndexOf('/');
   const NativePath folder = maskPath.left(split + 1);
   FileList out;
-  Collector(DecodeUtf8(maskPath.mid(split + 1)), out).collect(folder);
+  const std::function<void(const NativePath &)> none;
+  Collector(DecodeUtf8(maskPath.mid(split + 1)), out, none).collect(folder);
   return out;
 }
 

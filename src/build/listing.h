@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 
+#include <functional>
 #include <vector>
 
 namespace brenvik {
@@ -20,11 +21,30 @@ inline constexpr char kClassPattern[] = "*.class";
 // `attributes` is accepted for the shape of the call; only 0 (plain files) is meaningful here.
 FileList FindFilesRecursive(const NativePath &maskPath, int attributes = 0);
 
+// The class files of the build folder `folder`, appended to `out` as FindFilesRecursive lists
+// them, but for the jars nested in it: a file named *.jar directly in its META-INF/jars or
+// META-INF/jarjar is taken for a folder of its own name and handed to `nested` at its place in
+// the order (which appends the nested build's files to `out` itself).
+void ListFolderClasses(const NativePath &folder, FileList &out,
+                       const std::function<void(const NativePath &jar)> &nested);
+
 class Jar;
 
-// The class entries of `jar` as places among its entries (see Jar::name), in the order and with
-// the skips of its unpacked tree: what FindFilesRecursive gives for the folder it unpacks to.
-std::vector<qsizetype> ListJarClasses(const Jar &jar);
+// True for the entry names (as a jar unpacks them) that are nested builds: *.jar directly in
+// META-INF/jars or META-INF/jarjar, not hidden.
+bool IsNestedJar(const NativePath &entry);
+
+// One item of a jar's listing: a class entry, or a nested jar (see IsNestedJar) whose own
+// listing goes in its place.
+struct JarListItem {
+  qsizetype entry; // the place among the jar's entries (see Jar::name)
+  bool nested;
+};
+
+// The class entries and nested jars of `jar`, in the order and with the skips of its unpacked
+// tree: what ListFolderClasses gives for the folder it unpacks to. Symbolic links are left out;
+// `links`, when given, gets the class entries among them.
+std::vector<JarListItem> ListJarClasses(const Jar &jar, std::vector<qsizetype> *links = nullptr);
 
 // True when `name` matches the wildcard `pattern`, letter case aside.
 bool MatchesPattern(const QString &name, const QString &pattern);

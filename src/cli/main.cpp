@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
+#include "cli/pack_commands.h"
 #include "cli/problems.h"
 #include "compare/comparison_run.h"
 #include "extract/extraction_run.h"
@@ -39,6 +40,11 @@ constexpr char kGeneralHelp[] =
     "  extract DIR1 DIR2                the differing text pairs of the changed classes\n"
     "  pack DIR1 DIR2 OUT.ini [--overwrite]\n"
     "                                   the whole job: write the language pack\n"
+    "  check PACK BUILD                 which entries of a pack apply to a build, moved or are "
+    "gone\n"
+    "  carry PACK BUILD OUT.ini [--overwrite]\n"
+    "                                   the pack carried over to a new build\n"
+    "  todo PACK BUILD [--all]          the texts of a build that a pack does not cover yet\n"
     "  export PACK OUT [--overwrite]    a pack as ParaTranz JSON, CSV, XLIFF or PO (by OUT's\n"
     "                                   extension) for translation platforms\n"
     "  import IN OUT.ini [--overwrite]  such a file back into a language pack\n"
@@ -88,6 +94,12 @@ constexpr Command kCommands[] = {
     {"lint", 1, kLintHelp},
 };
 
+// What a build read otherwise than its jar says, on stderr before anything else.
+void PrintWarnings(const Build &build) {
+  for (const QString &warning : build.warnings())
+    PrintLine(stderr, warning);
+}
+
 // Opens both folders into their slots, as the two open buttons do, and runs the checks that
 // come before a comparison. Returns the notice that refuses, if any.
 std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const char *dir1,
@@ -99,6 +111,8 @@ std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const cha
       std::async(std::launch::async, Build::Open, folder2);
   std::shared_ptr<const Build> build1 = Build::Open(folder1);
   std::shared_ptr<const Build> build2 = opening2.get();
+  PrintWarnings(*build1);
+  PrintWarnings(*build2);
   if (auto notice = OpenBuildInSlot(first, std::move(build1), nullptr))
     return notice;
   if (auto notice = OpenBuildInSlot(second, std::move(build2), nullptr))
@@ -108,6 +122,7 @@ std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const cha
 
 int List(Output &out, const char *dir) {
   const std::shared_ptr<const Build> build = Build::Open(CleanFolderPath(dir));
+  PrintWarnings(*build);
   const FileList &files = build->files();
   if (files.isEmpty())
     return Refuse(text::NoClassFiles());
@@ -152,6 +167,7 @@ int Diff(Output &out, const char *dir1, const char *dir2) {
 
 int Scan(Output &out, const char *path) {
   const std::shared_ptr<const Build> build = Build::OpenFile(NativePath(path));
+  PrintWarnings(*build);
   const std::unique_ptr<ClassFile> file = build->size() > 0 ? build->open(0) : nullptr;
   VisitClassFileCandidates(file.get(), [&out](QByteArrayView cut) {
     AppendJsonUtf8(out.buffer(), cut);
@@ -161,8 +177,10 @@ int Scan(Output &out, const char *path) {
   return kDone;
 }
 
-// Compare and extract; on a failure the rows found before it are printed, then it goes on up.
-ExtractionResult CompareAndExtract(Output &out, const FolderSlot &first, const FolderSlot &second) {
+// Compare and extract; on a failure the rows found before it are printed to `partial` (when
+// given), then it goes on up.
+ExtractionResult CompareAndExtract(Output *partial, const FolderSlot &first,
+                                   const FolderSlot &second) {
   const ComparisonResult compared = RunComparison(first.build, second.build);
   TextTable found;
   ExtractionObserver observer;
@@ -170,8 +188,9 @@ ExtractionResult CompareAndExtract(Output &out, const FolderSlot &first, const F
   try {
     return RunExtraction(compared.rows, observer);
   } catch (...) {
-    for (const TTextRow &row : found)
-      AppendTextRow(out, row);
+    if (partial)
+      for (const TTextRow &row : found)
+        AppendTextRow(*partial, row);
     throw;
   }
 }
@@ -180,7 +199,7 @@ int Extract(Output &out, const char *dir1, const char *dir2) {
   FolderSlot first, second;
   if (auto notice = OpenBoth(first, second, dir1, dir2))
     return Refuse(*notice);
-  const ExtractionResult result = CompareAndExtract(out, first, second);
+  const ExtractionResult result = CompareAndExtract(&out, first, second);
   for (const TTextRow &row : result.rows)
     AppendTextRow(out, row);
   out.flush();
@@ -188,11 +207,12 @@ int Extract(Output &out, const char *dir1, const char *dir2) {
   return kDone;
 }
 
-int Pack(Output &out, const char *dir1, const char *dir2, const char *pack, bool overwrite) {
+int Pack(const char *dir1, const char *dir2, const char *pack, bool overwrite) {
   FolderSlot first, second;
   if (auto notice = OpenBoth(first, second, dir1, dir2))
     return Refuse(*notice);
-  const ExtractionResult extracted = CompareAndExtract(out, first, second);
+  // A pack prints no rows, not even those found before a failure.
+  const ExtractionResult extracted = CompareAndExtract(nullptr, first, second);
   if (extracted.rows.isEmpty())
     return Refuse(text::NothingToSave());
   return SavePackRows(extracted.rows, pack, overwrite);
@@ -212,6 +232,8 @@ int Run(int argc, char **argv) {
     std::puts("brenvik-cli 1.2.0.0");
     return kDone;
   }
+  if (const std::optional<int> status = RunPackCommand(argc, argv))
+    return *status;
   const Command *command = nullptr;
   for (const Command &c : kCommands)
     if (c.name == name)
@@ -263,7 +285,7 @@ int Run(int argc, char **argv) {
     return ImportPack(operands[0], operands[1], overwrite);
   if (name == "lint")
     return Lint(out, operands[0]);
-  return Pack(out, operands[0], operands[1], operands[2], overwrite);
+  return Pack(operands[0], operands[1], operands[2], overwrite);
 }
 
 } // namespace

@@ -35,6 +35,10 @@ ComparisonResult RunComparison(const std::shared_ptr<const Build> &firstBuild,
         FolderHandles folders;
         for (std::size_t k = 0; k < verdicts.size(); ++k) {
           const std::size_t i = batch * kBatch + k;
+          if (observer.pairBegun)
+            observer.pairBegun(
+                i, first.size(),
+                text::Comparing(i + 1, first.size(), DisplayPath(FileNamePart(first[i]))));
           try {
             verdicts[k].same = SameContent(*firstBuild, *secondBuild, static_cast<qsizetype>(i),
                                            CompareBlockSize, stop, &folders);

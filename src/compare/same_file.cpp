@@ -17,7 +17,9 @@ namespace {
 // Compares two open files of `size` bytes (as seen at opening) block by block, in buffers of the
 // block size, or of the file size when that is smaller. Reading goes on to the end of each
 // file, so one that grew since it was opened is caught.
-bool SameByBlocks(ClassFile &a, ClassFile &b, std::int64_t size, std::int32_t blockSize,
+// `readA` and `readB` read as ClassFile::readFull does.
+template <typename ReadA, typename ReadB>
+bool SameByBlocks(ReadA &&readA, ReadB &&readB, std::int64_t size, std::int32_t blockSize,
                   const std::function<bool()> &stopRequested) {
   const std::int64_t capacity = std::min<std::int64_t>(blockSize, size);
   const auto bufferA = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
@@ -25,8 +27,8 @@ bool SameByBlocks(ClassFile &a, ClassFile &b, std::int64_t size, std::int32_t bl
   for (;;) {
     if (stopRequested && stopRequested())
       return false;
-    const std::int64_t gotA = a.readFull(bufferA.get(), capacity);
-    const std::int64_t gotB = b.readFull(bufferB.get(), capacity);
+    const std::int64_t gotA = readA(bufferA.get(), capacity);
+    const std::int64_t gotB = readB(bufferB.get(), capacity);
     if (gotA != gotB)
       return false;
     if (gotA == 0)
@@ -51,21 +53,49 @@ std::unique_ptr<ClassFile> TryOpen(const Build &build, qsizetype i, FolderHandle
   }
 }
 
+// Reads the rest of a jar entry and drops it, so that its checksum and size are checked: a pair
+// is only called changed once each entry in it is known to read as its jar says. Files on disk
+// have nothing to check.
+void CheckToEnd(ClassFile &file) {
+  if (!file.entry())
+    return;
+  constexpr std::int64_t kChunk = 64 * 1024;
+  thread_local std::vector<char> scratch(static_cast<size_t>(kChunk));
+  while (file.readFull(scratch.data(), kChunk) == kChunk) {
+  }
+}
+
+// Whether two open files hold the same bytes. `check` turns true when a "no" may come from a
+// damaged jar entry rather than from a change, so that the entries must be read to their end
+// before it is believed.
 bool SameOpened(ClassFile &a, ClassFile &b, std::int32_t blockSize,
-                const std::function<bool()> &stopRequested) {
+                const std::function<bool()> &stopRequested, bool &check) {
+  const EntryReader *entryA = a.entry();
+  const EntryReader *entryB = b.entry();
+  // Two entries whose declared checksums differ hold different bytes, or one of them is damaged;
+  // the stored bytes below tell the two apart where it is cheap. Inflating every changed class
+  // to tell them apart would double the time of a comparison of jars.
+  const bool crcDiffers = entryA && entryB && entryA->crc() != entryB->crc();
+  check = !crcDiffers;
   const std::int64_t size = a.size();
   if (size != b.size())
     return false;
-  const EntryReader *entryA = a.entry();
-  const EntryReader *entryB = b.entry();
-  if (entryA && entryB) {
-    // The jars' central directories settle most pairs; unchanged classes of two builds made by
-    // the same packer are usually stored byte for byte alike, which spares inflating them.
-    if (entryA->crc() != entryB->crc())
-      return false;
-    if (EntryReader::SameStoredBytes(*entryA, *entryB, stopRequested))
-      return true;
+  if (entryA && entryB && EntryReader::StoredAlike(*entryA, *entryB)) {
+    // Unchanged classes of two builds made by the same packer are usually stored byte for byte
+    // alike, which spares inflating them.
+    const std::unique_ptr<EntryReader> storedA = entryA->openStored();
+    const std::unique_ptr<EntryReader> storedB = entryB->openStored();
+    // A byte of room past the size lets the first read of an entry find its end as well.
+    constexpr std::int32_t kStoredBlock = 1 << 20;
+    if (SameByBlocks([&](char *to, std::int64_t n) { return storedA->readFull(to, n); },
+                     [&](char *to, std::int64_t n) { return storedB->readFull(to, n); },
+                     storedA->size() + 1, kStoredBlock, stopRequested)) {
+      check = crcDiffers; // the same bytes, declared otherwise: one of them is damaged
+      return !crcDiffers;
+    } // else settled nothing: the same bytes may be stored otherwise
   }
+  if (crcDiffers)
+    return false;
   if (size == 0)
     return true;
   if (!entryA && !entryB && size < blockSize && size < kKeptBufferSize) {
@@ -79,7 +109,9 @@ bool SameOpened(ClassFile &a, ClassFile &b, std::int32_t blockSize,
     return gotA == size && gotB == size &&
            std::memcmp(bufferA.data(), bufferB.data(), static_cast<size_t>(size)) == 0;
   }
-  return SameByBlocks(a, b, size, blockSize, stopRequested);
+  return SameByBlocks([&a](char *to, std::int64_t n) { return a.readFull(to, n); },
+                      [&b](char *to, std::int64_t n) { return b.readFull(to, n); }, size, blockSize,
+                      stopRequested);
 }
 
 // SameContent of file `i` of `first` and file `j` of `second`.
@@ -100,7 +132,14 @@ bool SamePair(const Build &first, qsizetype i, const Build &second, qsizetype j,
     std::rethrow_exception(errorA);
   if (errorB)
     std::rethrow_exception(errorB);
-  return SameOpened(*a, *b, blockSize, stopRequested);
+  bool check = false;
+  if (SameOpened(*a, *b, blockSize, stopRequested, check))
+    return true;
+  if (check && (!stopRequested || !stopRequested())) {
+    CheckToEnd(*a);
+    CheckToEnd(*b);
+  }
+  return false;
 }
 
 } // namespace

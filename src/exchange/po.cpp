@@ -141,9 +141,8 @@ public:
       qsizetype i = 0;
       while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
         ++i;
-      if (i == line.size()) {
+      if (i == line.size())
         continue;
-      }
       if (line[i] == '#') {
         if (message.str) {
           finish(message);
@@ -188,6 +187,8 @@ public:
       } else if (keyword == "msgstr" || keyword.startsWith("msgstr[")) {
         if (!message.id)
           fail(QStringLiteral("msgstr without a msgid before it"));
+        if (keyword == "msgstr" && message.str)
+          fail(QStringLiteral("a second msgstr for one msgid"));
         QByteArray value = parseString(line, end);
         if (!message.str || keyword == "msgstr[0]") {
           message.str = std::move(value);

@@ -32,6 +32,8 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
   const bool completed = ForEachInOrder<Lists>(
       static_cast<std::size_t>(changed.size()),
       [&](std::size_t r) {
+        if (observer.rowBegun)
+          observer.rowBegun(r, text::Extracting(changed[r].ClassFileName));
         return Lists(ScanRowFile(changed[r].First), ScanRowFile(changed[r].Second));
       },
       [&](std::size_t r, Lists &lists) {

@@ -12,6 +12,10 @@ namespace brenvik {
 struct ExtractionObserver {
   // A new status text.
   std::function<void(const QString &status)> status;
+  // As the scan of changed-class row `index` begins, on the thread that scans it, with the status
+  // text naming its class: rows scanned at once on several threads report in the order they
+  // begin. Must be safe to call from any thread.
+  std::function<void(qsizetype index, const QString &status)> rowBegun;
   // After a differing pair has been appended to the table.
   std::function<void(const TTextRow &row)> rowAdded;
   // When the run has decided to exchange TextOne and TextTwo in every row (before it does).

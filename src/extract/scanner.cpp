@@ -192,51 +192,6 @@ inline CutVerdict ExamineCut(ByteMasks &masks, const unsigned char *d, size_t s,
   return {fragment, high == 0, e};
 }
 
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9')
-    return c - u'0';
-  if (c >= u'A' && c <= u'F')
-    return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f')
-    return c - u'a' + 10;
-  return 0;
-}
-
-} // namespace
-
-QString FileToHexText(const NativePath &path) {
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  const QByteArray bytes = ReadWholeFile(path);
-  QString hex(bytes.size() * 3, Qt::Uninitialized);
-  char16_t *out = reinterpret_cast<char16_t *>(hex.data());
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    *out++ = kDigits[b >> 4];
-    *out++ = kDigits[b & 0x0F];
-    *out++ = u' ';
-  }
-  return hex;
-}
-
-QString HexTextToString(QStringView cut) {
-  QByteArray bytes;
-  bytes.reserve(cut.size() / 3 + 1);
-  qsizetype i = 0;
-  while (i < cut.size()) {
-    if (cut[i] == u' ') {
-      ++i;
-      continue;
-    }
-    unsigned value = 0;
-    for (; i < cut.size() && cut[i] != u' '; ++i)
-      value = value * 16 + HexDigit(cut[i].unicode());
-    bytes.append(static_cast<char>(value & 0xFF));
-  }
-  return DecodeUtf8(bytes);
-}
-
-namespace {
-
 constexpr unsigned char kMagic[] = {0xCA, 0xFE, 0xBA, 0xBE};
 
 // Scans data[pos, n) for matches and hands each candidate's cut to `visit`. Unless `atEnd`, it
@@ -397,16 +352,15 @@ QStringList ScanBytes(QByteArrayView bytes) {
   return list;
 }
 
+void VisitCandidateCuts(QByteArrayView bytes,
+                        const std::function<void(QByteArrayView cut)> &visit) {
+  VisitBytes(bytes, [&visit](QByteArrayView cut, bool) { visit(cut); });
+}
+
 QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
                        const std::function<void()> &rewind, std::int64_t chunkSize) {
   QStringList list;
   VisitStream(read, rewind, chunkSize, Decoder{list});
-  return list;
-}
-
-QStringList ScanClassFile(ClassFile *file) {
-  QStringList list;
-  VisitFile(file, Decoder{list});
   return list;
 }
 

@@ -5,37 +5,21 @@
 
 #include <QByteArrayView>
 #include <QStringList>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace brenvik {
 
-// The hex text of the class-file magic number, without its final space.
-inline constexpr char kClassSignatureHex[] = "CA FE BA BE";
-
-// The search pattern over hex text: tag 01, high length byte 00, low length byte as group 1.
-inline constexpr char Utf8EntryPattern[] = "01 00 (.{2}?)";
-
-// A cut that contains any of these hex sequences is no candidate.
-inline constexpr std::array<const char *, 13> ExcludedHexSequences = {
-    "00",       "01",    "6A 61 76 61", "3B 29",          "69 6E 69 74 3E", "28 49 49 29",
-    "28 49 29", "28 29", "49 49 49 29", "2E 6E 61 6D 65", "2E 6C 61 6E 67", "2E 70 6E 67",
-    "29 56"};
-
-// The file's bytes as hex text: two uppercase digits and a space per byte. Empty when the path
-// names no existing file. Throws as ReadWholeFile does.
-QString FileToHexText(const NativePath &path);
-
-// The UTF-8 decoding of the bytes that a piece of hex text (space-separated tokens) stands for.
-QString HexTextToString(QStringView cut);
-
 // The candidate list of a file's bytes: empty without the bytes CA FE BA BE somewhere; else,
 // for every non-overlapping match of 01 00 L (the search resuming right after L), the next L
 // bytes (fewer at the end of the data) decoded as UTF-8, unless L < 2 or the bytes hold one of
 // the excluded sequences. Duplicates are kept, in file order.
 QStringList ScanBytes(QByteArrayView bytes);
+
+// The candidates of `bytes`, as ScanBytes finds them, handed to `visit` in file order as views
+// into `bytes`, before decoding: a view's data pointer tells where in `bytes` its cut begins.
+void VisitCandidateCuts(QByteArrayView bytes, const std::function<void(QByteArrayView cut)> &visit);
 
 // Files up to this size are read whole and scanned in memory; larger ones are streamed in
 // chunks of kScanChunk bytes, which stay in the processor's cache while they are searched.
@@ -48,10 +32,6 @@ inline constexpr std::int64_t kScanChunk = 2 * 1024 * 1024;
 QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
                        const std::function<void()> &rewind, std::int64_t chunkSize = kScanChunk);
 
-// ScanBytes over the whole content of `file` (no candidates without a file). A large file is
-// streamed, so memory stays bounded whatever its size. Throws as ClassFile::read.
-QStringList ScanClassFile(ClassFile *file);
-
 // The candidates of a file as the bytes of their cuts, before decoding: what a caller needs that
 // compares candidates of two files (equal bytes decode to equal strings) and decodes only the
 // ones that differ. Holds the file's bytes, or for a streamed file a copy of the cuts.
@@ -61,7 +41,7 @@ public:
   QByteArrayView bytes(qsizetype i) const {
     return QByteArrayView(storage_.constData() + cuts_[i].offset, cuts_[i].length);
   }
-  // The candidate string, as ScanClassFile gives it.
+  // The candidate string, as ScanBytes gives it.
   QString text(qsizetype i) const;
 
 private:
@@ -74,10 +54,12 @@ private:
   std::vector<Cut> cuts_;
 };
 
-// The candidates of ScanClassFile, as cuts.
+// The candidates of ScanBytes over the whole content of `file` (none without a file), as cuts.
+// A large file is streamed, so memory stays bounded whatever its size. Throws as
+// ClassFile::read.
 CandidateCuts ScanClassFileCuts(ClassFile *file);
 
-// The candidates of ScanClassFile, handed to `visit` as the bytes of each cut, before
+// The candidates of ScanClassFileCuts, handed to `visit` as the bytes of each cut, before
 // decoding (decoded, each gives the candidate's string): for callers that write candidates
 // out as UTF-8 and need no string of their own.
 void VisitClassFileCandidates(ClassFile *file,

@@ -84,23 +84,57 @@ struct Descriptor {
   }
 };
 
-// What libzip reads a jar through: the jar's shared descriptor, read with pread at an offset of
-// this source's own. libzip seeks before nearly every read it makes; over a file position each
-// seek was a system call, and the position could not be shared between threads. Here a seek
-// only moves the number, so several handles read the one descriptor at once.
+// Where a jar's bytes lie: in a file on disk, read with pread, or in memory (a jar inside a
+// jar). Bytes before the zip itself (a start script prepended to an executable jar, the
+// offsets of the zip left as they were) are passed over: offsets count from `base`.
+struct JarBytes {
+  int fd = -1;       // the file, or -1 for `memory`
+  QByteArray memory; // a nested jar's bytes
+  zip_uint64_t base = 0;
+  zip_uint64_t size = 0; // from `base` on
+  time_t mtime = 0;
+
+  // Reads until `length` bytes are in `to` or the bytes end; -1 with errno set when it fails.
+  zip_int64_t readAt(char *to, zip_uint64_t length, zip_uint64_t at) const {
+    if (fd < 0) {
+      const zip_uint64_t available = at < size ? std::min(length, size - at) : 0;
+      std::memcpy(to, memory.constData() + base + at, static_cast<size_t>(available));
+      return static_cast<zip_int64_t>(available);
+    }
+    zip_uint64_t done = 0;
+    while (done < length) {
+      const ssize_t n = ::pread(fd, to + done, static_cast<size_t>(length - done),
+                                static_cast<off_t>(base + at + done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        return -1;
+      if (n == 0)
+        break; // shorter than when it was opened: libzip sees the end
+      done += static_cast<zip_uint64_t>(n);
+    }
+    return static_cast<zip_int64_t>(done);
+  }
+};
+
+// What libzip reads a jar through: the jar's shared bytes, read at an offset of this source's
+// own. libzip seeks before nearly every read it makes; over a file position each seek was a
+// system call, and the position could not be shared between threads. Here a seek only moves
+// the number, so several handles read the one descriptor at once.
 class PositionalSource {
 public:
-  PositionalSource(int fd, const struct stat &st)
-      : fd_(fd), size_(st.st_size), mtime_(st.st_mtime) {
+  explicit PositionalSource(const JarBytes &bytes)
+      : bytes_(bytes), size_(bytes.size), mtime_(bytes.mtime) {
     zip_error_init(&error_);
   }
   ~PositionalSource() { zip_error_fini(&error_); }
   PositionalSource(const PositionalSource &) = delete;
   PositionalSource &operator=(const PositionalSource &) = delete;
 
-  // A libzip source over a new PositionalSource, which libzip frees with the source.
-  static zip_source_t *Create(int fd, const struct stat &st, zip_error_t *error) {
-    auto *source = new PositionalSource(fd, st);
+  // A libzip source over a new PositionalSource, which libzip frees with the source. `bytes`
+  // must outlive it.
+  static zip_source_t *Create(const JarBytes &bytes, zip_error_t *error) {
+    auto *source = new PositionalSource(bytes);
     zip_source_t *created = zip_source_function_create(&PositionalSource::Call, source, error);
     if (!created)
       delete source;
@@ -157,23 +191,6 @@ private:
     }
   }
 
-  // Reads until `length` bytes are in `to` or the file ends; -1 with errno set when it fails.
-  zip_int64_t readAt(char *to, zip_uint64_t length, zip_uint64_t at) const {
-    zip_uint64_t done = 0;
-    while (done < length) {
-      const ssize_t n = ::pread(fd_, to + done, static_cast<size_t>(length - done),
-                                static_cast<off_t>(at + done));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0)
-        return -1;
-      if (n == 0)
-        break; // shorter than when it was opened: libzip sees the end
-      done += static_cast<zip_uint64_t>(n);
-    }
-    return static_cast<zip_int64_t>(done);
-  }
-
   zip_int64_t read(char *to, zip_uint64_t length) {
     const zip_uint64_t wanted = offset_ < size_ ? std::min(length, size_ - offset_) : 0;
     zip_uint64_t done = 0;
@@ -185,12 +202,12 @@ private:
       const zip_uint64_t at = offset_ + done;
       zip_int64_t n;
       if (wanted - done >= kBuffer) {
-        n = readAt(to + done, wanted - done, at);
+        n = bytes_.readAt(to + done, wanted - done, at);
       } else {
         if (!buffer_)
           buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
         bufferLength_ = 0;
-        n = readAt(buffer_.get(), std::min<zip_uint64_t>(kBuffer, size_ - at), at);
+        n = bytes_.readAt(buffer_.get(), std::min<zip_uint64_t>(kBuffer, size_ - at), at);
         if (n >= 0) {
           bufferAt_ = at;
           bufferLength_ = static_cast<zip_uint64_t>(n);
@@ -208,7 +225,7 @@ private:
     return static_cast<zip_int64_t>(done);
   }
 
-  const int fd_;
+  const JarBytes &bytes_;
   const zip_uint64_t size_;
   const time_t mtime_;
   zip_uint64_t offset_ = 0;
@@ -222,12 +239,12 @@ private:
   zip_uint64_t bufferLength_ = 0;
 };
 
-// libzip's handle of a jar over its descriptor, or null with libzip's reason in `reason`.
-zip_t *OpenZip(int fd, const struct stat &st, QString *reason) {
+// libzip's handle of a jar over its bytes, or null with libzip's reason in `reason`.
+zip_t *OpenZip(const JarBytes &bytes, QString *reason) {
   zip_error_t error;
   zip_error_init(&error);
   zip_t *zip = nullptr;
-  if (zip_source_t *source = PositionalSource::Create(fd, st, &error)) {
+  if (zip_source_t *source = PositionalSource::Create(bytes, &error)) {
     zip = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!zip)
       zip_source_free(source);
@@ -236,6 +253,48 @@ zip_t *OpenZip(int fd, const struct stat &st, QString *reason) {
     *reason = ZipErrorText(&error);
   zip_error_fini(&error);
   return zip;
+}
+
+std::uint32_t Le32(const char *p) {
+  const auto *u = reinterpret_cast<const unsigned char *>(p);
+  return u[0] | u[1] << 8 | u[2] << 16 | std::uint32_t{u[3]} << 24;
+}
+
+std::uint64_t Le64(const char *p) { return Le32(p) | std::uint64_t{Le32(p + 4)} << 32; }
+
+// Where the zip begins in `bytes` when something stands before it that its offsets do not count
+// (an executable jar with a start script prepended), found from where its central directory
+// really ends against where the end record says it begins. 0 when nothing stands before it or
+// no end record is found.
+zip_uint64_t ZipStart(const JarBytes &bytes) {
+  constexpr zip_uint64_t kEndRecord = 22, kLocator = 20, kEnd64 = 56;
+  const zip_uint64_t tail =
+      std::min<zip_uint64_t>(bytes.size, kEndRecord + 0xFFFF + kLocator + kEnd64);
+  QByteArray buffer(static_cast<qsizetype>(tail), Qt::Uninitialized);
+  const zip_uint64_t from = bytes.size - tail;
+  if (bytes.readAt(buffer.data(), tail, from) != static_cast<zip_int64_t>(tail))
+    return 0;
+  for (qsizetype at = buffer.lastIndexOf("PK\x05\x06"); at >= 0;
+       at = at > 0 ? buffer.lastIndexOf("PK\x05\x06", at - 1) : -1) {
+    if (static_cast<zip_uint64_t>(at) + kEndRecord > tail)
+      continue;
+    const char *end = buffer.constData() + at;
+    const zip_uint64_t endAt = from + static_cast<zip_uint64_t>(at);
+    zip_uint64_t directorySize = Le32(end + 12), directoryOffset = Le32(end + 16),
+                 directoryEnd = endAt;
+    if (at >= static_cast<qsizetype>(kLocator + kEnd64) &&
+        std::memcmp(end - kLocator, "PK\x06\x07", 4) == 0 &&
+        std::memcmp(end - kLocator - kEnd64, "PK\x06\x06", 4) == 0) {
+      const char *end64 = end - kLocator - kEnd64;
+      directorySize = Le64(end64 + 40);
+      directoryOffset = Le64(end64 + 48);
+      directoryEnd = endAt - kLocator - kEnd64;
+    }
+    if (directoryEnd < directorySize + directoryOffset)
+      return 0;
+    return directoryEnd - directorySize - directoryOffset;
+  }
+  return 0;
 }
 
 } // namespace
@@ -253,10 +312,13 @@ struct JarFile {
 
   NativePath path;
   Identity identity;
-  struct stat status = {};         // as the jar was when opened, and as its sources report it
+  struct stat status = {};         // as the jar was when opened
   Descriptor file;                 // read by every handle, with pread
-  FileList names;                  // file entries, each once, in archive order
-  std::vector<zip_uint64_t> index; // libzip's index of each of `names`
+  JarBytes bytes;                  // what every handle reads
+  FileList names;                  // file entries, each once, in archive order, as unpacked
+  std::vector<zip_uint64_t> index; // libzip's index of each of `names` (of its last copy)
+  std::vector<std::uint8_t> kind;  // of each of `names`: kLink, kRepeated
+  static constexpr std::uint8_t kLink = 1, kRepeated = 2;
   QHash<NativePath, qsizetype> at; // name -> place in `names`
   std::vector<zip_stat_t> stats;   // by index, as libzip read the central directory
 
@@ -289,10 +351,10 @@ std::unique_lock<std::mutex> JarFile::take(Handle *&handle) const {
     const std::unique_lock grow(growing, std::try_to_lock);
     const int now = handleCount.load(std::memory_order_relaxed);
     if (grow.owns_lock() && now < handleLimit.load(std::memory_order_relaxed)) {
-      std::unique_ptr<zip_t, ZipDiscard> zip(OpenZip(file.fd, status, nullptr));
+      std::unique_ptr<zip_t, ZipDiscard> zip(OpenZip(bytes, nullptr));
       struct stat st;
       if (zip && zip_get_num_entries(zip.get(), 0) == static_cast<zip_int64_t>(stats.size()) &&
-          ::fstat(file.fd, &st) == 0 && Identity(st) == identity) {
+          (bytes.fd < 0 || (::fstat(bytes.fd, &st) == 0 && Identity(st) == identity))) {
         Handle &added = handles[now];
         std::unique_lock lock(added.mutex);
         added.zip = std::move(zip);
@@ -311,6 +373,76 @@ std::unique_lock<std::mutex> JarFile::take(Handle *&handle) const {
 
 namespace {
 
+// The name an entry unpacks to: "\\" taken for "/" in a name written on MS-DOS (where it is
+// the separator), cleaned as CleanEntryName does. Throws, naming the entry, for a name that is
+// absolute or has a ".." part.
+NativePath UnpackedName(const NativePath &jar, NativePath raw, bool dosHost) {
+  if (dosHost)
+    raw.replace('\\', '/');
+  if (UnsafeName(raw))
+    FailEntry(jar, raw, QStringLiteral("an entry name may not be absolute or contain \"..\""));
+  return CleanEntryName(raw);
+}
+
+// Reads the central directory of the jar in `archive->bytes` (set but for `base`) into
+// `archive`, with its first handle.
+void ReadDirectory(JarFile &archive) {
+  const NativePath &path = archive.path;
+  // libzip reads the open file, not the path: what it checks is what is read later, even when
+  // the path names another file meanwhile.
+  QString reason;
+  zip_t *opened = OpenZip(archive.bytes, &reason);
+  if (!opened) {
+    // The offsets of a zip behind a prepended start script still count from the zip's start.
+    const zip_uint64_t start = ZipStart(archive.bytes);
+    if (start == 0 || start >= archive.bytes.size)
+      FailJar(path, reason);
+    archive.bytes.base = start;
+    archive.bytes.size -= start;
+    opened = OpenZip(archive.bytes, &reason);
+    if (!opened)
+      FailJar(path, reason);
+  }
+  archive.handles[0].zip.reset(opened);
+  archive.handleCount = 1;
+
+  const zip_int64_t count = zip_get_num_entries(opened, 0);
+  archive.names.reserve(count);
+  archive.index.reserve(static_cast<size_t>(count));
+  archive.kind.reserve(static_cast<size_t>(count));
+  archive.at.reserve(count);
+  archive.stats.resize(static_cast<size_t>(count));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t &stat = archive.stats[static_cast<size_t>(i)];
+    // Raw bytes: jars store UTF-8 names whether or not they carry the flag for it.
+    if (zip_stat_index(opened, index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+      FailJar(path, ZipErrorText(zip_get_error(opened)));
+    zip_uint8_t host = ZIP_OPSYS_DEFAULT;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(opened, index, 0, &host, &attributes);
+    const NativePath name = UnpackedName(path, NativePath(stat.name), host == ZIP_OPSYS_DOS);
+    stat.name = nullptr; // libzip's, and kept here for no later use
+    stat.valid &= ~zip_uint64_t{ZIP_STAT_NAME};
+    if (name.isEmpty() || name.endsWith('/'))
+      continue;
+    const bool link = host == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    const std::uint8_t kind = link ? JarFile::kLink : 0;
+    const auto found = archive.at.constFind(name);
+    if (found != archive.at.constEnd()) {
+      // Unpacking writes every copy over the one before: the last one stays.
+      const auto place = static_cast<size_t>(*found);
+      archive.index[place] = index;
+      archive.kind[place] = kind | JarFile::kRepeated;
+      continue;
+    }
+    archive.at.insert(name, archive.names.size());
+    archive.names.append(name);
+    archive.index.push_back(index);
+    archive.kind.push_back(kind);
+  }
+}
+
 std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
   auto archive = std::make_shared<JarFile>();
   archive->path = path;
@@ -318,38 +450,10 @@ std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
   if (archive->file.fd < 0 || ::fstat(archive->file.fd, &archive->status) != 0)
     FailJar(path, ZipErrorText(ZIP_ER_OPEN));
   archive->identity = Identity(archive->status);
-
-  // libzip reads the open file, not the path: what it checks is what is read later, even when
-  // the path names another file meanwhile.
-  QString reason;
-  zip_t *opened = OpenZip(archive->file.fd, archive->status, &reason);
-  if (!opened)
-    FailJar(path, reason);
-  archive->handles[0].zip.reset(opened);
-  archive->handleCount = 1;
-
-  const zip_int64_t count = zip_get_num_entries(opened, 0);
-  archive->names.reserve(count);
-  archive->index.reserve(static_cast<size_t>(count));
-  archive->at.reserve(count);
-  archive->stats.resize(static_cast<size_t>(count));
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const auto index = static_cast<zip_uint64_t>(i);
-    zip_stat_t &stat = archive->stats[static_cast<size_t>(i)];
-    // Raw bytes: jars store UTF-8 names whether or not they carry the flag for it.
-    if (zip_stat_index(opened, index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
-      FailJar(path, ZipErrorText(zip_get_error(opened)));
-    const NativePath name(stat.name);
-    stat.name = nullptr; // libzip's, and kept here for no later use
-    stat.valid &= ~zip_uint64_t{ZIP_STAT_NAME};
-    if (UnsafeName(name))
-      FailEntry(path, name, QStringLiteral("an entry name may not be absolute or contain \"..\""));
-    if (name.isEmpty() || name.endsWith('/') || archive->at.contains(name))
-      continue;
-    archive->at.insert(name, archive->names.size());
-    archive->names.append(name);
-    archive->index.push_back(index);
-  }
+  archive->bytes.fd = archive->file.fd;
+  archive->bytes.size = static_cast<zip_uint64_t>(archive->status.st_size);
+  archive->bytes.mtime = archive->status.st_mtime;
+  ReadDirectory(*archive);
   return archive;
 }
 
@@ -401,6 +505,22 @@ std::shared_ptr<const JarFile> GetArchive(const NativePath &path) {
 }
 } // namespace
 
+NativePath CleanEntryName(const NativePath &raw) {
+  if (!raw.startsWith("./") && !raw.contains("//") && !raw.contains("/./") && !raw.endsWith("/."))
+    return raw; // the usual name, as it is
+  NativePath name;
+  for (const QByteArray &part : raw.split('/')) {
+    if (part.isEmpty() || part == ".")
+      continue;
+    if (!name.isEmpty())
+      name += '/';
+    name += part;
+  }
+  if (!name.isEmpty() && (raw.endsWith('/') || raw.endsWith("/.")))
+    name += '/';
+  return name;
+}
+
 Jar::Jar() = default;
 Jar::~Jar() = default;
 Jar::Jar(const Jar &) = default;
@@ -409,6 +529,20 @@ Jar::Jar(std::shared_ptr<const JarFile> file) : file_(std::move(file)) {}
 
 Jar Jar::Open(const NativePath &path) { return Jar(GetArchive(path)); }
 
+Jar Jar::OpenNested(qsizetype i) const {
+  auto archive = std::make_shared<JarFile>();
+  archive->path = file_->path + kEntrySeparator + file_->names[i];
+  const std::unique_ptr<EntryReader> entry = open(i);
+  archive->bytes.memory =
+      ReadToEnd(entry->size(), [&entry](char *to, std::int64_t capacity, std::int64_t) {
+        return entry->readFull(to, capacity);
+      });
+  archive->bytes.size = static_cast<zip_uint64_t>(archive->bytes.memory.size());
+  archive->bytes.mtime = file_->bytes.mtime;
+  ReadDirectory(*archive);
+  return Jar(archive);
+}
+
 const NativePath &Jar::path() const { return file_->path; }
 
 qsizetype Jar::size() const { return file_->names.size(); }
@@ -416,6 +550,12 @@ qsizetype Jar::size() const { return file_->names.size(); }
 const NativePath &Jar::name(qsizetype i) const { return file_->names[i]; }
 
 qsizetype Jar::find(const NativePath &name) const { return file_->at.value(name, -1); }
+
+bool Jar::isLink(qsizetype i) const { return file_->kind[static_cast<size_t>(i)] & JarFile::kLink; }
+
+bool Jar::isRepeated(qsizetype i) const {
+  return file_->kind[static_cast<size_t>(i)] & JarFile::kRepeated;
+}
 
 std::int64_t Jar::declaredSize(qsizetype i) const {
   const zip_stat_t &declared = file_->stats[file_->index[static_cast<size_t>(i)]];
@@ -544,33 +684,17 @@ std::int64_t EntryReader::readFull(char *buffer, std::int64_t capacity) {
   return got;
 }
 
-bool EntryReader::SameStoredBytes(const EntryReader &a, const EntryReader &b,
-                                  const std::function<bool()> &stopRequested) {
+bool EntryReader::StoredAlike(const EntryReader &a, const EntryReader &b) {
   const zip_stat_t &sa = *a.state_->stat;
   const zip_stat_t &sb = *b.state_->stat;
   constexpr zip_uint64_t kKnown = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-  if ((sa.valid & kKnown) != kKnown || (sb.valid & kKnown) != kKnown ||
-      sa.encryption_method != ZIP_EM_NONE || sb.encryption_method != ZIP_EM_NONE ||
-      sa.comp_method != sb.comp_method || sa.comp_size != sb.comp_size || sa.size != sb.size ||
-      sa.crc != sb.crc)
-    return false;
+  return (sa.valid & kKnown) == kKnown && (sb.valid & kKnown) == kKnown &&
+         sa.encryption_method == ZIP_EM_NONE && sb.encryption_method == ZIP_EM_NONE &&
+         sa.comp_method == sb.comp_method && sa.comp_size == sb.comp_size && sa.size == sb.size;
+}
 
-  EntryReader storedA(*a.state_, true);
-  EntryReader storedB(*b.state_, true);
-  constexpr std::int64_t kBlock = 1 << 20;
-  const std::int64_t capacity = std::min<std::int64_t>(kBlock, storedA.size() + 1);
-  const auto bufferA = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
-  const auto bufferB = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
-  for (;;) {
-    if (stopRequested && stopRequested())
-      return false;
-    const std::int64_t gotA = storedA.readFull(bufferA.get(), capacity);
-    const std::int64_t gotB = storedB.readFull(bufferB.get(), capacity);
-    if (gotA != gotB || std::memcmp(bufferA.get(), bufferB.get(), static_cast<size_t>(gotA)) != 0)
-      return false;
-    if (gotA < capacity)
-      return true;
-  }
+std::unique_ptr<EntryReader> EntryReader::openStored() const {
+  return std::unique_ptr<EntryReader>(new EntryReader(*state_, true));
 }
 
 } // namespace brenvik

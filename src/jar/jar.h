@@ -17,6 +17,10 @@ inline constexpr char kEntrySeparator[] = "!/";
 inline constexpr std::int64_t kMaxEntrySize = std::int64_t{1} << 30;
 inline constexpr std::int64_t kMaxInflationRatio = 1000;
 
+// `name` as unpacking writes it: without empty or "." parts ("./a//b" is "a/b"), a final "/"
+// (a folder) kept.
+NativePath CleanEntryName(const NativePath &name);
+
 struct JarFile;
 class EntryReader;
 
@@ -31,6 +35,11 @@ public:
   // is absolute or has a ".." part: such a jar is refused as a whole.
   static Jar Open(const NativePath &path);
 
+  // Entry `i` of this jar opened as a jar of its own, read into memory (the limits of an entry
+  // apply to it, and to its entries as to any). Its path is "<this jar>!/<entry>". Throws as
+  // open() and as EntryReader::readFull for the entry, and as Open for the jar it holds.
+  Jar OpenNested(qsizetype i) const;
+
   Jar();
   ~Jar();
   Jar(const Jar &);
@@ -41,10 +50,17 @@ public:
 
   // The number of file entries (folder entries left out; a name given twice counts once).
   qsizetype size() const;
-  // The raw name of file entry `i` (0 <= i < size()), in archive order.
+  // The name of file entry `i` (0 <= i < size()), in archive order, as unpacking writes it:
+  // "\" as the separator it is in names written on MS-DOS, no empty or "." parts. Raw bytes
+  // otherwise.
   const NativePath &name(qsizetype i) const;
-  // The file entry called `name`, or -1.
+  // The file entry that unpacks to `name`, or -1.
   qsizetype find(const NativePath &name) const;
+  // True when entry `i` is a Unix symbolic link (its bytes are the path it points to).
+  bool isLink(qsizetype i) const;
+  // True when the jar holds entry `i`'s name more than once. As unpacking overwrites each copy
+  // with the next, the entry is the last copy.
+  bool isRepeated(qsizetype i) const;
   // The inflated size entry `i` declares.
   std::int64_t declaredSize(qsizetype i) const;
 
@@ -79,11 +95,14 @@ public:
   // throws Error naming the jar and the entry.
   std::int64_t readFull(char *buffer, std::int64_t capacity);
 
-  // True when both entries are stored alike (method, sizes, CRC-32) with identical stored
-  // bytes, so that their contents are equal without inflating. False settles nothing; it is
-  // also the answer once `stopRequested` says true (asked before each block).
-  static bool SameStoredBytes(const EntryReader &a, const EntryReader &b,
-                              const std::function<bool()> &stopRequested = {});
+  // True when both entries are stored alike (method, sizes, no encryption), so that equal
+  // stored bytes mean equal contents without inflating (and, with differing declared CRC-32
+  // values, a damaged entry).
+  static bool StoredAlike(const EntryReader &a, const EntryReader &b);
+
+  // The same entry opened afresh, to be read as stored (not inflated); its size() is the
+  // stored size.
+  std::unique_ptr<EntryReader> openStored() const;
 
 private:
   friend class Jar;

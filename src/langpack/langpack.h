@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <optional>
 
 namespace brenvik {
 
@@ -16,12 +17,22 @@ namespace brenvik {
 // is left out and counted in `leftOut`.
 QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut = nullptr);
 
+// Why FormatLanguagePack leaves `row` out, in the words shown to the user, or nothing when the
+// row is written.
+std::optional<QString> PackLeftOutReason(const TTextRow &row);
+
 // Writes the pack of `rows` to `path`, replacing any file there in one step: the whole pack is
 // written to a temporary file in the same folder, then renamed over `path`, so a failure leaves
-// an earlier file as it was. Returns the number of rows left out. A failure (a missing or
-// read-only folder, a read-only existing file, a folder at `path`, a full disk) throws
-// Error("Unable to write to <path>").
+// an earlier file as it was. The new file keeps the earlier one's permissions, and its owner when
+// run as root; a symbolic link at `path` has its target replaced. Returns the number of rows
+// left out. A failure (a missing or read-only folder, a read-only existing file, a folder at
+// `path`, a full disk) throws Error("Unable to write to <path>\n<the system's reason>").
 qsizetype WriteLanguagePack(const NativePath &path, const TextTable &rows);
+
+// As WriteLanguagePack, but only where nothing is at `path` yet: the check and the creation are
+// one step, so of two programs creating the same pack at once, one gets nothing. Returns the
+// rows left out, or nothing when an entry was at `path` (which stays as it was).
+std::optional<qsizetype> CreateLanguagePack(const NativePath &path, const TextTable &rows);
 
 enum class SaveOutcome { Saved, Declined };
 

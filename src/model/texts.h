@@ -63,6 +63,28 @@ inline QString LeftOutOfPack(qsizetype count) {
       .arg(QString::number(count));
 }
 
+// Why a row stays out of a language pack.
+inline const QString ClassNameHasLineBreak() { return QStringLiteral("所在class含有换行符"); }
+inline const QString TextOneHasLineBreak() { return QStringLiteral("文本一含有换行符"); }
+inline const QString TextTwoHasLineBreak() { return QStringLiteral("文本二含有换行符"); }
+inline const QString TextOneHoldsEquals() { return QStringLiteral("文本一含有“=”"); }
+// "文本一以“[”开头"
+inline QString TextOneStartsWith(QChar first) {
+  return QStringLiteral("文本一以“") + first + QStringLiteral("”开头");
+}
+
+// "不会写入语言包：why", the note on a row that a pack leaves out.
+inline QString NotInPack(const QString &why) { return QStringLiteral("不会写入语言包：") + why; }
+
+// LeftOutOfPack followed by the numbers (序号) of the first rows left out, "等" after them when
+// there are more, and where to find them all.
+inline QString LeftOutOfPackRows(qsizetype count, const QStringList &firstNumbers) {
+  QString numbers = firstNumbers.join(QStringLiteral("、"));
+  if (count > firstNumbers.size())
+    numbers += QStringLiteral("等");
+  return LeftOutOfPack(count) + QStringLiteral("（序号 %1），已在文本表中划去").arg(numbers);
+}
+
 } // namespace brenvik::text
 
 namespace brenvik::text {

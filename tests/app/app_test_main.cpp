@@ -1,4 +1,7 @@
-// Runs the window tests inside one QApplication, on the offscreen platform unless told otherwise.
+// Runs the window tests inside one QApplication set up as the program's, on the offscreen
+// platform unless told otherwise.
+#include "app/application.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,7 +9,8 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("brenvik"));
+  // Set up as the program is: its names, and Qt's texts in Chinese.
+  brenvik::SetUpApplication(app);
   // Tests close windows; the application must outlive them.
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::InitGoogleTest(&argc, argv);

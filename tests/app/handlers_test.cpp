@@ -44,19 +44,19 @@ TEST_F(HandlersTest, OpeningReportsTheFolderOrRefusesAnEmptyOne) {
   tree.write("bare/readme.txt", "no classes here");
 
   dialogs.buildAnswers.append(std::nullopt); // cancelled: nothing happens
-  click(form->Button_open1);
-  EXPECT_EQ(form->Edit1->text(), text::FirstFolderPrompt());
+  click(form->firstOpenButton);
+  EXPECT_EQ(form->firstSlotEdit->text(), text::FirstFolderPrompt());
   EXPECT_EQ(status(), StartNotice());
 
   open(1, "mod");
-  EXPECT_EQ(form->Edit1->text(), "【2个】" + folder("mod"));
-  EXPECT_TRUE(form->Edit1->isEnabled());
+  EXPECT_EQ(form->firstSlotEdit->text(), "【2个】" + folder("mod"));
+  EXPECT_TRUE(form->firstSlotEdit->isEnabled());
   EXPECT_EQ(status(), "打开【mod】文件夹成功，共有【2】个class文件");
 
   open(2, "bare");
   EXPECT_EQ(dialogs.notices, QStringList{text::NoClassFiles()});
-  EXPECT_EQ(form->Edit2->text(), text::SecondFolderPrompt());
-  EXPECT_FALSE(form->Edit2->isEnabled());
+  EXPECT_EQ(form->secondSlotEdit->text(), text::SecondFolderPrompt());
+  EXPECT_FALSE(form->secondSlotEdit->isEnabled());
   EXPECT_EQ(status(), "打开【mod】文件夹成功，共有【2】个class文件");
 
   EXPECT_EQ(dialogs.buildTitles,
@@ -90,7 +90,7 @@ TEST_F(HandlersTest, ComparisonRefusesUntilTwoDifferentEqualSizedFoldersAreOpen)
       open(step.slot, step.folder);
     dialogs.notices.removeAll(text::NoClassFiles());
     const QString before = status();
-    runAndWait(form->Button_fenxi);
+    runAndWait(form->compareButton);
     if (step.notice.isEmpty()) {
       EXPECT_TRUE(dialogs.notices.isEmpty());
       EXPECT_EQ(status(), text::ComparisonDone(1));
@@ -108,7 +108,7 @@ TEST_F(HandlersTest, WholeJobFromTwoFoldersToASavedPack) {
   WriteMod(tree);
   open(1, "zh");
   open(2, "en");
-  runAndWait(form->Button_fenxi);
+  runAndWait(form->compareButton);
   const ChangedClassModel *changed = form->changedClasses();
   EXPECT_EQ(Column(changed, 0), QStringList({"1", "2"}));
   EXPECT_EQ(Column(changed, 1), QStringList({"Block.class", "Item.class"}));
@@ -116,24 +116,24 @@ TEST_F(HandlersTest, WholeJobFromTwoFoldersToASavedPack) {
             QStringList({folder("zh/Block.class"), folder("zh/sub/Item.class")}));
   EXPECT_EQ(Column(changed, 3),
             QStringList({folder("en/Block.class"), folder("en/sub/Item.class")}));
-  EXPECT_EQ(CurrentRow(form->ListView_class), 1);
-  EXPECT_EQ(form->ProgressBar1->maximum(), 3);
-  EXPECT_EQ(form->ProgressBar1->value(), 0);
+  EXPECT_EQ(CurrentRow(form->changedClassView), 1);
+  EXPECT_EQ(form->progressBar->maximum(), 3);
+  EXPECT_EQ(form->progressBar->value(), 0);
   EXPECT_EQ(status(), "比对完成，共发现2个更改过的class文件！");
 
   // Row 1's text one is Chinese, so the columns are exchanged: the original becomes the key.
-  runAndWait(form->Button1);
+  runAndWait(form->extractButton);
   const TextTable expected = {{"1", "Block.class", "Stone", "石头"},
                               {"2", "Block.class", "Dirt", "泥土"},
                               {"3", "Item.class", "Sword", "剑"}};
   EXPECT_EQ(form->texts()->rows(), expected);
   EXPECT_EQ(Column(form->texts(), 2), QStringList({"Stone", "Dirt", "Sword"}));
-  EXPECT_EQ(CurrentRow(form->ListView_text), 2);
+  EXPECT_EQ(CurrentRow(form->textView), 2);
   EXPECT_EQ(status(), text::ExtractionDone());
 
   const QString pack = folder("pack.ini");
   dialogs.saveAnswer = pack;
-  click(form->Button2);
+  click(form->saveButton);
   ASSERT_EQ(dialogs.saveRequests.size(), 1);
   EXPECT_EQ(dialogs.saveRequests[0].filter, "语言包文件(*.ini)");
   EXPECT_EQ(dialogs.saveRequests[0].defaultExt, "ini");
@@ -146,8 +146,8 @@ TEST_F(HandlersTest, WholeJobFromTwoFoldersToASavedPack) {
 }
 
 TEST_F(HandlersTest, ExtractionAndSaveRefuseEmptyTables) {
-  click(form->Button1);
-  click(form->Button2);
+  click(form->extractButton);
+  click(form->saveButton);
   EXPECT_EQ(dialogs.notices, QStringList({text::CompareFirst(), text::NothingToSave()}));
   EXPECT_TRUE(dialogs.saveRequests.isEmpty());
   EXPECT_FALSE(form->isRunning());
@@ -160,20 +160,20 @@ TEST_F(HandlersTest, SaveAsksBeforeReplacingAndProposesTheLastFile) {
   const QString before = status();
 
   dialogs.saveAnswer = std::nullopt; // cancelled
-  click(form->Button2);
+  click(form->saveButton);
   EXPECT_EQ(status(), before);
 
   const QString pack = folder("old.ini");
   tree.write("old.ini", "[Keep]\r\nold=entry\r\n");
   dialogs.saveAnswer = pack;
   dialogs.overwriteAnswer = false;
-  click(form->Button2);
+  click(form->saveButton);
   EXPECT_EQ(dialogs.questions, QStringList{text::OverwriteQuestion()});
   EXPECT_EQ(status(), text::SaveDeclined());
   EXPECT_EQ(ReadFile(ToNativePath(pack)), "[Keep]\r\nold=entry\r\n");
 
   dialogs.overwriteAnswer = true;
-  click(form->Button2);
+  click(form->saveButton);
   EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_EQ(status(), text::SaveSucceeded());
   EXPECT_EQ(ReadFile(ToNativePath(pack)), FormatLanguagePack(form->texts()->rows()));
@@ -190,10 +190,12 @@ TEST_F(HandlersTest, SaveNamesTheRowsItLeftOut) {
   openAndExtract("en", "zh");
   ASSERT_EQ(form->texts()->rowCount(), 4);
   dialogs.saveAnswer = folder("pack.ini");
-  click(form->Button2);
+  click(form->saveButton);
   EXPECT_EQ(status(), text::SaveSucceeded());
-  EXPECT_EQ(dialogs.notices,
-            QStringList{"有2条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包"});
+  EXPECT_EQ(
+      dialogs.notices,
+      QStringList{"有2条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包（序号 2、3），"
+                  "已在文本表中划去"});
 }
 
 TEST_F(HandlersTest, FailuresShowTheErrorBoxAndEndTheHandler) {
@@ -202,8 +204,9 @@ TEST_F(HandlersTest, FailuresShowTheErrorBoxAndEndTheHandler) {
   const QString before = status();
   const QString nowhere = folder("missing/pack.ini");
   dialogs.saveAnswer = nowhere;
-  click(form->Button2);
-  EXPECT_EQ(dialogs.errors, QStringList{"Unable to write to " + nowhere + "."});
+  click(form->saveButton);
+  EXPECT_EQ(dialogs.errors,
+            QStringList{"Unable to write to " + nowhere + "\nNo such file or directory."});
   EXPECT_EQ(status(), before);
 }
 
@@ -218,29 +221,29 @@ TEST_F(HandlersTest, UnreadableClassFileEndsTheRunKeepingEarlierRows) {
   open(2, "b");
   ASSERT_EQ(::chmod(locked.constData(), 0), 0);
   Unprivileged user;
-  runAndWait(form->Button_fenxi);
+  runAndWait(form->compareButton);
   EXPECT_EQ(dialogs.errors,
             QStringList{"Cannot open file \"" + DisplayPath(locked) + "\". Permission denied."});
   EXPECT_EQ(Column(form->changedClasses(), 1), QStringList({"1.class", "2.class"}));
   EXPECT_EQ(status(), "正在比对第 3 / 3 个文件【3.class】");
-  EXPECT_EQ(form->ProgressBar1->value(), 3);
-  EXPECT_TRUE(form->Button_fenxi->isEnabled());
+  EXPECT_EQ(form->progressBar->value(), 3);
+  EXPECT_TRUE(form->compareButton->isEnabled());
 }
 
 TEST_F(HandlersTest, ButtonsAreDisabledWhileARunGoes) {
   WriteMod(tree);
   open(1, "en");
   open(2, "zh");
-  QPushButton *const buttons[] = {form->Button_open1, form->Button_open2, form->Button_fenxi,
-                                  form->Button1, form->Button2};
-  for (QPushButton *start : {form->Button_fenxi, form->Button1}) {
+  QPushButton *const buttons[] = {form->firstOpenButton, form->secondOpenButton,
+                                  form->compareButton, form->extractButton, form->saveButton};
+  for (QPushButton *start : {form->compareButton, form->extractButton}) {
     SCOPED_TRACE(start->objectName().toStdString());
     click(start);
     ASSERT_TRUE(form->isRunning());
     for (QPushButton *button : buttons)
       EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
-    click(form->Button_open1); // would ask for a folder if it got through
-    click(form->Button_fenxi); // would start a second run
+    click(form->firstOpenButton); // would ask for a folder if it got through
+    click(form->compareButton);   // would start a second run
     EXPECT_EQ(dialogs.buildTitles.size(), 2);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->isRunning(); }, 10000));
     for (QPushButton *button : buttons)
@@ -259,7 +262,7 @@ TEST_F(HandlersTest, ClosingTheWindowStopsARun) {
   }
   open(1, "en");
   open(2, "zh");
-  click(form->Button_fenxi);
+  click(form->compareButton);
   ASSERT_TRUE(form->isRunning());
   EXPECT_TRUE(form->close());
   EXPECT_FALSE(form->isRunning());

@@ -80,21 +80,21 @@ TEST_F(JarsTest, ChooserOpensAJarInEitherSlot) {
   // A jar without classes is refused like an empty folder.
   open(2, "empty.jar");
   EXPECT_EQ(dialogs.notices, QStringList{text::NoClassFiles()});
-  EXPECT_EQ(form->Edit2->text(), text::SecondFolderPrompt());
-  EXPECT_FALSE(form->Edit2->isEnabled());
+  EXPECT_EQ(form->secondSlotEdit->text(), text::SecondFolderPrompt());
+  EXPECT_FALSE(form->secondSlotEdit->isEnabled());
 
   open(1, "zh.jar");
-  EXPECT_EQ(form->Edit1->text(), "【3个】" + folder("zh.jar"));
-  EXPECT_TRUE(form->Edit1->isEnabled());
+  EXPECT_EQ(form->firstSlotEdit->text(), "【3个】" + folder("zh.jar"));
+  EXPECT_TRUE(form->firstSlotEdit->isEnabled());
   EXPECT_EQ(status(), "打开【zh.jar】文件夹成功，共有【3】个class文件");
 
   open(2, "en.JAR");
-  EXPECT_EQ(form->Edit2->text(), "【3个】" + folder("en.JAR"));
-  EXPECT_TRUE(form->Edit2->isEnabled());
+  EXPECT_EQ(form->secondSlotEdit->text(), "【3个】" + folder("en.JAR"));
+  EXPECT_TRUE(form->secondSlotEdit->isEnabled());
   EXPECT_EQ(status(), "打开【en.JAR】文件夹成功，共有【3】个class文件");
 
   // The slot lists are the jars' class entries in folder order, paired one for one.
-  runAndWait(form->Button_fenxi);
+  runAndWait(form->compareButton);
   EXPECT_EQ(
       Column(form->changedClasses(), 2),
       QStringList({folder("zh.jar") + "!/Block.class", folder("zh.jar") + "!/sub/Item.class"}));
@@ -118,11 +118,11 @@ TEST_F(JarsTest, JarsGiveTheSamePackAsFolders) {
     SCOPED_TRACE(std::string(job.first) + " " + job.second);
     open(1, job.first);
     open(2, job.second);
-    runAndWait(form->Button_fenxi);
+    runAndWait(form->compareButton);
     EXPECT_EQ(Column(form->changedClasses(), 1), QStringList({"Block.class", "Item.class"}));
-    runAndWait(form->Button1);
+    runAndWait(form->extractButton);
     dialogs.saveAnswer = folder(NativePath(job.first) + "-" + job.second + ".ini");
-    click(form->Button2);
+    click(form->saveButton);
     EXPECT_EQ(status(), text::SaveSucceeded());
     const QByteArray pack = ReadFile(ToNativePath(*dialogs.saveAnswer));
     if (!folderPack)
@@ -156,29 +156,42 @@ TEST_F(JarsTest, DroppedFolderOrJarOpensInTheSlotUnderIt) {
   const QList<QUrl> trailingSlash = {QUrl::fromLocalFile(folder("en") + "/")};
   const QString none, noClasses = text::NoClassFiles();
   const Case cases[] = {
-      {"a plain file", form->Edit1, {url("readme.txt")}, false, prompt1, prompt2, none},
-      {"a missing jar", form->Edit1, {url("gone.jar")}, false, prompt1, prompt2, none},
-      {"two jars", form->Edit1, {url("zh.jar"), url("en.JAR")}, false, prompt1, prompt2, none},
-      {"a remote jar", form->Edit1, remote, false, prompt1, prompt2, none},
-      {"a jar on a button", form->Button_open1, {url("zh.jar")}, false, prompt1, prompt2, none},
-      {"a jar without classes", form->Edit2, {url("empty.zip")}, true, prompt1, prompt2, noClasses},
+      {"a plain file", form->firstSlotEdit, {url("readme.txt")}, false, prompt1, prompt2, none},
+      {"a missing jar", form->firstSlotEdit, {url("gone.jar")}, false, prompt1, prompt2, none},
+      {"two jars",
+       form->firstSlotEdit,
+       {url("zh.jar"), url("en.JAR")},
+       false,
+       prompt1,
+       prompt2,
+       none},
+      {"a remote jar", form->firstSlotEdit, remote, false, prompt1, prompt2, none},
+      {"a jar on a button", form->firstOpenButton, {url("zh.jar")}, false, prompt1, prompt2, none},
+      {"a jar without classes",
+       form->secondSlotEdit,
+       {url("empty.zip")},
+       true,
+       prompt1,
+       prompt2,
+       noClasses},
       // The boxes are disabled until their first opening and take drops all the same.
-      {"a folder on box 1", form->Edit1, {url("zh")}, true, zh, prompt2, none},
-      {"a jar on box 2", form->Edit2, {url("en.JAR")}, true, zh, enJar, none},
-      {"a jar on open box 1", form->Edit1, {url("zh.jar")}, true, zhJar, enJar, none},
-      {"a folder with a trailing slash", form->Edit2, trailingSlash, true, zhJar, en, none},
+      {"a folder on box 1", form->firstSlotEdit, {url("zh")}, true, zh, prompt2, none},
+      {"a jar on box 2", form->secondSlotEdit, {url("en.JAR")}, true, zh, enJar, none},
+      {"a jar on open box 1", form->firstSlotEdit, {url("zh.jar")}, true, zhJar, enJar, none},
+      {"a folder with a trailing slash", form->secondSlotEdit, trailingSlash, true, zhJar, en,
+       none},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.what);
     dialogs.notices.clear();
     EXPECT_EQ(Drop(test.target, test.urls), test.taken);
-    EXPECT_EQ(form->Edit1->text(), test.edit1);
-    EXPECT_EQ(form->Edit2->text(), test.edit2);
+    EXPECT_EQ(form->firstSlotEdit->text(), test.edit1);
+    EXPECT_EQ(form->secondSlotEdit->text(), test.edit2);
     EXPECT_EQ(dialogs.notices, test.notice.isEmpty() ? QStringList() : QStringList{test.notice});
   }
   EXPECT_EQ(status(), "打开【en】文件夹成功，共有【3】个class文件");
   // The dropped builds are what a comparison runs over.
-  runAndWait(form->Button_fenxi);
+  runAndWait(form->compareButton);
   EXPECT_EQ(
       Column(form->changedClasses(), 2),
       QStringList({folder("zh.jar") + "!/Block.class", folder("zh.jar") + "!/sub/Item.class"}));
@@ -197,14 +210,14 @@ TEST_F(JarsTest, DropsAreRefusedWhileARunGoes) {
   WriteJar(tree.path("other.jar"), entries);
   open(1, "en");
   open(2, "zh");
-  const QString before = form->Edit1->text();
-  click(form->Button_fenxi);
+  const QString before = form->firstSlotEdit->text();
+  click(form->compareButton);
   ASSERT_TRUE(form->isRunning());
-  EXPECT_FALSE(Drop(form->Edit1, {QUrl::fromLocalFile(folder("other.jar"))}));
-  EXPECT_EQ(form->Edit1->text(), before);
+  EXPECT_FALSE(Drop(form->firstSlotEdit, {QUrl::fromLocalFile(folder("other.jar"))}));
+  EXPECT_EQ(form->firstSlotEdit->text(), before);
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->isRunning(); }, 10000));
-  EXPECT_TRUE(Drop(form->Edit1, {QUrl::fromLocalFile(folder("other.jar"))}));
-  EXPECT_EQ(form->Edit1->text(), "【200个】" + folder("other.jar"));
+  EXPECT_TRUE(Drop(form->firstSlotEdit, {QUrl::fromLocalFile(folder("other.jar"))}));
+  EXPECT_EQ(form->firstSlotEdit->text(), "【200个】" + folder("other.jar"));
 }
 
 TEST_F(JarsTest, BadJarShowsTheErrorBoxAndLeavesTheSlot) {
@@ -218,13 +231,13 @@ TEST_F(JarsTest, BadJarShowsTheErrorBoxAndLeavesTheSlot) {
   EXPECT_TRUE(dialogs.errors[0].contains(folder("x.jar"))) << dialogs.errors[0].toStdString();
 
   // A drop takes the same way to the same box.
-  EXPECT_TRUE(Drop(form->Edit2, {QUrl::fromLocalFile(folder("x.jar"))}));
+  EXPECT_TRUE(Drop(form->secondSlotEdit, {QUrl::fromLocalFile(folder("x.jar"))}));
   EXPECT_EQ(dialogs.errors.size(), 2);
   EXPECT_EQ(dialogs.errors.value(1), dialogs.errors[0]);
 
-  EXPECT_EQ(form->Edit1->text(), "【1个】" + folder("mod"));
-  EXPECT_EQ(form->Edit2->text(), text::SecondFolderPrompt());
-  EXPECT_FALSE(form->Edit2->isEnabled());
+  EXPECT_EQ(form->firstSlotEdit->text(), "【1个】" + folder("mod"));
+  EXPECT_EQ(form->secondSlotEdit->text(), text::SecondFolderPrompt());
+  EXPECT_FALSE(form->secondSlotEdit->isEnabled());
   EXPECT_EQ(status(), before);
   EXPECT_TRUE(dialogs.notices.isEmpty());
 }

@@ -1,5 +1,6 @@
 // The window as it stands at start: names, places, captions, columns, panels, tab order, links.
 #include "app/url_label.h"
+#include "model/texts.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -30,7 +31,7 @@ QString CaptionOf(const QWidget *widget) {
 
 TEST_F(LayoutTest, WindowIsFixedCentredAndCaptioned) {
   EXPECT_EQ(form->objectName(), "Form1");
-  EXPECT_STREQ(form->metaObject()->className(), "brenvik::TForm1");
+  EXPECT_STREQ(form->metaObject()->className(), "brenvik::MainWindow");
   EXPECT_EQ(form->windowTitle(), "Brenvik1.2【tarnwick系列软件】");
   EXPECT_EQ(form->size(), QSize(689, 555));
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
@@ -80,25 +81,25 @@ TEST_F(LayoutTest, ControlsStandWhereTheyBelong) {
 }
 
 TEST_F(LayoutTest, SlotsProgressAndStatusStartEmpty) {
-  for (QLineEdit *edit : {form->Edit1, form->Edit2}) {
+  for (QLineEdit *edit : {form->firstSlotEdit, form->secondSlotEdit}) {
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_TRUE(edit->isReadOnly());
     EXPECT_FALSE(edit->focusPolicy() & Qt::TabFocus);
   }
-  EXPECT_EQ(form->ProgressBar1->minimum(), 0);
-  EXPECT_EQ(form->ProgressBar1->maximum(), 100);
-  EXPECT_EQ(form->ProgressBar1->value(), 0);
-  EXPECT_EQ(form->ListView_class->model()->rowCount(), 0);
-  EXPECT_EQ(form->ListView_text->model()->rowCount(), 0);
+  EXPECT_EQ(form->progressBar->minimum(), 0);
+  EXPECT_EQ(form->progressBar->maximum(), 100);
+  EXPECT_EQ(form->progressBar->value(), 0);
+  EXPECT_EQ(form->changedClassView->model()->rowCount(), 0);
+  EXPECT_EQ(form->textView->model()->rowCount(), 0);
 
-  EXPECT_EQ(form->StatusPanel0->text(), "提示文本");
-  EXPECT_EQ(form->StatusPanel0->width(), 53);
-  EXPECT_EQ(form->StatusPanel1->width(), 500);
+  EXPECT_EQ(form->statusCaption->text(), "提示文本");
+  EXPECT_EQ(form->statusCaption->width(), 53);
+  EXPECT_EQ(form->statusPanel->width(), 500);
   EXPECT_EQ(status(), StartNotice());
   EXPECT_TRUE(StartNotice().contains(QLatin1String(kSiteAddress)));
   EXPECT_FALSE(StartNotice().contains(u'\n'));
-  EXPECT_EQ(form->StatusPanel0->parentWidget(), form->StatusBar1);
-  EXPECT_EQ(form->StatusPanel1->parentWidget(), form->StatusBar1);
+  EXPECT_EQ(form->statusCaption->parentWidget(), form->statusBar);
+  EXPECT_EQ(form->statusPanel->parentWidget(), form->statusBar);
 }
 
 TEST_F(LayoutTest, ColumnsHaveTheirHeadersWidthsAndLimits) {
@@ -111,14 +112,14 @@ TEST_F(LayoutTest, ColumnsHaveTheirHeadersWidthsAndLimits) {
     bool fixed;
   };
   const Column columns[] = {
-      {form->ListView_class, 0, "序号", 39, Qt::AlignLeft, true},
-      {form->ListView_class, 1, "更改过的class", 165, Qt::AlignHCenter, true},
-      {form->ListView_class, 2, "第一个文件夹", 1, Qt::AlignLeft, true},
-      {form->ListView_class, 3, "第二个文件夹", 1, Qt::AlignLeft, true},
-      {form->ListView_text, 0, "序号", 39, Qt::AlignLeft, false},
-      {form->ListView_text, 1, "所在class", 120, Qt::AlignHCenter, false},
-      {form->ListView_text, 2, "文本一", 120, Qt::AlignHCenter, false},
-      {form->ListView_text, 3, "文本二", 120, Qt::AlignHCenter, false},
+      {form->changedClassView, 0, "序号", 39, Qt::AlignLeft, true},
+      {form->changedClassView, 1, "更改过的class", 165, Qt::AlignHCenter, true},
+      {form->changedClassView, 2, "第一个文件夹", 1, Qt::AlignLeft, true},
+      {form->changedClassView, 3, "第二个文件夹", 1, Qt::AlignLeft, true},
+      {form->textView, 0, "序号", 39, Qt::AlignLeft, false},
+      {form->textView, 1, "所在class", 120, Qt::AlignHCenter, false},
+      {form->textView, 2, "文本一", 120, Qt::AlignHCenter, false},
+      {form->textView, 3, "文本二", 120, Qt::AlignHCenter, false},
   };
   for (const Column &column : columns) {
     SCOPED_TRACE(column.header.toStdString());
@@ -133,7 +134,7 @@ TEST_F(LayoutTest, ColumnsHaveTheirHeadersWidthsAndLimits) {
                   QHeaderView::Fixed,
               column.fixed);
   }
-  for (QTableView *view : {form->ListView_class, form->ListView_text}) {
+  for (QTableView *view : {form->changedClassView, form->textView}) {
     EXPECT_TRUE(view->showGrid());
     EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
@@ -146,7 +147,7 @@ TEST_F(LayoutTest, ColumnsHaveTheirHeadersWidthsAndLimits) {
 TEST_F(LayoutTest, TabWalksTheSevenControlsInOrder) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  form->Button_open1->setFocus();
+  form->firstOpenButton->setFocus();
   QStringList walked;
   for (int step = 0; step < 8; ++step) {
     QWidget *focused = QApplication::focusWidget();
@@ -158,15 +159,44 @@ TEST_F(LayoutTest, TabWalksTheSevenControlsInOrder) {
                                  "ListView_text", "Button1", "Button2", "Button_open1"}));
 }
 
+TEST_F(LayoutTest, ReturnAndEnterPressTheFocusedButtonAsSpaceDoes) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  struct Case {
+    QPushButton *button;
+    QString notice; // what the press shows with nothing opened yet
+  };
+  const Case cases[] = {
+      {form->compareButton, text::OpenBothFolders()},
+      {form->extractButton, text::CompareFirst()},
+      {form->saveButton, text::NothingToSave()},
+  };
+  for (const Case &c : cases) {
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+      SCOPED_TRACE(c.button->objectName().toStdString() + " " + std::to_string(key));
+      dialogs.notices.clear();
+      c.button->setFocus();
+      QTest::keyClick(c.button, key);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.notices.isEmpty(); }, 2000));
+      EXPECT_EQ(dialogs.notices, QStringList{c.notice});
+    }
+  }
+  dialogs.buildAnswers.append(std::nullopt);
+  form->firstOpenButton->setFocus();
+  QTest::keyClick(form->firstOpenButton, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.buildTitles.isEmpty(); }, 2000));
+  EXPECT_EQ(dialogs.buildTitles, QStringList{text::FirstFolderDialogTitle()});
+}
+
 TEST_F(LayoutTest, LinkLabelsOpenTheirPageAndTurnPurpleOnlyOnSuccess) {
   struct Link {
     UrlLabel *label;
     QString url;
   };
   const QString site = QLatin1String(kSiteAddress);
-  const Link links[] = {{form->RzURLLabel2, site + "/tarnwick.html"},
-                        {form->RzURLLabel3, site + "/minecraft-molanguage.html"},
-                        {form->RzURLLabel1, site + "/"}};
+  const Link links[] = {{form->toolLink, site + "/tarnwick.html"},
+                        {form->patchLink, site + "/minecraft-molanguage.html"},
+                        {form->siteLink, site + "/"}};
   const QColor purple(128, 0, 128);
   for (const Link &link : links) {
     SCOPED_TRACE(link.url.toStdString());

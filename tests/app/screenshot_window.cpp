@@ -1,9 +1,13 @@
-// Shows the window after a whole extraction over a small sample mod, for the README screenshot.
-#include "app/form1.h"
+// Shows the window after a whole extraction over a small sample mod and photographs it with its
+// window-manager frame, for the README. Usage: brenvik_screenshot_window OUT.png
+#include "app/application.h"
+#include "app/main_window.h"
 #include "class_file.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -16,7 +20,7 @@ using brenvik::test::ClassFile;
 class SampleDialogs final : public brenvik::Dialogs {
 public:
   QStringList folders;
-  std::optional<QString> chooseBuild(QWidget *, const QString &) override {
+  std::optional<QString> chooseBuild(QWidget *, const QString &, const QString &) override {
     if (folders.isEmpty())
       return std::nullopt;
     return folders.takeFirst();
@@ -70,30 +74,44 @@ void WriteSample(const QString &root) {
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("brenvik"));
+  brenvik::SetUpApplication(app);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: brenvik_screenshot_window OUT.png\n");
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
   QTemporaryDir sample(QDir::tempPath() + "/mods-XXXXXX");
   WriteSample(sample.path());
   SampleDialogs dialogs;
   dialogs.folders = {sample.path() + "/OreExpansion-1.2-zh_CN",
                      sample.path() + "/OreExpansion-1.2"};
-  brenvik::TForm1 form(dialogs);
+  brenvik::MainWindow form(dialogs);
   form.show();
 
-  form.Button_open1Click();
-  form.Button_open2Click();
+  form.onFirstOpenClicked();
+  form.onSecondOpenClicked();
   int stage = 0;
-  QObject::connect(&form, &brenvik::TForm1::runFinished, [&] {
+  QObject::connect(&form, &brenvik::MainWindow::runFinished, [&] {
     if (++stage == 1) {
-      form.Button1Click();
+      form.onExtractClicked();
       return;
     }
-    // Let the last paint happen, then tell the script where the window stands.
-    QTimer::singleShot(500, [&] {
-      const QRect area = form.geometry();
-      std::printf("ready %d %d %d %d\n", area.x(), area.y(), area.width(), area.height());
+    // Let the last paint and the window manager's frame happen, then take the frame and all.
+    QTimer::singleShot(1000, [&] {
+      const QRect frame = form.frameGeometry();
+      const QPixmap shot =
+          form.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+      if (!shot.save(out)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+        QApplication::exit(1);
+        return;
+      }
+      std::printf("%s\n", qPrintable(out));
       std::fflush(stdout);
+      // The caller reads the caption from the server while the window still stands.
+      QTimer::singleShot(3000, [] { QApplication::quit(); });
     });
   });
-  form.Button_fenxiClick();
+  form.onCompareClicked();
   return QApplication::exec();
 }

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "app/dialogs.h"
-#include "app/form1.h"
+#include "app/main_window.h"
+#include "app/report_view.h"
 #include "app/table_models.h"
 #include "class_file.h"
 #include "support/temp_tree.h"
@@ -28,6 +29,7 @@ public:
 
   QList<std::optional<QString>> buildAnswers; // taken from the front, one per chooser
   QStringList buildTitles;
+  QStringList buildStarts; // the folder each chooser showed first
   std::optional<QString> saveAnswer;
   QList<SaveRequest> saveRequests;
   bool overwriteAnswer = false;
@@ -35,8 +37,10 @@ public:
   QStringList notices;
   QStringList errors;
 
-  std::optional<QString> chooseBuild(QWidget *, const QString &title) override {
+  std::optional<QString> chooseBuild(QWidget *, const QString &title,
+                                     const QString &startFolder) override {
     buildTitles.append(title);
+    buildStarts.append(startFolder);
     if (buildAnswers.isEmpty()) {
       ADD_FAILURE() << "unexpected build chooser: " << title.toStdString();
       return std::nullopt;
@@ -60,7 +64,7 @@ public:
 class WindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    form = std::make_unique<TForm1>(dialogs);
+    form = std::make_unique<MainWindow>(dialogs);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -74,7 +78,7 @@ protected:
   // Opens the folder or jar `relative` in the first or the second slot through its button.
   void open(int slot, const NativePath &relative) {
     dialogs.buildAnswers.append(folder(relative));
-    click(slot == 1 ? form->Button_open1 : form->Button_open2);
+    click(slot == 1 ? form->firstOpenButton : form->secondOpenButton);
   }
 
   // Clicks `button` and waits until the run it started has ended.
@@ -87,15 +91,15 @@ protected:
   void openAndExtract(const NativePath &first, const NativePath &second) {
     open(1, first);
     open(2, second);
-    runAndWait(form->Button_fenxi);
-    runAndWait(form->Button1);
+    runAndWait(form->compareButton);
+    runAndWait(form->extractButton);
   }
 
-  QString status() const { return form->StatusPanel1->text(); }
+  QString status() const { return form->statusPanel->text(); }
 
   ScriptedDialogs dialogs;
   TempTree tree;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 } // namespace brenvik::test

@@ -4,7 +4,10 @@
 #include "support/temp_tree.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
 
 namespace brenvik {
 namespace {
@@ -62,6 +65,104 @@ TEST(JarListing, OnlyFilesNamedAsJarsAreRead) {
   EXPECT_EQ(test::ListedFiles(tree.path("mod.jar")).size(), 1);
   EXPECT_EQ(test::ListedFiles(tree.path("old.ZIP")).size(), 1);
   EXPECT_TRUE(test::ListedFiles(tree.path("mod.bin")).isEmpty());
+}
+
+// A jar that some zip tool wrote otherwise than the usual, and what unpacking it gives.
+struct UnpackCase {
+  const char *name;
+  std::vector<test::JarEntry> entries;
+  std::function<void(const NativePath &jar)> change;       // after writing, if given
+  std::vector<std::pair<NativePath, QByteArray>> unpacked; // the class files and their bytes
+  QStringList warnings;                                    // "%1" stands for the jar's path
+};
+
+const std::uint32_t kLinkAttributes = std::uint32_t{S_IFLNK | 0777} << 16;
+
+const UnpackCase kUnpackCases[] = {
+    {"DotAndEmptyParts",
+     {{"./a/A.class", "A"}, {"b/./B.class", "B"}, {"c//C.class", "C"}, {"./d/.//D.class", "D"}},
+     {},
+     {{"a/A.class", "A"}, {"b/B.class", "B"}, {"c/C.class", "C"}, {"d/D.class", "D"}},
+     {}},
+    {"BackslashesWrittenOnDos",
+     {{"a\\b\\C.class", "C", false, -1, nullptr, ZIP_OPSYS_DOS},
+      {"a\\A.class", "A", false, -1, nullptr, ZIP_OPSYS_DOS}},
+     {},
+     {{"a/A.class", "A"}, {"a/b/C.class", "C"}},
+     {}},
+    {"BackslashesWrittenOnUnixStayInTheName",
+     {{"a\\b\\C.class", "C"}, {"a\\b\\C.class/", ""}},
+     {},
+     {{"a\\b\\C.class", "C"}},
+     {}},
+    {"NameTwiceKeepsTheLastCopy",
+     {{"a/D.class", "first"}, {"a/E.class", "other"}, {"a/X.class", "second"}},
+     [](const NativePath &jar) { test::RenameEntry(jar, "a/X.class", "a/D.class"); },
+     {{"a/D.class", "second"}, {"a/E.class", "other"}},
+     {"\"a/D.class\" is in \"%1\" more than once; the last copy is read"}},
+    {"SameNameOnceDotted",
+     {{"a/D.class", "first"}, {"./a/D.class", "second"}},
+     {},
+     {{"a/D.class", "second"}},
+     {"\"a/D.class\" is in \"%1\" more than once; the last copy is read"}},
+    {"StartScriptBeforeTheZip",
+     {{"a/P.class", QByteArray(3000, 'p')}, {"Q.class", "q", true}},
+     [](const NativePath &jar) { test::Prepend(jar, "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n"); },
+     {{"Q.class", "q"}, {"a/P.class", QByteArray(3000, 'p')}},
+     {}},
+    {"SymbolicLinkIsSkipped",
+     {{"a/T.class", "target"},
+      {"a/L.class", "T.class", true, -1, nullptr, ZIP_OPSYS_UNIX, kLinkAttributes},
+      {"a/note.txt", "T.class", true, -1, nullptr, ZIP_OPSYS_UNIX, kLinkAttributes}},
+     {},
+     {{"a/T.class", "target"}},
+     {"\"a/L.class\" in \"%1\" is a symbolic link and is skipped"}},
+};
+
+class UnpackTest : public testing::TestWithParam<UnpackCase> {};
+
+// Listing, reading each file, and naming one file by path, as its unpacked folder would give.
+TEST_P(UnpackTest, JarReadsAsItsUnpackedTree) {
+  const UnpackCase &c = GetParam();
+  test::TempTree tree;
+  const NativePath jar = test::WriteJar(tree.path("mod.jar"), c.entries);
+  if (c.change)
+    c.change(jar);
+  const std::shared_ptr<const Build> build = Build::Open(jar);
+  FileList expected;
+  for (const auto &[name, bytes] : c.unpacked)
+    expected.append(jar + "!/" + name);
+  ASSERT_EQ(build->files(), expected);
+  for (qsizetype i = 0; i < build->size(); ++i) {
+    const std::unique_ptr<ClassFile> file = build->open(i);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(*file), c.unpacked[static_cast<size_t>(i)].second) << expected[i].constData();
+    EXPECT_EQ(test::ReadNamedFile(expected[i]), c.unpacked[static_cast<size_t>(i)].second);
+  }
+  QStringList warnings;
+  for (const QString &warning : c.warnings)
+    warnings.append(warning.arg(DisplayPath(jar)));
+  EXPECT_EQ(build->warnings(), warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnpackTest, testing::ValuesIn(kUnpackCases),
+                         [](const testing::TestParamInfo<UnpackCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(JarListing, PathsNameEntriesAsUnpacked) {
+  test::TempTree tree;
+  const NativePath jar = test::WriteJar(
+      tree.path("mod.jar"),
+      {{"./a/A.class", "A"},
+       {"a/L.class", "A.class", true, -1, nullptr, ZIP_OPSYS_UNIX, kLinkAttributes}});
+  EXPECT_EQ(test::ReadNamedFile(jar + "!/a/A.class"), QByteArray("A"));
+  EXPECT_EQ(test::ReadNamedFile(jar + "!/./a//A.class"), QByteArray("A"));
+  const std::shared_ptr<const Build> link = Build::OpenFile(jar + "!/a/L.class");
+  EXPECT_EQ(link->size(), 0);
+  EXPECT_EQ(link->warnings(),
+            QStringList(QStringLiteral("\"a/L.class\" in \"%1\" is a symbolic link and is skipped")
+                            .arg(DisplayPath(jar))));
 }
 
 } // namespace

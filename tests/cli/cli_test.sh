@@ -81,7 +81,7 @@ expect "pack refuses to replace" 3 "" "*" -- "$cli" pack "$one" "$two" "$pack"
 expect "pack --overwrite" 0 "" "语言包保存成功" -- "$cli" pack "$one" "$two" "$pack" --overwrite
 [[ "$(cat "$pack")" == "${expected_pack%$'\n'}" ]] && ok || bad "overwritten pack content"
 [[ "$(ls "$work/out")" == "pack.ini" ]] && ok || bad "temporary files left: $(ls "$work/out")"
-expect "pack into missing folder" 1 "" "Unable to write to $work/missing/p.ini" -- \
+expect "pack into missing folder" 1 "" "Unable to write to $work/missing/p.ini"$'\n'"No such file or directory" -- \
   "$cli" pack "$one" "$two" "$work/missing/p.ini"
 class "$work/nl1/N.class" $'Line\nbreak' 'Kept'
 class "$work/nl2/N.class" 'Other' '保留'

@@ -121,6 +121,43 @@ else
   bad "javac or jar is missing"
 fi
 
+# --- jars written otherwise than usual: read as unpacking them would -----------------------------
+class "$work/same/A.class" 'Alto!'
+zipkit make "$work/dup.jar" "A.class=hex:cafebabe0100034f6c64" "A.class=hex:cafebabe00000034010005416c746f21" 2>/dev/null
+twice="\"A.class\" is in \"$work/dup.jar\" more than once; the last copy is read"
+expect "a name twice: the last copy, with a warning" 0 "\"$work/dup.jar!/A.class\"" "$twice" -- \
+  "$cli" list "$work/dup.jar"
+expect "a name twice: the warning in every command" 0 "" "$twice"$'\n'"比对完成，共发现0个更改过的class文件！" -- \
+  "$cli" diff "$work/dup.jar" "$work/same"
+expect "a name twice: scan reads the last copy" 0 '"Alto!"' "$twice" -- "$cli" scan "$work/dup.jar!/A.class"
+zipkit make "$work/dotted.jar" "./A.class=hex:cafebabe00000034010005416c746f21"
+printf '#!/bin/sh\nexec java -jar "$0" "$@"\n' | cat - "$work/dotted.jar" >"$work/script.jar"
+expect "a start script before the zip, and a name beginning with ./" 0 "" "比对完成，共发现0个更改过的class文件！" -- \
+  "$cli" diff "$work/script.jar" "$work/same"
+# A damaged entry of a class that is the same in both builds fails the comparison, as it fails
+# the extraction, whatever settles the pair first.
+zipkit make "$work/damaged.jar" "A.class=hex:cafebabe010005416c746f21:stored"
+zipkit flip "$work/damaged.jar" A.class
+expect "damaged entry: diff fails" 1 "" "Cannot read \"A.class\" in \"$work/damaged.jar\": CRC error" -- \
+  "$cli" diff "$work/damaged.jar" "$work/same"
+
+# --- jars nested in a build: listed in their place, in a jar build and in a folder build alike ---
+class "$work/nest/a/A.class" 'Outer'
+class "$work/libsrc/l/B.class" 'Inner'
+mkdir -p "$work/nest/META-INF/jars"
+jarof "$work/libsrc" "$work/nest/META-INF/jars/lib.jar"
+jarof "$work/nest" "$work/nest.jar"
+expect "nested jar listed in its place" 0 \
+  "$(printf '"%s"\n' "$work/nest.jar!/a/A.class" "$work/nest.jar!/META-INF/jars/lib.jar!/l/B.class")" "" -- \
+  "$cli" list "$work/nest.jar"
+expect "nested jar in a folder build" 0 \
+  "$(printf '"%s"\n' "$work/nest/a/A.class" "$work/nest/META-INF/jars/lib.jar!/l/B.class")" "" -- \
+  "$cli" list "$work/nest"
+expect "scan in a nested jar" 0 '"Inner"' "" -- \
+  "$cli" scan "$work/nest.jar!/META-INF/jars/lib.jar!/l/B.class"
+expect "nested jars: jar against its folder" 0 "" "比对完成，共发现0个更改过的class文件！" -- \
+  "$cli" diff "$work/nest.jar" "$work/nest"
+
 # --- bad jars: a message naming the jar (and the entry), exit 1, nothing written -------------------
 class "$work/other/A.class" 'Other text'
 bad_jar() { # NAME MESSAGE: packs the jar $work/NAME.jar against $work/other, expecting MESSAGE
@@ -135,6 +172,18 @@ bad_jar truncated "Cannot read \"$work/truncated.jar\": Not a zip archive"
 zipkit make "$work/checksum.jar" "A.class=hex:cafebabe010005416c746f21:stored"
 zipkit flip "$work/checksum.jar" A.class
 bad_jar checksum "Cannot read \"A.class\" in \"$work/checksum.jar\": CRC error"
+# A damaged entry of another size than its pair is changed without a read, so its extraction is
+# what fails: extract prints the rows found before it, a failing pack prints none.
+zipkit make "$work/late.jar" "A.class=hex:cafebabe010005416c746f21:stored" \
+  "B.class=hex:cafebabe010006427261766f21:stored"
+zipkit flip "$work/late.jar" B.class
+class "$work/late/A.class" 'Other'
+class "$work/late/B.class" 'Xx'
+expect "extract failing late" 1 '{"number":"1","class":"A.class","one":"Alto!","two":"Other"}' \
+  "Cannot read \"B.class\" in \"$work/late.jar\": CRC error" -- "$cli" extract "$work/late.jar" "$work/late"
+expect "pack failing late" 1 "" "Cannot read \"B.class\" in \"$work/late.jar\": CRC error" -- \
+  "$cli" pack "$work/late.jar" "$work/late" "$work/late.ini"
+[[ ! -e "$work/late.ini" ]] && ok || bad "a failing pack wrote a file"
 zipkit zeros "$work/ratio.jar" A.class 10
 bad_jar ratio "Cannot read \"A.class\" in \"$work/ratio.jar\": the entry would inflate to more than 1000 times its stored size"
 zipkit make "$work/huge.jar" "A.class=hex:cafebabe010005416c746f21:stored"

@@ -1,9 +1,13 @@
 // The comparison run: pairing by position, numbering, status texts and failures mid-run.
 #include "compare/comparison_run.h"
+#include "model/texts.h"
 #include "platform/error.h"
 #include "support/temp_tree.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +57,40 @@ TEST(ComparisonRun, ListsChangedPairsNumberedInOrderFound) {
   EXPECT_EQ(statuses[9], QStringLiteral("正在比对第 10 / 10 个文件【C9.class】"));
   EXPECT_TRUE(result.completed);
   EXPECT_EQ(result.status, QStringLiteral("比对完成，共发现2个更改过的class文件！"));
+}
+
+TEST(ComparisonRun, EachPairIsReportedAsItsComparisonBegins) {
+  // As each pair begins, its second file is made equal to its first: a report that came only
+  // once the pair (or its batch) had been compared would leave the pair changed.
+  test::TempTree tree;
+  constexpr int kPairs = 40;
+  for (int i = 0; i < kPairs; ++i) {
+    const QByteArray name = "C" + QByteArray::number(i) + ".class";
+    tree.write("one/" + name, "same");
+    tree.write("two/" + name, "other");
+  }
+  const BuildPtr first = Build::Open(tree.path("one"));
+  const BuildPtr second = Build::Open(tree.path("two"));
+  ASSERT_EQ(first->size(), kPairs);
+  std::mutex mutex;
+  std::map<qsizetype, QStringList> begun;
+  ComparisonObserver observer;
+  observer.pairBegun = [&](qsizetype index, qsizetype count, const QString &status) {
+    QFile file(DisplayPath(second->files()[index]));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("same");
+    file.close();
+    const std::lock_guard lock(mutex);
+    begun[index].append(status);
+    EXPECT_EQ(count, kPairs);
+  };
+  const ComparisonResult result = RunComparison(first, second, observer);
+  EXPECT_TRUE(result.rows.isEmpty());
+  ASSERT_EQ(begun.size(), std::size_t(kPairs));
+  for (const auto &[index, statuses] : begun) {
+    const QString name = DisplayPath(FileNamePart(first->files()[index]));
+    EXPECT_EQ(statuses, QStringList{text::Comparing(index + 1, kPairs, name)});
+  }
 }
 
 TEST(ComparisonRun, NameComesFromFirstFolderAndMissingFileCountsAsChanged) {

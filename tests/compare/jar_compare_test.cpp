@@ -82,29 +82,49 @@ INSTANTIATE_TEST_SUITE_P(
                 {Side::HeaderSpoilt, kClass},
                 {Side::Disk, Changed()},
                 false},
-        // Settled before inflating: the spoilt entry is never read.
-        JarCase{"SizeSettlesAgainstSpoiltEntry",
+        // Both size and declared checksum differ: a changed class, settled before inflating;
+        // were the spoilt entry's class unchanged, its checksum would match the other's.
+        JarCase{"SizeAndChecksumSettleAgainstSpoiltEntry",
                 {Side::Corrupt, kClass},
                 {Side::Deflated, kClass + "!"},
-                false},
-        JarCase{"ChecksumSettlesAgainstSpoiltEntry",
-                {Side::Corrupt, kClass},
-                {Side::Stored, Changed()},
                 false}),
     [](const testing::TestParamInfo<JarCase> &info) { return std::string(info.param.name); });
 
-TEST(JarCompare, SpoiltEntryReadToItsEndIsAnError) {
+TEST(JarCompare, SpoiltEntryIsAnErrorWhateverItIsComparedWith) {
   test::TempTree tree;
   const NativePath spoilt = Make(tree, "one", {Side::Corrupt, kClass});
   // The file holds what the spoilt entry holds, so only the checksum at the end tells them apart;
-  // the twin is compared as stored bytes, which libzip checks too for an entry kept as is.
+  // the twin is compared as stored bytes, which libzip checks too for an entry kept as is. The
+  // others differ from it at the first byte while their checksums match, so the pair is only
+  // called changed once the entries are known to read as their jars say; against an entry kept
+  // as is the same way, comparing the stored bytes reads the spoilt one through.
   QByteArray stored = kClass;
   stored[0] = static_cast<char>(~stored[0]);
   for (const NativePath &other :
-       {Make(tree, "file", {Side::Disk, stored}), Make(tree, "twin", {Side::Corrupt, kClass})}) {
+       {Make(tree, "file", {Side::Disk, stored}), Make(tree, "twin", {Side::Corrupt, kClass}),
+        Make(tree, "deflated", {Side::Deflated, kClass}),
+        Make(tree, "changed", {Side::Stored, Changed()}),
+        Make(tree, "good", {Side::Disk, kClass})}) {
     try {
       SameFileContent(spoilt, other);
       ADD_FAILURE() << "no error against " << other.constData();
+    } catch (const Error &e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Cannot read \"net/A.class\" in \"%1\": CRC error")
+                                 .arg(DisplayPath(spoilt.left(spoilt.indexOf("!/")))));
+    }
+  }
+}
+
+TEST(JarCompare, ChecksumSpoiltOnAnUnchangedClassIsAnError) {
+  // The same stored bytes, declared with another checksum: one entry is damaged, not changed.
+  test::TempTree tree;
+  const NativePath good = Make(tree, "good", {Side::Deflated, kClass});
+  const NativePath spoilt = Make(tree, "spoilt", {Side::Deflated, kClass});
+  test::PatchEntry(spoilt.left(spoilt.indexOf("!/")), "net/A.class", test::JarField::Crc, 1234);
+  for (const auto &[first, second] : {std::pair(good, spoilt), std::pair(spoilt, good)}) {
+    try {
+      SameFileContent(first, second);
+      ADD_FAILURE() << "no error";
     } catch (const Error &e) {
       EXPECT_EQ(e.message(), QStringLiteral("Cannot read \"net/A.class\" in \"%1\": CRC error")
                                  .arg(DisplayPath(spoilt.left(spoilt.indexOf("!/")))));

@@ -344,6 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(Malformed file "in.x", line 2: msgstr without a msgid before it)"},
         BadCase{"PoTwoMsgids", ExchangeFormat::Po, "msgid \"a\"\nmsgid \"b\"\n",
                 R"(Malformed file "in.x", line 2: msgid where a msgstr should be)"},
+        BadCase{"PoTwoMsgstrs", ExchangeFormat::Po, "msgid \"a\"\nmsgstr \"b\"\nmsgstr \"c\"\n",
+                R"(Malformed file "in.x", line 3: a second msgstr for one msgid)"},
         BadCase{
             "PoEndsEarly", ExchangeFormat::Po, "msgid \"a\"\nmsgstr \"b\"\nmsgid \"c\"\n",
             R"(Malformed file "in.x", line 3: the file ends before the msgstr of the msgid on line 3)"},
@@ -410,8 +412,9 @@ TEST(ExchangeFiles, FailuresNameTheFile) {
     WriteExchangeFile(tree.path("missing/p.po"), {Entry("A", "b", "c")});
     ADD_FAILURE() << "no error";
   } catch (const Error &e) {
-    EXPECT_EQ(e.message(),
-              QStringLiteral("Unable to write to ") + QString::fromUtf8(tree.path("missing/p.po")));
+    EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") +
+                               QString::fromUtf8(tree.path("missing/p.po")) +
+                               QStringLiteral("\nNo such file or directory"));
   }
 }
 

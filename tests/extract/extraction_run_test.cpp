@@ -4,7 +4,10 @@
 #include "platform/error.h"
 #include "support/temp_tree.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace brenvik {
@@ -89,6 +92,30 @@ TEST_F(ExtractionRunTest, FirstRowDecidesTheExchangeForEveryRow) {
   EXPECT_TRUE(result.exchanged);
   const TextTable expected = {{"1", "A.class", "Stone", "石头"}, {"2", "A.class", "泥土", "Dirt"}};
   EXPECT_EQ(result.rows, expected);
+}
+
+TEST_F(ExtractionRunTest, EachRowIsReportedAsItsScanBegins) {
+  // As each row's scan begins, its second file is made to hold the first's strings: a report
+  // that came only once the row had been scanned would leave its pair of texts in the table.
+  for (int i = 0; i < 20; ++i)
+    addClass("C" + QString::number(i) + ".class", {"Stone"}, {"石头"});
+  std::mutex mutex;
+  std::map<qsizetype, QStringList> begun;
+  ExtractionObserver observer;
+  observer.rowBegun = [&](qsizetype index, const QString &status) {
+    QFile file(DisplayPath(changed_[index].SecondFolderPath));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ClassWith({"Stone"}));
+    file.close();
+    const std::lock_guard lock(mutex);
+    begun[index].append(status);
+  };
+  const ExtractionResult result = RunExtraction(changed_, observer);
+  EXPECT_TRUE(result.completed);
+  EXPECT_TRUE(result.rows.isEmpty());
+  ASSERT_EQ(begun.size(), std::size_t(changed_.size()));
+  for (const auto &[index, statuses] : begun)
+    EXPECT_EQ(statuses, QStringList{text::Extracting(changed_[index].ClassFileName)});
 }
 
 TEST(Extraction, ExchangeDecision) {

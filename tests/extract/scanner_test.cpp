@@ -1,6 +1,7 @@
 // The scanner on the cases where a byte-level reading of the hex-text rules could go astray.
 #include "extract/scanner.h"
 #include "support/builds.h"
+#include "support/hex_text.h"
 #include "support/reference_scanner.h"
 #include "support/temp_tree.h"
 
@@ -90,25 +91,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Scanner, FileToHexTextFormat) {
   test::TempTree tree;
-  EXPECT_EQ(FileToHexText(tree.write("a", Hex("CA FE BA BE"))), QStringLiteral("CA FE BA BE "));
-  EXPECT_EQ(FileToHexText(tree.write("b", Hex("00 0F A0 FF"))), QStringLiteral("00 0F A0 FF "));
-  EXPECT_EQ(FileToHexText(tree.write("empty", "")), QString());
-  EXPECT_EQ(FileToHexText(tree.path("missing")), QString());
+  EXPECT_EQ(test::FileToHexText(tree.write("a", Hex("CA FE BA BE"))),
+            QStringLiteral("CA FE BA BE "));
+  EXPECT_EQ(test::FileToHexText(tree.write("b", Hex("00 0F A0 FF"))),
+            QStringLiteral("00 0F A0 FF "));
+  EXPECT_EQ(test::FileToHexText(tree.write("empty", "")), QString());
+  EXPECT_EQ(test::FileToHexText(tree.path("missing")), QString());
 }
 
 TEST(Scanner, HexTextToStringDecodesTokens) {
-  EXPECT_EQ(HexTextToString(u"48 65 6C 6C 6F "), QStringLiteral("Hello"));
-  EXPECT_EQ(HexTextToString(u"E4 B8 AD E6 96 87 "), QStringLiteral("中文"));
-  EXPECT_EQ(HexTextToString(u"4A C0 80 4B "), QString::fromUtf16(u"J\uFFFD\uFFFDK"));
-  EXPECT_EQ(HexTextToString(u""), QString());
-  EXPECT_FALSE(HexTextToString(u"C0 ").isEmpty());
+  EXPECT_EQ(test::HexTextToString(u"48 65 6C 6C 6F "), QStringLiteral("Hello"));
+  EXPECT_EQ(test::HexTextToString(u"E4 B8 AD E6 96 87 "), QStringLiteral("中文"));
+  EXPECT_EQ(test::HexTextToString(u"4A C0 80 4B "), QString::fromUtf16(u"J\uFFFD\uFFFDK"));
+  EXPECT_EQ(test::HexTextToString(u""), QString());
+  EXPECT_FALSE(test::HexTextToString(u"C0 ").isEmpty());
 }
 
 TEST(Scanner, ScanClassFileReadsTheFile) {
   test::TempTree tree;
   const auto file = test::OpenNamedFile(tree.write("A.class", Hex(Sig("01 00 02 41 42"))));
-  EXPECT_EQ(ScanClassFile(file.get()), QStringList({"AB"}));
-  EXPECT_TRUE(ScanClassFile(nullptr).isEmpty());
+  EXPECT_EQ(test::ScanClassFile(file.get()), QStringList({"AB"}));
+  EXPECT_TRUE(test::ScanClassFile(nullptr).isEmpty());
 }
 
 } // namespace
@@ -125,7 +128,7 @@ TEST(Scanner, StringPastFourGibibytesOfSparseFile) {
   std::FILE *f = std::fopen(path.constData(), "ab");
   std::fwrite("\x01\x00\x05Hello", 1, 8, f);
   std::fclose(f);
-  EXPECT_EQ(ScanClassFile(test::OpenNamedFile(path).get()), QStringList({"AB", "Hello"}));
+  EXPECT_EQ(test::ScanClassFile(test::OpenNamedFile(path).get()), QStringList({"AB", "Hello"}));
 }
 
 } // namespace

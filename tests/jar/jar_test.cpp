@@ -104,7 +104,12 @@ TEST(Archive, EntriesOfAnySizeReadWholeInAnyOrder) {
   for (const test::JarEntry &e : entries) {
     const auto a = test::OpenNamedFile(one + "!/" + e.name);
     const auto b = test::OpenNamedFile(two + "!/" + e.name);
-    EXPECT_TRUE(EntryReader::SameStoredBytes(*a->entry(), *b->entry())) << e.name.constData();
+    ASSERT_TRUE(EntryReader::StoredAlike(*a->entry(), *b->entry())) << e.name.constData();
+    const auto storedA = a->entry()->openStored(), storedB = b->entry()->openStored();
+    QByteArray bytesA(storedA->size() + 1, '\0'), bytesB(storedB->size() + 1, '\0');
+    EXPECT_EQ(storedA->readFull(bytesA.data(), bytesA.size()), storedA->size());
+    EXPECT_EQ(storedB->readFull(bytesB.data(), bytesB.size()), storedB->size());
+    EXPECT_EQ(bytesA, bytesB) << e.name.constData();
   }
 }
 

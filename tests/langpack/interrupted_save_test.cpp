@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -99,7 +101,8 @@ TEST(InterruptedSave, FullDiskFailsNamingThePackAndLeavesNothingBehind) {
     ASSERT_TRUE(WIFEXITED(end.status)) << "the child died; status " << end.status;
     EXPECT_EQ(WEXITSTATUS(end.status), 1) << "the save did not fail";
     EXPECT_EQ(QString::fromStdString(end.message),
-              QStringLiteral("Unable to write to ") + QString::fromUtf8(pack));
+              QStringLiteral("Unable to write to ") + QString::fromUtf8(pack) + u'\n' +
+                  QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(Entries(tree.root()), earlier ? QStringList{"pack.ini"} : QStringList{});
     if (earlier) {
       EXPECT_EQ(test::ReadFile(pack), kEarlier);

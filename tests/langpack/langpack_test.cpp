@@ -1,11 +1,18 @@
 // The language pack: its lines, the rows it leaves out, and a write that is all or nothing.
 #include "langpack/langpack.h"
+#include "model/texts.h"
 #include "platform/error.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace brenvik {
 namespace {
@@ -106,27 +113,128 @@ TEST(LanguagePack, ReportsRowsLeftOut) {
   EXPECT_EQ(result.leftOut, 1);
 }
 
-TEST(LanguagePack, FailedWriteLeavesEarlierFileAndNamesThePath) {
+TEST(LanguagePack, NamesWhyARowIsLeftOut) {
+  struct Case {
+    TTextRow row;
+    QString why; // empty: the row is written
+  };
+  const Case cases[] = {
+      {Row("A.class", "Stone", "石头"), {}},
+      {Row("A\n.class", "Stone", "石头"), text::ClassNameHasLineBreak()},
+      {Row("A.class", "a\rb", "x"), text::TextOneHasLineBreak()},
+      {Row("A.class", "ab", "x\r\ny"), text::TextTwoHasLineBreak()},
+      {Row("A.class", "[ab", "x"), text::TextOneStartsWith(u'[')},
+      {Row("A.class", ";ab", "x"), text::TextOneStartsWith(u';')},
+      {Row("A.class", "a[b;", "[x"), {}},
+      {Row("A.class", " ;ab", ";x"), {}},
+      {Row("A.class", "a=b", "x"), text::TextOneHoldsEquals()},
+      {Row("A.class", "ab", "x=y"), {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE((c.row.ClassFileName + "|" + c.row.TextOne + "|" + c.row.TextTwo).toStdString());
+    EXPECT_EQ(PackLeftOutReason(c.row).value_or(QString()), c.why);
+    qsizetype leftOut = -1;
+    FormatLanguagePack({c.row}, &leftOut);
+    EXPECT_EQ(leftOut, c.why.isEmpty() ? 0 : 1);
+  }
+}
+
+TEST(LanguagePack, FailedWriteLeavesEarlierFileAndNamesThePathAndTheReason) {
   test::TempTree tree;
   const TextTable rows = {Row("A.class", "k", "v")};
   const NativePath readOnly = tree.write("ro.ini", "old");
   ASSERT_EQ(::chmod(readOnly.constData(), 0444), 0);
   const NativePath closedFolder = tree.mkdir("closed");
   ASSERT_EQ(::chmod(closedFolder.constData(), 0555), 0);
-  const NativePath targets[] = {tree.path("missing/p.ini"), tree.mkdir("folder.ini"), readOnly,
-                                closedFolder + "/p.ini"};
+  const struct {
+    NativePath target;
+    int reason;
+  } cases[] = {{tree.path("missing/p.ini"), ENOENT},
+               {tree.mkdir("folder.ini"), EISDIR},
+               {readOnly, EACCES},
+               {closedFolder + "/p.ini", EACCES}};
   test::Unprivileged user;
-  for (const NativePath &target : targets) {
-    try {
-      WriteLanguagePack(target, rows);
-      ADD_FAILURE() << "no error for " << target.constData();
-    } catch (const Error &e) {
-      EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + QString::fromUtf8(target));
+  for (const auto &c : cases) {
+    for (const bool replace : {true, false}) {
+      try {
+        if (replace)
+          WriteLanguagePack(c.target, rows);
+        else if (!CreateLanguagePack(c.target, rows))
+          continue; // the read-only pack is there: nothing to create, which is no failure
+        ADD_FAILURE() << "no error for " << c.target.constData();
+      } catch (const Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + QString::fromUtf8(c.target) +
+                                   u'\n' + QString::fromLocal8Bit(std::strerror(c.reason)));
+      }
     }
   }
   EXPECT_EQ(test::ReadFile(readOnly), QByteArray("old"));
   EXPECT_EQ(Entries(tree.root()), QStringList({"closed", "folder.ini", "ro.ini"}));
   EXPECT_TRUE(Entries(closedFolder).isEmpty());
+}
+
+TEST(LanguagePack, CreatingNeverReplaces) {
+  test::TempTree tree;
+  const NativePath there = tree.write("there.ini", "old");
+  EXPECT_FALSE(CreateLanguagePack(there, {Row("A.class", "k", "v")}).has_value());
+  EXPECT_EQ(test::ReadFile(there), QByteArray("old"));
+  EXPECT_EQ(CreateLanguagePack(tree.path("new.ini"), {Row("A.class", "a\nb", "v")}), 1);
+  EXPECT_EQ(Entries(tree.root()), QStringList({"new.ini", "there.ini"}));
+
+  // Writers that race for one new path: exactly one creates it, and the file is that one's.
+  for (int round = 0; round < 20; ++round) {
+    const NativePath path = tree.path("race" + QByteArray::number(round) + ".ini");
+    std::vector<std::thread> writers;
+    std::atomic<int> created{0};
+    std::atomic<int> winner{-1};
+    for (int w = 0; w < 6; ++w)
+      writers.emplace_back([&, w] {
+        if (CreateLanguagePack(path, {Row("A.class", "writer", std::to_string(w).c_str())})) {
+          ++created;
+          winner = w;
+        }
+      });
+    for (std::thread &writer : writers)
+      writer.join();
+    ASSERT_EQ(created.load(), 1) << "round " << round;
+    EXPECT_EQ(test::ReadFile(path),
+              "[A.class]\r\nwriter=" + QByteArray::number(winner.load()) + "\r\n");
+  }
+}
+
+TEST(LanguagePack, LinksHaveTheirTargetWritten) {
+  test::TempTree tree;
+  const NativePath target = tree.write("real/pack.ini", "old");
+  const NativePath link = tree.path("link.ini");
+  ASSERT_EQ(::symlink("real/pack.ini", link.constData()), 0);
+  const NativePath dangling = tree.path("dangling.ini");
+  ASSERT_EQ(::symlink("real/later.ini", dangling.constData()), 0);
+
+  WriteLanguagePack(link, {Row("A.class", "k", "v")});
+  EXPECT_EQ(CreateLanguagePack(dangling, {Row("B.class", "k", "v")}), 0);
+  struct stat st;
+  ASSERT_EQ(::lstat(link.constData(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::lstat(dangling.constData(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(test::ReadFile(target), QByteArray("[A.class]\r\nk=v\r\n"));
+  EXPECT_EQ(test::ReadFile(tree.path("real/later.ini")), QByteArray("[B.class]\r\nk=v\r\n"));
+}
+
+TEST(LanguagePack, ReplacingKeepsOwnerAndMode) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can give a file to another user";
+  test::TempTree tree;
+  const NativePath path = tree.write("pack.ini", "old");
+  ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+  WriteLanguagePack(path, {Row("A.class", "k", "v")});
+  struct stat st;
+  ASSERT_EQ(::stat(path.constData(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(test::ReadFile(path), QByteArray("[A.class]\r\nk=v\r\n"));
 }
 
 } // namespace

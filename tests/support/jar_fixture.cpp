@@ -66,6 +66,11 @@ NativePath WriteJar(const NativePath &path, const std::vector<JarEntry> &entries
     }
     const std::int32_t method = e.method >= 0 ? e.method : e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
     EXPECT_EQ(zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), method, 9), 0);
+    if (e.host >= 0) {
+      EXPECT_EQ(zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0,
+                                                 static_cast<zip_uint8_t>(e.host), e.attributes),
+                0);
+    }
     if (e.password) {
       EXPECT_EQ(zip_file_set_encryption(zip, static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE,
                                         e.password),
@@ -96,6 +101,21 @@ void FlipFirstDataByte(const NativePath &jar, const NativePath &name) {
   const qsizetype data = h.local + 30 + Read16(bytes, h.local + 26) + Read16(bytes, h.local + 28);
   bytes[data] = static_cast<char>(~bytes[data]);
   WriteBytes(jar, bytes);
+}
+
+void RenameEntry(const NativePath &jar, const NativePath &from, const NativePath &to) {
+  ASSERT_EQ(from.size(), to.size());
+  QByteArray bytes = ReadFile(jar);
+  const Headers h = Find(bytes, from);
+  if (h.central < 0)
+    return;
+  bytes.replace(h.central + 46, to.size(), to);
+  bytes.replace(h.local + 30, to.size(), to);
+  WriteBytes(jar, bytes);
+}
+
+void Prepend(const NativePath &jar, const QByteArray &bytes) {
+  WriteBytes(jar, bytes + ReadFile(jar));
 }
 
 } // namespace brenvik::test

@@ -15,6 +15,8 @@ struct JarEntry {
   bool stored = false;            // kept as is rather than deflated
   std::int32_t method = -1;       // a libzip ZIP_CM_* method instead, e.g. one only libzip reads
   const char *password = nullptr; // encrypted with it (traditional PKWARE encryption)
+  int host = -1;                  // the "version made by" host (a ZIP_OPSYS_* value), if not Unix
+  std::uint32_t attributes = 0;   // its external attributes, with `host`
 };
 
 // Writes a jar holding `entries` in the given order (a name ending in "/" is a folder entry);
@@ -32,5 +34,13 @@ void PatchEntry(const NativePath &jar, const NativePath &name, JarField field, s
 
 // Inverts the first byte of the stored data of entry `name`.
 void FlipFirstDataByte(const NativePath &jar, const NativePath &name);
+
+// Renames entry `from` to `to`, a name of the same length, in both its headers: how a jar comes
+// to hold a name twice, which libzip will not write.
+void RenameEntry(const NativePath &jar, const NativePath &from, const NativePath &to);
+
+// Puts `bytes` before the jar's own, its offsets left as they are (as an executable jar with a
+// start script).
+void Prepend(const NativePath &jar, const QByteArray &bytes);
 
 } // namespace brenvik::test

@@ -1,0 +1,58 @@
+// Times what a translator waits for: the pack window opening a pack against a build until the
+// checked entries are in its tables. Arguments: PACK BUILD. Runs offscreen; hyperfine times it.
+#include "packwindow/pack_tables.h"
+#include "packwindow/pack_window.h"
+
+#include <QApplication>
+#include <cstdio>
+
+namespace {
+
+// Nothing is asked; anything said ends the run as a failure.
+class FailingDialogs final : public brenvik::PackDialogs {
+public:
+  std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &) override {
+    return std::nullopt;
+  }
+  std::optional<QString> chooseFolder(QWidget *, const QString &) override { return std::nullopt; }
+  std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &,
+                                        const QString &) override {
+    return std::nullopt;
+  }
+  bool askOverwrite(QWidget *, const QString &) override { return false; }
+  Unsaved askUnsaved(QWidget *, const QString &) override { return Unsaved::Discard; }
+  void notice(QWidget *, const QString &text) override { fail(text); }
+  void showError(QWidget *, const QString &message) override { fail(message); }
+  bool failed = false;
+
+private:
+  void fail(const QString &text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    failed = true;
+  }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s PACK BUILD\n", argv[0]);
+    return 2;
+  }
+  FailingDialogs dialogs;
+  brenvik::PackWindow window(dialogs);
+  window.show();
+  QObject::connect(&window, &brenvik::PackWindow::runFinished, &window, [&] {
+    // The tables are drawn once with their rows before the clock stops.
+    window.repaint();
+    std::fprintf(stderr, "%lld entries, %lld new texts\n",
+                 static_cast<long long>(window.entries()->rowCount()),
+                 static_cast<long long>(window.worklist()->rowCount()));
+    QApplication::exit(dialogs.failed ? 1 : 0);
+  });
+  window.openPackAndBuild(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+  return QApplication::exec();
+}

@@ -1,0 +1,195 @@
+// The run controller: a worker thread per run, and an inbox that the window empties on its timer.
+#include "app/run_controller.h"
+
+#include "platform/error.h"
+
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <mutex>
+#include <new>
+#include <optional>
+
+namespace brenvik {
+namespace {
+
+// Reports reach the window at most this often while a run goes.
+constexpr int kDeliveryIntervalMs = 30;
+
+} // namespace
+
+// What a run has reported and the window has not taken yet. The run's threads post into it; the
+// controller takes all of it at once.
+class RunController::Inbox {
+public:
+  struct Post {
+    std::optional<QString> status;
+    std::optional<qsizetype> begun;
+    ChangedClassTable classRows;
+    TextTable textRows;
+  };
+  struct Outcome {
+    std::optional<ComparisonResult> comparison;
+    std::optional<ExtractionResult> extraction;
+    std::optional<QString> failure;
+    QString failingStatus;
+  };
+
+  void pairBegun(const QString &status) {
+    const std::lock_guard lock(mutex_);
+    post_.begun = ++begun_;
+    post_.status = status;
+  }
+  // The in-order report of a pair: shown only should the pair fail, since by then later pairs
+  // may have begun on other threads.
+  void pairStarted(const QString &status) {
+    const std::lock_guard lock(mutex_);
+    outcome_.failingStatus = status;
+  }
+  void status(const QString &status) {
+    const std::lock_guard lock(mutex_);
+    post_.status = status;
+  }
+  void changedClass(const TChangedClassRow &row) {
+    const std::lock_guard lock(mutex_);
+    post_.classRows.append(row);
+  }
+  void text(const TTextRow &row) {
+    const std::lock_guard lock(mutex_);
+    post_.textRows.append(row);
+  }
+  void completed(ComparisonResult result) {
+    const std::lock_guard lock(mutex_);
+    if (result.completed)
+      outcome_.comparison = std::move(result);
+  }
+  void completed(ExtractionResult result) {
+    const std::lock_guard lock(mutex_);
+    if (result.completed)
+      outcome_.extraction = std::move(result);
+  }
+  void failed(const QString &message) {
+    const std::lock_guard lock(mutex_);
+    outcome_.failure = message;
+  }
+
+  void requestStop() { stop_ = true; }
+  bool stopRequested() const { return stop_; }
+
+  Post take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(post_, {});
+  }
+  // Once the worker has ended.
+  Outcome outcome() {
+    const std::lock_guard lock(mutex_);
+    return std::move(outcome_);
+  }
+
+private:
+  std::mutex mutex_;
+  Post post_;
+  Outcome outcome_;
+  qsizetype begun_ = 0;
+  std::atomic<bool> stop_{false};
+};
+
+RunController::RunController(QObject *parent) : QObject(parent), deliveryTimer_(new QTimer(this)) {
+  deliveryTimer_->setInterval(kDeliveryIntervalMs);
+  connect(deliveryTimer_, &QTimer::timeout, this, &RunController::deliver);
+}
+
+RunController::~RunController() { stop(); }
+
+void RunController::startComparison(std::shared_ptr<const Build> first,
+                                    std::shared_ptr<const Build> second) {
+  start([compare = runners_.compare, first = std::move(first),
+         second = std::move(second)](Inbox &inbox) {
+    ComparisonObserver observer;
+    observer.pairBegun = [&inbox](qsizetype, qsizetype, const QString &status) {
+      inbox.pairBegun(status);
+    };
+    observer.pairStarted = [&inbox](qsizetype, qsizetype, const QString &status) {
+      inbox.pairStarted(status);
+    };
+    observer.rowAdded = [&inbox](const TChangedClassRow &row) { inbox.changedClass(row); };
+    observer.stopRequested = [&inbox] { return inbox.stopRequested(); };
+    inbox.completed(compare(first, second, observer));
+  });
+}
+
+void RunController::startExtraction(ChangedClassTable changed) {
+  start([extract = runners_.extract, changed = std::move(changed)](Inbox &inbox) {
+    ExtractionObserver observer;
+    // The status names the class whose scan began last; the in-order texts of each string pair
+    // would name earlier classes again while later ones are being read.
+    observer.rowBegun = [&inbox](qsizetype, const QString &status) { inbox.status(status); };
+    observer.rowAdded = [&inbox](const TTextRow &row) { inbox.text(row); };
+    observer.stopRequested = [&inbox] { return inbox.stopRequested(); };
+    inbox.completed(extract(changed, observer));
+  });
+}
+
+void RunController::start(std::function<void(Inbox &)> work) {
+  if (isRunning())
+    return;
+  inbox_ = std::make_shared<Inbox>();
+  worker_ = QThread::create([inbox = inbox_, work = std::move(work)] {
+    try {
+      work(*inbox);
+    } catch (const Error &error) {
+      inbox->failed(error.message());
+    } catch (const std::bad_alloc &) {
+      inbox->failed(QString::fromUtf16(kOutOfMemory));
+    }
+  });
+  connect(worker_, &QThread::finished, this, &RunController::end);
+  deliveryTimer_->start();
+  worker_->start();
+}
+
+void RunController::deliver() {
+  if (!inbox_)
+    return;
+  const Inbox::Post post = inbox_->take();
+  if (post.begun)
+    emit pairsBegun(*post.begun);
+  if (post.status)
+    emit statusChanged(*post.status);
+  if (!post.classRows.isEmpty())
+    emit changedClassesFound(post.classRows);
+  if (!post.textRows.isEmpty())
+    emit textsFound(post.textRows);
+}
+
+void RunController::end() {
+  if (!worker_)
+    return;
+  deliveryTimer_->stop();
+  deliver();
+  worker_->wait();
+  worker_->deleteLater();
+  worker_ = nullptr;
+  const Inbox::Outcome outcome = std::exchange(inbox_, nullptr)->outcome();
+  if (outcome.failure)
+    emit failed(*outcome.failure, outcome.failingStatus);
+  else if (outcome.comparison)
+    emit comparisonCompleted(outcome.comparison->rows, outcome.comparison->status);
+  else if (outcome.extraction)
+    emit extractionCompleted(outcome.extraction->rows);
+  emit finished();
+}
+
+void RunController::stop() {
+  if (!worker_)
+    return;
+  inbox_->requestStop();
+  disconnect(worker_, nullptr, this, nullptr);
+  worker_->wait();
+  delete worker_;
+  worker_ = nullptr;
+  inbox_.reset();
+  deliveryTimer_->stop();
+}
+
+} // namespace brenvik

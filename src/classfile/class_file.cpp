@@ -1,0 +1,491 @@
+// Parsing of the class-file structure: the constant pool, fields, methods and the attributes
+// that name constants, every read checked against the end of the data.
+#include "classfile/class_file.h"
+
+#include <vector>
+
+namespace brenvik {
+namespace {
+
+enum Tag : std::uint8_t {
+  kUtf8 = 1,
+  kInteger = 3,
+  kFloat = 4,
+  kLong = 5,
+  kDouble = 6,
+  kClass = 7,
+  kString = 8,
+  kFieldref = 9,
+  kMethodref = 10,
+  kInterfaceMethodref = 11,
+  kNameAndType = 12,
+  kMethodHandle = 15,
+  kMethodType = 16,
+  kDynamic = 17,
+  kInvokeDynamic = 18,
+  kModule = 19,
+  kPackage = 20,
+};
+
+// Thrown inside the parser only; the public functions turn it into "no class file".
+struct Malformed {};
+
+class Reader {
+public:
+  explicit Reader(QByteArrayView bytes)
+      : data_(reinterpret_cast<const unsigned char *>(bytes.data())),
+        end_(static_cast<size_t>(bytes.size())) {}
+
+  size_t pos() const { return pos_; }
+  bool atEnd() const { return pos_ == end_; }
+  std::uint8_t u1() {
+    need(1);
+    return data_[pos_++];
+  }
+  std::uint16_t u2() {
+    need(2);
+    const std::uint16_t v = static_cast<std::uint16_t>(data_[pos_] << 8 | data_[pos_ + 1]);
+    pos_ += 2;
+    return v;
+  }
+  std::uint32_t u4() {
+    const std::uint32_t high = u2();
+    return high << 16 | u2();
+  }
+  void skip(size_t n) {
+    need(n);
+    pos_ += n;
+  }
+  // A reader over the next n bytes, which this one skips.
+  Reader sub(size_t n) {
+    need(n);
+    Reader inner(*this);
+    inner.end_ = pos_ + n;
+    pos_ += n;
+    return inner;
+  }
+
+private:
+  void need(size_t n) const {
+    if (n > end_ - pos_)
+      throw Malformed{};
+  }
+  const unsigned char *data_;
+  size_t pos_ = 0;
+  size_t end_;
+};
+
+struct Pool {
+  std::vector<std::uint8_t> tags;      // by index; 0 for index 0 and the slot after a long
+  std::vector<std::uint32_t> operands; // first two-byte operand of each entry
+  std::vector<std::uint16_t> second;   // second two-byte operand, where there is one
+  std::vector<qsizetype> utf8At;       // index -> position in ClassFileConstants::utf8
+  ClassFileConstants *out = nullptr;
+  QByteArrayView bytes; // the whole file
+  int depth = 0;        // of nested attributes and annotation values, which a crafted file could
+                        // nest until the stack overflows
+
+  std::uint8_t tagOf(std::uint32_t index) const {
+    if (index == 0 || index >= tags.size() || tags[index] == 0)
+      throw Malformed{};
+    return tags[index];
+  }
+  void expect(std::uint32_t index, std::uint8_t tag) const {
+    if (tagOf(index) != tag)
+      throw Malformed{};
+  }
+  // A Utf8 index used as a name or value: it must be one, and it is shared from now on.
+  void name(std::uint32_t index) {
+    expect(index, kUtf8);
+    out->utf8[utf8At[index]].shared = true;
+  }
+  void nameOrNone(std::uint32_t index) {
+    if (index != 0)
+      name(index);
+  }
+  void classOrNone(std::uint32_t index) const {
+    if (index != 0)
+      expect(index, kClass);
+  }
+};
+
+void ReadPool(Reader &in, Pool &pool) {
+  const std::uint16_t count = in.u2();
+  if (count == 0)
+    throw Malformed{};
+  pool.tags.assign(count, 0);
+  pool.operands.assign(count, 0);
+  pool.second.assign(count, 0);
+  pool.utf8At.assign(count, -1);
+  for (std::uint32_t i = 1; i < count; ++i) {
+    const std::uint8_t tag = in.u1();
+    pool.tags[i] = tag;
+    switch (tag) {
+    case kUtf8: {
+      const std::uint16_t length = in.u2();
+      const size_t at = in.pos();
+      in.skip(length);
+      pool.utf8At[i] = pool.out->utf8.size();
+      pool.out->utf8.append({static_cast<std::uint16_t>(i), static_cast<qsizetype>(at), length,
+                             QString(), false, false});
+      break;
+    }
+    case kInteger:
+    case kFloat:
+      in.skip(4);
+      break;
+    case kLong:
+    case kDouble:
+      in.skip(8);
+      if (++i >= count) // takes two slots; the second is unusable
+        throw Malformed{};
+      break;
+    case kClass:
+    case kString:
+    case kMethodType:
+    case kModule:
+    case kPackage:
+      pool.operands[i] = in.u2();
+      break;
+    case kFieldref:
+    case kMethodref:
+    case kInterfaceMethodref:
+    case kNameAndType:
+    case kDynamic:
+    case kInvokeDynamic:
+      pool.operands[i] = in.u2();
+      pool.second[i] = in.u2();
+      break;
+    case kMethodHandle:
+      pool.operands[i] = in.u1(); // the reference kind
+      pool.second[i] = in.u2();
+      break;
+    default:
+      throw Malformed{};
+    }
+  }
+  // References are checked once all entries are known: they may point forward.
+  for (std::uint32_t i = 1; i < count; ++i) {
+    const std::uint32_t a = pool.operands[i];
+    const std::uint32_t b = pool.second[i];
+    switch (pool.tags[i]) {
+    case kString:
+      pool.expect(a, kUtf8);
+      pool.out->utf8[pool.utf8At[a]].literal = true;
+      break;
+    case kClass:
+    case kMethodType:
+    case kModule:
+    case kPackage:
+      pool.name(a);
+      break;
+    case kNameAndType:
+      pool.name(a);
+      pool.name(b);
+      break;
+    case kFieldref:
+    case kMethodref:
+    case kInterfaceMethodref:
+      pool.expect(a, kClass);
+      pool.expect(b, kNameAndType);
+      break;
+    case kDynamic:
+    case kInvokeDynamic:
+      pool.expect(b, kNameAndType); // a is an index into BootstrapMethods
+      break;
+    case kMethodHandle: {
+      const std::uint8_t target = pool.tagOf(b);
+      const bool ok = (a >= 1 && a <= 4 && target == kFieldref) ||
+                      (a >= 5 && a <= 9 && (target == kMethodref || target == kInterfaceMethodref));
+      if (!ok)
+        throw Malformed{};
+      break;
+    }
+    default:
+      break;
+    }
+  }
+}
+
+void ReadAttributes(Reader &in, Pool &pool);
+
+void ReadAnnotation(Reader &in, Pool &pool);
+
+// Counts one level of nesting for its lifetime; too deep a structure is malformed.
+struct Nested {
+  explicit Nested(Pool &pool) : pool_(pool) {
+    if (++pool_.depth > kMaxDepth)
+      throw Malformed{};
+  }
+  ~Nested() { --pool_.depth; }
+  Nested(const Nested &) = delete;
+  Nested &operator=(const Nested &) = delete;
+  static constexpr int kMaxDepth = 64;
+
+private:
+  Pool &pool_;
+};
+
+void ReadElementValue(Reader &in, Pool &pool) {
+  const Nested level(pool);
+  const std::uint8_t tag = in.u1();
+  switch (tag) {
+  case 'B':
+  case 'C':
+  case 'D':
+  case 'F':
+  case 'I':
+  case 'J':
+  case 'S':
+  case 'Z':
+    pool.tagOf(in.u2());
+    break;
+  case 's':
+    pool.name(in.u2()); // an annotation's string is the Utf8 itself, not a String constant
+    break;
+  case 'e':
+    pool.name(in.u2());
+    pool.name(in.u2());
+    break;
+  case 'c':
+    pool.name(in.u2());
+    break;
+  case '@':
+    ReadAnnotation(in, pool);
+    break;
+  case '[':
+    for (std::uint16_t n = in.u2(); n > 0; --n)
+      ReadElementValue(in, pool);
+    break;
+  default:
+    throw Malformed{};
+  }
+}
+
+void ReadAnnotation(Reader &in, Pool &pool) {
+  pool.name(in.u2()); // the type's descriptor
+  for (std::uint16_t n = in.u2(); n > 0; --n) {
+    pool.name(in.u2()); // the element's name
+    ReadElementValue(in, pool);
+  }
+}
+
+void ReadTypeAnnotation(Reader &in, Pool &pool) {
+  const std::uint8_t target = in.u1();
+  switch (target) {
+  case 0x00:
+  case 0x01:
+  case 0x16:
+    in.skip(1);
+    break;
+  case 0x10:
+  case 0x17:
+  case 0x42:
+  case 0x43:
+  case 0x44:
+  case 0x45:
+  case 0x46:
+    in.skip(2);
+    break;
+  case 0x11:
+  case 0x12:
+    in.skip(2);
+    break;
+  case 0x13:
+  case 0x14:
+  case 0x15:
+    break;
+  case 0x40:
+  case 0x41:
+    in.skip(6 * static_cast<size_t>(in.u2()));
+    break;
+  case 0x47:
+  case 0x48:
+  case 0x49:
+  case 0x4A:
+  case 0x4B:
+    in.skip(3);
+    break;
+  default:
+    throw Malformed{};
+  }
+  in.skip(2 * static_cast<size_t>(in.u1())); // the type path
+  ReadAnnotation(in, pool);
+}
+
+void ReadAttribute(Reader &in, Pool &pool) {
+  const Nested level(pool);
+  const std::uint16_t nameIndex = in.u2();
+  pool.name(nameIndex);
+  Reader body = in.sub(in.u4());
+  const Utf8Constant &nameConstant = pool.out->utf8[pool.utf8At[nameIndex]];
+  const QByteArrayView name = pool.bytes.sliced(nameConstant.offset, nameConstant.length);
+  if (name == "Code") {
+    body.skip(4); // max_stack, max_locals
+    body.skip(body.u4());
+    const std::uint16_t handlers = body.u2();
+    for (std::uint16_t n = 0; n < handlers; ++n) {
+      body.skip(6);
+      pool.classOrNone(body.u2());
+    }
+    ReadAttributes(body, pool);
+  } else if (name == "Signature" || name == "SourceFile") {
+    pool.name(body.u2());
+  } else if (name == "LocalVariableTable" || name == "LocalVariableTypeTable") {
+    for (std::uint16_t n = body.u2(); n > 0; --n) {
+      body.skip(4);
+      pool.name(body.u2());
+      pool.name(body.u2());
+      body.skip(2);
+    }
+  } else if (name == "MethodParameters") {
+    for (std::uint8_t n = body.u1(); n > 0; --n) {
+      pool.nameOrNone(body.u2());
+      body.skip(2);
+    }
+  } else if (name == "InnerClasses") {
+    for (std::uint16_t n = body.u2(); n > 0; --n) {
+      pool.expect(body.u2(), kClass);
+      pool.classOrNone(body.u2());
+      pool.nameOrNone(body.u2());
+      body.skip(2);
+    }
+  } else if (name == "RuntimeVisibleAnnotations" || name == "RuntimeInvisibleAnnotations") {
+    for (std::uint16_t n = body.u2(); n > 0; --n)
+      ReadAnnotation(body, pool);
+  } else if (name == "RuntimeVisibleParameterAnnotations" ||
+             name == "RuntimeInvisibleParameterAnnotations") {
+    for (std::uint8_t p = body.u1(); p > 0; --p)
+      for (std::uint16_t n = body.u2(); n > 0; --n)
+        ReadAnnotation(body, pool);
+  } else if (name == "RuntimeVisibleTypeAnnotations" || name == "RuntimeInvisibleTypeAnnotations") {
+    for (std::uint16_t n = body.u2(); n > 0; --n)
+      ReadTypeAnnotation(body, pool);
+  } else if (name == "AnnotationDefault") {
+    ReadElementValue(body, pool);
+  } else if (name == "Record") {
+    for (std::uint16_t n = body.u2(); n > 0; --n) {
+      pool.name(body.u2());
+      pool.name(body.u2());
+      ReadAttributes(body, pool);
+    }
+  } else if (name == "Module") {
+    body.skip(4); // name (a Module constant), flags
+    pool.nameOrNone(body.u2());
+    for (std::uint16_t n = body.u2(); n > 0; --n) { // requires
+      pool.expect(body.u2(), kModule);
+      body.skip(2);
+      pool.nameOrNone(body.u2());
+    }
+    for (int table = 0; table < 2; ++table) // exports, opens
+      for (std::uint16_t n = body.u2(); n > 0; --n) {
+        pool.expect(body.u2(), kPackage);
+        body.skip(2);
+        for (std::uint16_t to = body.u2(); to > 0; --to)
+          pool.expect(body.u2(), kModule);
+      }
+    for (std::uint16_t n = body.u2(); n > 0; --n) // uses
+      pool.expect(body.u2(), kClass);
+    for (std::uint16_t n = body.u2(); n > 0; --n) { // provides
+      pool.expect(body.u2(), kClass);
+      for (std::uint16_t with = body.u2(); with > 0; --with)
+        pool.expect(body.u2(), kClass);
+    }
+  } else {
+    return; // no names of its own; its bytes are skipped as a whole
+  }
+  if (!body.atEnd())
+    throw Malformed{};
+}
+
+void ReadAttributes(Reader &in, Pool &pool) {
+  for (std::uint16_t n = in.u2(); n > 0; --n)
+    ReadAttribute(in, pool);
+}
+
+void ReadMembers(Reader &in, Pool &pool) {
+  for (std::uint16_t n = in.u2(); n > 0; --n) {
+    in.skip(2); // access flags
+    pool.name(in.u2());
+    pool.name(in.u2());
+    ReadAttributes(in, pool);
+  }
+}
+
+} // namespace
+
+QString DecodeModifiedUtf8(QByteArrayView bytes) {
+  bool plain = true; // 01..7F only, as nearly every name and most texts are
+  for (char c : bytes)
+    plain = plain && c > 0;
+  if (plain)
+    return QString::fromLatin1(bytes);
+  QString out;
+  out.reserve(bytes.size());
+  const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+  const qsizetype n = bytes.size();
+  auto continuation = [&](qsizetype i) { return i < n && (p[i] & 0xC0) == 0x80; };
+  for (qsizetype i = 0; i < n;) {
+    const unsigned char b = p[i];
+    if (b >= 0x01 && b < 0x80) {
+      out += QChar(b);
+      ++i;
+    } else if ((b & 0xE0) == 0xC0 && continuation(i + 1)) {
+      const char16_t c = static_cast<char16_t>((b & 0x1F) << 6 | (p[i + 1] & 0x3F));
+      if (c >= 0x80 || (b == 0xC0 && p[i + 1] == 0x80)) {
+        out += QChar(c);
+      } else {
+        out += QChar(QChar::ReplacementCharacter);
+        out += QChar(QChar::ReplacementCharacter);
+      }
+      i += 2;
+    } else if ((b & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
+      const char16_t c =
+          static_cast<char16_t>((b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
+      if (c >= 0x800) {
+        out += QChar(c);
+      } else {
+        for (int k = 0; k < 3; ++k)
+          out += QChar(QChar::ReplacementCharacter);
+      }
+      i += 3;
+    } else {
+      out += QChar(QChar::ReplacementCharacter);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::optional<ClassFileConstants> ReadClassFileConstants(QByteArrayView bytes, bool withTexts) {
+  ClassFileConstants result;
+  Pool pool;
+  pool.out = &result;
+  pool.bytes = bytes;
+  try {
+    Reader in(bytes);
+    if (in.u4() != 0xCAFEBABE)
+      return std::nullopt;
+    in.skip(2); // minor version
+    result.majorVersion = in.u2();
+    ReadPool(in, pool);
+    in.skip(2); // access flags
+    pool.expect(in.u2(), kClass);
+    pool.classOrNone(in.u2());
+    for (std::uint16_t n = in.u2(); n > 0; --n)
+      pool.expect(in.u2(), kClass);
+    ReadMembers(in, pool); // fields
+    ReadMembers(in, pool); // methods
+    ReadAttributes(in, pool);
+    if (!in.atEnd())
+      return std::nullopt;
+  } catch (const Malformed &) {
+    return std::nullopt;
+  }
+  if (withTexts)
+    for (Utf8Constant &constant : result.utf8)
+      constant.text = DecodeModifiedUtf8(bytes.sliced(constant.offset, constant.length));
+  return result;
+}
+
+} // namespace brenvik

@@ -1,0 +1,249 @@
+// brenvik-cli check, carry and todo: a pack against a new build.
+#include "cli/pack_commands.h"
+
+#include "cli/command_line.h"
+#include "cli/json_lines.h"
+#include "cli/problems.h"
+#include "folders/slots.h"
+#include "langpack/langpack.h"
+#include "langpack/pack_reader.h"
+#include "model/texts.h"
+#include "packcheck/pack_check.h"
+
+#include <QStringList>
+#include <array>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace brenvik::cli {
+namespace {
+
+struct PackCommand {
+  std::string_view name;
+  int operands;
+  std::string_view option; // the one option it takes, if any
+  std::string_view help;
+};
+
+constexpr PackCommand kPackCommands[] = {
+    {"check", 2, "",
+     "usage: brenvik-cli check PACK BUILD\n"
+     "Checks each entry of the language pack PACK against BUILD (a folder or a .jar), one JSON\n"
+     "line per entry in pack order: {\"section\",\"key\",\"value\",\"status\",\"classes\"}.\n"
+     "  applies  a class file named like the section (letter case aside) has the key among its\n"
+     "           candidate strings; \"classes\" lists those class files\n"
+     "  moved    none of those has it, but other class files do; \"classes\" lists them\n"
+     "  gone     no class file has it; \"classes\" is empty. \"near\" is added when a candidate\n"
+     "           of the class files named like the section is like the key: the fewest edits,\n"
+     "           at most a third of the longer text (letter case aside), not covered by another\n"
+     "           entry of the section: the likely new wording\n"
+     "Keys match candidates letter case aside. Class files show as 'list' prints them, in\n"
+     "listing order. An entry whose translation has problems (see 'lint --help') also has\n"
+     "\"problems\":[codes]. A count per status goes to stderr.\n"
+     "PACK is read as UTF-8 (with or without a byte-order mark) or, where it is not valid\n"
+     "UTF-8, as GB18030; lines without \"=\" and entries above the first section are skipped\n"
+     "and counted on stderr.\n"
+     "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 a build\n"
+     "without class files\n"},
+    {"carry", 3, "--overwrite",
+     "usage: brenvik-cli carry PACK BUILD OUT.ini [--overwrite]\n"
+     "Writes the pack for BUILD: every entry of PACK that applies (see 'check --help'), under\n"
+     "the name of its class file in BUILD; every moved entry under the name of each class file\n"
+     "that has it, in listing order; gone entries are left out. The pack is written as 'pack'\n"
+     "writes one: sections and keys merged letter case aside, rows that a pack cannot hold left\n"
+     "out and counted, an existing OUT.ini replaced only with --overwrite, in one step.\n"
+     "exit status: 0 written, 1 failure, 2 usage error, 3 refused (nothing to write, an existing\n"
+     "OUT.ini without --overwrite, a build without class files)\n"},
+    {"todo", 2, "--all",
+     "usage: brenvik-cli todo PACK BUILD [--all]\n"
+     "The worklist: one JSON line {\"class\",\"text\",\"shared\"} per string literal of each "
+     "class\n"
+     "file of BUILD that the scanner also yields as a candidate (so a pack can carry it) and\n"
+     "that is not a key of a section named like its class file (letter case aside); in listing\n"
+     "order, then file order, each text once per class file. \"class\" is the class file's name,\n"
+     "the section a pack puts it under. \"shared\" is true when the literal is also a name in its\n"
+     "class (of a class, member, descriptor, attribute or annotation value): a replacement at\n"
+     "runtime changes both. PACK may be '-': no pack, the worklist of a new translation.\n"
+     "By default only texts a player is likely to read are listed: texts with a letter, and of\n"
+     "the one-word texts only capitalised words such as \"Stone\" or \"Left-click\"; identifiers,\n"
+     "enum constants, resource paths and locations, translation keys, class and package names,\n"
+     "numbers and bare placeholders are left out. --all lists every literal.\n"
+     "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 a build\n"
+     "without class files\n"},
+};
+
+const char *StatusName(EntryStatus status) {
+  switch (status) {
+  case EntryStatus::Applies:
+    return "applies";
+  case EntryStatus::Moved:
+    return "moved";
+  case EntryStatus::Gone:
+    break;
+  }
+  return "gone";
+}
+
+// The pack's entries, with its skipped lines told on stderr; `-` is no pack.
+QList<PackEntry> ReadPackArgument(const char *pack) {
+  if (std::string_view(pack) == "-")
+    return {};
+  const LanguagePackContents contents = ReadLanguagePack(NativePath(pack));
+  if (contents.skippedLines > 0)
+    PrintLine(stderr, QStringLiteral("%1: %2 lines without \"=\" skipped")
+                          .arg(QString::fromUtf8(pack), QString::number(contents.skippedLines)));
+  if (contents.linesBeforeFirstSection > 0)
+    PrintLine(stderr,
+              QStringLiteral("%1: %2 entries above the first section skipped")
+                  .arg(QString::fromUtf8(pack), QString::number(contents.linesBeforeFirstSection)));
+  return contents.entries;
+}
+
+QString StatusCounts(const QList<EntryCheck> &entries) {
+  std::array<qsizetype, 3> counts{};
+  for (const EntryCheck &check : entries)
+    ++counts[static_cast<size_t>(check.status)];
+  return QStringLiteral("%1 apply, %2 moved, %3 gone")
+      .arg(QString::number(counts[0]), QString::number(counts[1]), QString::number(counts[2]));
+}
+
+void AppendCheckLine(std::string &out, const EntryCheck &check) {
+  out += "{\"section\":";
+  AppendJsonString(out, check.entry.section);
+  out += ",\"key\":";
+  AppendJsonString(out, check.entry.key);
+  out += ",\"value\":";
+  AppendJsonString(out, check.entry.value);
+  out += ",\"status\":\"";
+  out += StatusName(check.status);
+  out += "\",\"classes\":[";
+  for (qsizetype i = 0; i < check.classes.size(); ++i) {
+    if (i > 0)
+      out += ',';
+    AppendJsonPath(out, check.classes[i]);
+  }
+  out += ']';
+  if (check.hasNear) {
+    out += ",\"near\":";
+    AppendJsonString(out, check.near);
+  }
+  out += "}\n";
+  AddProblemsMember(out, check.problems);
+}
+
+// Runs the check; nothing when the build has no class files (the notice is printed).
+std::optional<PackCheckResult> CheckOrRefuse(const QList<PackEntry> &pack, const char *build,
+                                             const PackCheckOptions &options) {
+  PackCheckResult result = CheckPack(pack, CleanFolderPath(build), options);
+  if (result.classFiles == 0) {
+    Refuse(text::NoClassFiles());
+    return std::nullopt;
+  }
+  return result;
+}
+
+int Check(const char *pack, const char *build) {
+  const QList<PackEntry> entries = ReadPackArgument(pack);
+  const std::optional<PackCheckResult> result = CheckOrRefuse(entries, build, {});
+  if (!result)
+    return kRefused;
+  Output out;
+  for (const EntryCheck &check : result->entries) {
+    AppendCheckLine(out.buffer(), check);
+    out.lineDone();
+  }
+  out.flush();
+  PrintLine(stderr, StatusCounts(result->entries));
+  return kDone;
+}
+
+int Carry(const char *pack, const char *build, const char *outPath, bool overwrite) {
+  const QList<PackEntry> entries = ReadPackArgument(pack);
+  const std::optional<PackCheckResult> result = CheckOrRefuse(entries, build, {});
+  if (!result)
+    return kRefused;
+  // Each entry goes under the names its class files have in the new build.
+  TextTable rows;
+  for (const EntryCheck &check : result->entries) {
+    const QList<NativePath> &classes = check.classes;
+    for (qsizetype i = 0; i < classes.size(); ++i) {
+      if (check.status == EntryStatus::Applies && i > 0)
+        break; // the other class files of that name share the section
+      rows.append({QString::number(rows.size() + 1), DisplayPath(FileNamePart(classes[i])),
+                   check.entry.key, check.entry.value});
+    }
+  }
+  PrintLine(stderr, StatusCounts(result->entries));
+  if (rows.isEmpty())
+    return Refuse(text::NothingToSave());
+  return SavePackRows(rows, outPath, overwrite);
+}
+
+int Todo(const char *pack, const char *build, bool all) {
+  const QList<PackEntry> entries = ReadPackArgument(pack);
+  PackCheckOptions options;
+  options.entries = false;
+  options.worklist = true;
+  options.allLiterals = all;
+  const std::optional<PackCheckResult> result = CheckOrRefuse(entries, build, options);
+  if (!result)
+    return kRefused;
+  Output out;
+  for (const WorkItem &item : result->worklist) {
+    std::string &line = out.buffer();
+    line += "{\"class\":";
+    AppendJsonString(line, item.section);
+    line += ",\"text\":";
+    AppendJsonString(line, item.text);
+    line += item.shared ? ",\"shared\":true}\n" : ",\"shared\":false}\n";
+    out.lineDone();
+  }
+  out.flush();
+  for (const NativePath &path : result->notClassFiles)
+    PrintLine(stderr, DisplayPath(path) + QStringLiteral(": not a class file"));
+  PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(result->worklist.size()));
+  return kDone;
+}
+
+} // namespace
+
+std::optional<int> RunPackCommand(int argc, char **argv) {
+  const PackCommand *command = nullptr;
+  for (const PackCommand &c : kPackCommands)
+    if (argc >= 2 && c.name == argv[1])
+      command = &c;
+  if (!command)
+    return std::nullopt;
+  std::vector<const char *> operands;
+  bool option = false;
+  bool optionsDone = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsDone && (arg == "--help" || arg == "-h")) {
+      std::fwrite(command->help.data(), 1, command->help.size(), stdout);
+      return kDone;
+    }
+    if (!optionsDone && arg == "--") {
+      optionsDone = true;
+    } else if (!optionsDone && !command->option.empty() && arg == command->option) {
+      option = true;
+    } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "brenvik-cli %s: unknown option '%s'\n", argv[1], argv[i]);
+      return kUsage;
+    } else {
+      operands.push_back(argv[i]);
+    }
+  }
+  if (static_cast<int>(operands.size()) != command->operands) {
+    std::fwrite(command->help.data(), 1, command->help.size(), stderr);
+    return kUsage;
+  }
+  if (command->name == "check")
+    return Check(operands[0], operands[1]);
+  if (command->name == "carry")
+    return Carry(operands[0], operands[1], operands[2], option);
+  return Todo(operands[0], operands[1], option);
+}
+
+} // namespace brenvik::cli

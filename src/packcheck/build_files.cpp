@@ -1,0 +1,42 @@
+// Builds as the pack check reads them, through the one build type.
+#include "packcheck/build_files.h"
+
+#include "platform/error.h"
+
+#include <atomic>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace brenvik {
+namespace {
+
+// The build, once it is known to be there: a path that names nothing is an error, not an
+// empty build.
+std::shared_ptr<const Build> OpenExisting(const NativePath &path) {
+  struct stat st;
+  if (StatPath(path, &st) != 0)
+    throw OpenError(DisplayPath(path), errno);
+  return Build::Open(path);
+}
+
+std::atomic<std::uint64_t> runs{0};
+
+} // namespace
+
+BuildFiles::BuildFiles(const NativePath &build) : build_(OpenExisting(build)), run_(++runs) {}
+
+QByteArray BuildFiles::read(qsizetype i) const {
+  // Each thread opens the files of a run through handles of their folders, kept for the run.
+  thread_local struct {
+    std::uint64_t run = 0;
+    std::unique_ptr<FolderHandles> handles;
+  } held;
+  if (held.run != run_) {
+    held.handles = std::make_unique<FolderHandles>();
+    held.run = run_;
+  }
+  const std::unique_ptr<ClassFile> file = build_->open(i, held.handles.get());
+  return file ? ReadAll(*file) : QByteArray();
+}
+
+} // namespace brenvik

@@ -1,0 +1,30 @@
+// The class files of a build as the pack check reads them: the build opened once, and each
+// class file read whole, on any thread.
+#pragma once
+
+#include "build/build.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace brenvik {
+
+class BuildFiles {
+public:
+  // Opens the folder or jar at `build`. Throws Error for a path that names nothing and for a
+  // jar that cannot be read.
+  explicit BuildFiles(const NativePath &build);
+
+  // The class files, as the build lists them, in listing order.
+  const FileList &paths() const { return build_->files(); }
+
+  // The whole content of class file i (empty when it is gone since the listing); safe to call
+  // from several threads at once. Throws Error for a file that cannot be read.
+  QByteArray read(qsizetype i) const;
+
+private:
+  std::shared_ptr<const Build> build_;
+  std::uint64_t run_; // tells this object's folder handles of each thread from earlier ones'
+};
+
+} // namespace brenvik

@@ -1,0 +1,82 @@
+// A pack meets a build: which entries still apply, moved to other class files or are gone, and
+// which texts of the build no entry covers yet (the worklist).
+#pragma once
+
+#include "checks/translation_checks.h"
+#include "langpack/pack_reader.h"
+#include "platform/files.h"
+
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+namespace brenvik {
+
+enum class EntryStatus {
+  Applies, // a class file named like the section has the key among its candidates
+  Moved,   // none of those has it, but other class files do
+  Gone,    // no class file has it
+};
+
+// The check of one pack entry.
+struct EntryCheck {
+  PackEntry entry;
+  EntryStatus status = EntryStatus::Gone;
+  // Applies: the class files named like the section that have the key; Moved: the other class
+  // files that have it; Gone: none. Paths as the build lists them, in listing order.
+  QList<NativePath> classes;
+  // Gone only: the candidate of the class files named like the section most like the key, when
+  // one is like it enough (see NearText); the likely new wording of the text. Else empty.
+  QString near;
+  bool hasNear = false;
+  TranslationProblems problems; // of the entry's value as the translation of its key
+};
+
+// A text of the build that a pack could carry and that no entry covers.
+struct WorkItem {
+  NativePath classPath; // the class file, as the build lists it
+  QString section;      // its file name: the section a pack puts the text under
+  QString text;         // as the scanner gives it, so a pack keyed by it applies
+  bool shared = false;  // the literal is also a name in its class: replacing it changes both
+};
+
+struct PackCheckOptions {
+  bool entries = true;      // check the pack's entries
+  bool worklist = false;    // list the texts no entry covers
+  bool allLiterals = false; // the worklist holds every literal, not only those a player reads
+  // Called on the checking thread after each class file, with the count done and the total.
+  std::function<void(qsizetype done, qsizetype total)> progress;
+  // Set from any thread to stop the check soon; the result then says `cancelled`.
+  const std::atomic<bool> *cancel = nullptr;
+};
+
+struct PackCheckResult {
+  QList<EntryCheck> entries; // in pack order
+  QList<WorkItem> worklist;  // in listing order, then file order; each text once per class file
+  qsizetype classFiles = 0;  // class files of the build
+  // Class files whose bytes are not a well-formed class file: the worklist has nothing of them
+  // (their candidates still count for the entries). Paths in listing order.
+  QList<NativePath> notClassFiles;
+  bool cancelled = false;
+};
+
+// Checks `pack` (entries as ReadLanguagePack gives them) against the build at `build` (a folder
+// or a jar), reading each class file once, on every core. Sections and keys are matched without
+// regard to letter case, as the pack merges them. A build without class files gives every entry
+// as gone. Throws Error for a build or a class file that cannot be read.
+PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
+                          const PackCheckOptions &options);
+
+// The candidate of `candidates` most like `key`, if one is like it enough: the fewest edits
+// (Levenshtein distance over UTF-16 units, letter case aside), at most a third of the longer
+// text's length and less than the whole shorter one; the first of equals wins. A candidate equal to
+// the key, letter case aside, is no new wording and is passed over.
+bool NearText(const QString &key, const QList<QString> &candidates, QString *near);
+
+// True for a text a player is likely to read: one with a letter, not shaped like an identifier,
+// a resource path or location, a translation key, a class or package name, a descriptor or a
+// number. See the definition for the exact rule.
+bool LikelyPlayerText(const QString &text);
+
+} // namespace brenvik

@@ -1,0 +1,44 @@
+// brenvik-pack: the pack window. Optional arguments: a pack (*.ini) and a build to open.
+#include "packwindow/pack_dialogs.h"
+#include "packwindow/pack_texts.h"
+#include "packwindow/pack_window.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdlib>
+
+int main(int argc, char **argv) {
+  // Without TZ, glibc rereads /etc/localtime for every jar entry libzip opens.
+  ::setenv("TZ", ":/etc/localtime", 0);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("brenvik-pack"));
+  QApplication::setApplicationDisplayName(brenvik::packtext::AppTitle());
+  QApplication::setApplicationVersion(QStringLiteral(BRENVIK_VERSION));
+  QApplication::setOrganizationName(QStringLiteral("lodestrum"));
+  QApplication::setDesktopFileName(QStringLiteral("brenvik-pack"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/brenvik-pack/brenvik-pack.png")));
+
+  // The window speaks Chinese, so Qt's own buttons and dialogs do too, whatever the locale.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
+
+  brenvik::QtPackDialogs dialogs;
+  brenvik::PackWindow window(dialogs);
+  window.show();
+  // A pack (*.ini) and a build, in either order; either may be left out.
+  QString pack, build;
+  for (const QString &argument : QApplication::arguments().mid(1))
+    (argument.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive) ? pack : build) = argument;
+  if (!pack.isEmpty() && !build.isEmpty())
+    window.openPackAndBuild(pack, build);
+  else if (!pack.isEmpty())
+    window.openPack(pack);
+  else if (!build.isEmpty())
+    window.openBuild(build);
+  return QApplication::exec();
+}

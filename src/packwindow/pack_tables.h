@@ -1,0 +1,206 @@
+// The pack window's tables: the pack's entries, the build's new texts, their filter and edits.
+#pragma once
+
+#include "model/rows.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QUndoStack;
+
+namespace brenvik {
+
+// Where an entry's original text stands in the build it was checked against.
+enum class RowStatus { Unchecked, Applies, Moved, Gone };
+
+// A fault a translation would bring into the game: a short code and its explanation.
+struct EntryProblem {
+  QString code;
+  QString explanation;
+
+  friend bool operator==(const EntryProblem &, const EntryProblem &) = default;
+};
+
+// The problems of `translation` as a rendering of `original`.
+using ProblemCheck =
+    std::function<QList<EntryProblem>(const QString &original, const QString &translation)>;
+
+// The product's translation checks of a translation, as the tables show them.
+QList<EntryProblem> CheckEntry(const QString &original, const QString &translation);
+
+// Every kind of problem the checks find, in their listing order.
+QList<EntryProblem> ProblemKinds();
+
+// One entry of the open pack, with what the check found for it.
+struct EntryRow {
+  QString section;     // the class file name the entry is filed under
+  QString original;    // the key: the text as the build holds it
+  QString translation; // the value
+  RowStatus status = RowStatus::Unchecked;
+  QStringList classes; // applies, moved: the class files that hold the original, as listed
+  QString near;        // gone: the likely new wording, or empty
+  QList<EntryProblem> problems;
+};
+
+// One text of the build that no entry covers: a string literal of a class file.
+struct WorkRow {
+  QString classFile;    // the class file as listed
+  QString section;      // its file name: the section a translation is filed under
+  QString text;         // the literal
+  bool shared = false;  // also a class, member, descriptor or attribute name
+  bool readable = true; // likely read by a player (the default list shows only these)
+  int entry = -1;       // the entry its translation was added as, or -1
+};
+
+// Roles every table of the window answers on each row, whatever the column.
+enum PackRole {
+  StatusRole = Qt::UserRole + 1, // int(RowStatus); worklist rows: Unchecked
+  ProblemCodesRole,              // QStringList of the row's problem codes
+  TodoRole,                      // bool: the row still wants the translator's work
+  ReadableRole,                  // bool: a player likely reads the text
+};
+
+// The entries table: 区段, 原文, 译文 (editable), 状态, 问题. Every change goes through the
+// undo stack, so that Ctrl+Z takes it back.
+class EntriesModel final : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  enum Column { SectionColumn, OriginalColumn, TranslationColumn, StatusColumn, ProblemsColumn };
+
+  explicit EntriesModel(QUndoStack *undo, QObject *parent = nullptr);
+
+  int rowCount(const QModelIndex &parent = {}) const override;
+  int columnCount(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+  // An edit of a translation cell becomes a command on the undo stack.
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+  // The check that fills the problems column; the problems are worked out again now.
+  void setProblemCheck(ProblemCheck check);
+
+  // Replaces every row; the problems are worked out from the check set above.
+  void reset(QList<EntryRow> rows);
+  const QList<EntryRow> &rows() const { return rows_; }
+
+  // Sets a translation without the undo stack (the commands' own step).
+  void setTranslation(int row, const QString &translation);
+  // Replaces a row whole, problems worked out again (the commands' own step).
+  void replaceRow(int row, EntryRow entry);
+  // Appends rows and removes the last `count` (the commands' own steps), in one change of the
+  // table each, so that a large import costs one update of the views.
+  void append(QList<EntryRow> more);
+  void removeLast(qsizetype count);
+
+  // Pushes the command that takes a gone entry's near text as its new original: the entry then
+  // applies. False when the row has no near text.
+  bool adoptNear(int row);
+
+  // The status as the status column names it.
+  static QString statusName(RowStatus status);
+
+  // The number of rows of each status, indexed by int(RowStatus).
+  std::array<qsizetype, 4> statusCounts() const;
+
+signals:
+  // The statuses or the rows changed, so counts shown elsewhere must be redone.
+  void countsChanged();
+
+private:
+  void recheck(EntryRow &entry) const;
+
+  QUndoStack *undo_;
+  ProblemCheck check_;
+  QList<EntryRow> rows_;
+};
+
+// The worklist table: class文件, 原文, 译文 (editable). A typed translation is added to the
+// entries as a new entry under the text's class file; the cell then shows that entry's
+// translation, wherever it is edited.
+class WorklistModel final : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  enum Column { ClassColumn, OriginalColumn, TranslationColumn };
+
+  WorklistModel(EntriesModel *entries, QUndoStack *undo, QObject *parent = nullptr);
+
+  int rowCount(const QModelIndex &parent = {}) const override;
+  int columnCount(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+  void reset(QList<WorkRow> rows);
+  const QList<WorkRow> &rows() const { return rows_; }
+
+  // Pushes one command that appends `added` to the entries; where `workRows[i]` is a row of
+  // this table (not -1), entry i is that row's translation.
+  void addEntries(QList<EntryRow> added, QList<int> workRows);
+
+  // Links a row to the entry its translation went to (-1: none); the commands' own step.
+  void link(int row, int entry);
+
+private:
+  EntriesModel *entries_;
+  QUndoStack *undo_;
+  QList<WorkRow> rows_;
+};
+
+// The filter and sort in front of either table: by status, by problem, player texts only, and
+// a search over originals and translations (letter case aside). Rows are filtered and sorted
+// when the user changes a setting, not while a row is edited, so a row does not jump away
+// from under the cursor.
+class TableFilter final : public QSortFilterProxyModel {
+  Q_OBJECT
+public:
+  enum class ProblemFilter { Any, With, Without, Code };
+
+  explicit TableFilter(QObject *parent = nullptr);
+
+  void setStatus(std::optional<RowStatus> status);
+  // `code` is used with ProblemFilter::Code only.
+  void setProblem(ProblemFilter filter, const QString &code = {});
+  void setReadableOnly(bool readableOnly);
+  void setSearch(const QString &text);
+
+protected:
+  bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+  std::optional<RowStatus> status_;
+  ProblemFilter problem_ = ProblemFilter::Any;
+  QString code_;
+  bool readableOnly_ = false;
+  QString search_;
+};
+
+// The rows to write for the carried pack: applying and unchecked entries under their section,
+// moved entries under the section of each class file that holds them, in entry order. Gone
+// entries and entries without a translation are left out and counted.
+struct CarriedRows {
+  TextTable rows; // ClassFileName: the section; TextOne: the original; TextTwo: the translation
+  qsizetype gone = 0;
+  qsizetype untranslated = 0;
+};
+CarriedRows CarryEntries(const QList<EntryRow> &entries);
+
+// A text on one line: each line feed as "↵" and each carriage return as "␍", as the cells
+// show texts and the editor edits them. ActualBreaks turns them back.
+QString VisibleBreaks(const QString &text);
+QString ActualBreaks(const QString &text);
+
+// The key that tells entries apart as the pack writer does: section and original, letter case
+// aside.
+QString EntryKey(const QString &section, const QString &original);
+
+// The section of a class file as listed: its name after the last "/".
+QString SectionOfClassFile(const QString &classFile);
+
+} // namespace brenvik

@@ -1,0 +1,138 @@
+// The pack window's fixed texts, in one place: captions, prompts, statuses and notices.
+#pragma once
+
+#include <QString>
+
+namespace brenvik::packtext {
+
+inline QString AppTitle() { return QStringLiteral("Brenvik 语言包"); }
+inline QString NewPackName() { return QStringLiteral("新语言包"); }
+inline QString NoBuild() { return QStringLiteral("未打开构建"); }
+inline QString PackLabel() { return QStringLiteral("语言包："); }
+inline QString BuildLabel() { return QStringLiteral("构建："); }
+
+inline QString OpenPackAction() { return QStringLiteral("打开语言包…"); }
+inline QString NewPackAction() { return QStringLiteral("新建语言包"); }
+inline QString OpenFolderAction() { return QStringLiteral("打开构建文件夹…"); }
+inline QString OpenJarAction() { return QStringLiteral("打开 jar…"); }
+inline QString SaveAction() { return QStringLiteral("保存"); }
+inline QString SaveAsAction() { return QStringLiteral("另存为…"); }
+inline QString ImportAction() { return QStringLiteral("导入译文…"); }
+inline QString ExportAction() { return QStringLiteral("导出…"); }
+inline QString QuitAction() { return QStringLiteral("退出"); }
+inline QString UndoAction() { return QStringLiteral("撤销"); }
+inline QString RedoAction() { return QStringLiteral("重做"); }
+inline QString FindAction() { return QStringLiteral("查找"); }
+inline QString NextTodoAction() { return QStringLiteral("下一条待办"); }
+inline QString AdoptNearAction() { return QStringLiteral("改用新原文"); }
+inline QString StopAction() { return QStringLiteral("停止"); }
+inline QString FileMenu() { return QStringLiteral("文件"); }
+inline QString EditMenu() { return QStringLiteral("编辑"); }
+
+inline QString EntriesTab() { return QStringLiteral("条目"); }
+inline QString WorklistTab() { return QStringLiteral("新文本"); }
+inline QString SearchPrompt() { return QStringLiteral("搜索原文或译文"); }
+inline QString ShowAllLiterals() { return QStringLiteral("显示全部字符串"); }
+
+inline QString SectionColumn() { return QStringLiteral("区段"); }
+inline QString ClassColumn() { return QStringLiteral("class文件"); }
+inline QString OriginalColumn() { return QStringLiteral("原文"); }
+inline QString TranslationColumn() { return QStringLiteral("译文"); }
+inline QString StatusColumn() { return QStringLiteral("状态"); }
+inline QString ProblemsColumn() { return QStringLiteral("问题"); }
+
+inline QString Unchecked() { return QStringLiteral("未核对"); }
+inline QString Applies() { return QStringLiteral("适用"); }
+inline QString Moved() { return QStringLiteral("已移动"); }
+inline QString Gone() { return QStringLiteral("已失效"); }
+inline QString AllStatuses() { return QStringLiteral("全部状态"); }
+inline QString AllEntries() { return QStringLiteral("全部条目"); }
+inline QString WithProblems() { return QStringLiteral("有问题"); }
+inline QString WithoutProblems() { return QStringLiteral("无问题"); }
+
+// The short name of a problem code, for the problems column and its filter.
+inline QString ProblemName(const QString &code) {
+  if (code == QLatin1String("format"))
+    return QStringLiteral("格式符");
+  if (code == QLatin1String("messageformat"))
+    return QStringLiteral("{0} 参数");
+  if (code == QLatin1String("colour"))
+    return QStringLiteral("颜色代码");
+  if (code == QLatin1String("newline"))
+    return QStringLiteral("换行");
+  if (code == QLatin1String("blank"))
+    return QStringLiteral("首尾空白");
+  if (code == QLatin1String("recipe"))
+    return QStringLiteral("拼接标记");
+  return code;
+}
+
+// "已失效，新原文可能是：near"
+inline QString GoneWithNear(const QString &near) {
+  return QStringLiteral("已失效，新原文可能是：") + near;
+}
+// "已移动到：A.class、B.class"
+inline QString MovedTo(const QString &classes) { return QStringLiteral("已移动到：") + classes; }
+inline QString SharedWarning() {
+  return QStringLiteral("注意：该字符串也用作类名、成员名或描述符，替换它可能让游戏出错");
+}
+
+// "适用 3 · 已移动 1 · 已失效 2"
+QString StatusCounts(qsizetype unchecked, qsizetype applies, qsizetype moved, qsizetype gone);
+
+inline QString ReadingPack() { return QStringLiteral("正在读取语言包……"); }
+inline QString ListingBuild() { return QStringLiteral("正在列出class文件……"); }
+// "正在核对第 i / N 个class文件"
+inline QString Checking(qsizetype oneBased, qsizetype total) {
+  return QStringLiteral("正在核对第 %1 / %2 个class文件")
+      .arg(QString::number(oneBased), QString::number(total));
+}
+inline QString Stopped() { return QStringLiteral("已停止"); }
+// "语言包已打开，共 N 条"
+inline QString PackOpened(qsizetype entries) {
+  return QStringLiteral("语言包已打开，共 %1 条").arg(QString::number(entries));
+}
+// "核对完成：新文本 N 条"
+inline QString CheckDone(qsizetype newTexts) {
+  return QStringLiteral("核对完成，新文本 %1 条").arg(QString::number(newTexts));
+}
+// "有 N 行无法识别，已跳过"
+inline QString SkippedLines(qsizetype lines) {
+  return QStringLiteral("语言包中有 %1 行无法识别，已跳过").arg(QString::number(lines));
+}
+inline QString Gb18030Pack() {
+  return QStringLiteral("该语言包是 GB18030 编码，保存时会改为 UTF-8");
+}
+
+inline QString OpenPackTitle() { return QStringLiteral("打开语言包"); }
+inline QString OpenFolderTitle() { return QStringLiteral("选择构建文件夹"); }
+inline QString OpenJarTitle() { return QStringLiteral("选择构建 jar"); }
+inline QString SavePackTitle() { return QStringLiteral("保存语言包"); }
+inline QString ImportTitle() { return QStringLiteral("导入译文"); }
+inline QString ExportTitle() { return QStringLiteral("导出"); }
+inline QString ExchangeFilter() {
+  return QStringLiteral("ParaTranz (*.json);;CSV (*.csv);;XLIFF (*.xlf *.xliff);;PO (*.po)");
+}
+// "已导入 N 条译文，M 条未翻译的没有导入"
+inline QString Imported(qsizetype entries, qsizetype untranslated) {
+  return QStringLiteral("已导入 %1 条译文，%2 条未翻译的没有导入")
+      .arg(QString::number(entries), QString::number(untranslated));
+}
+// "已导出到 path"
+inline QString Exported(const QString &path) { return QStringLiteral("已导出到 ") + path; }
+inline QString PackFilter() { return QStringLiteral("语言包 (*.ini);;所有文件 (*)"); }
+inline QString JarFilter() { return QStringLiteral("jar 文件 (*.jar *.zip)"); }
+
+inline QString UnsavedQuestion() { return QStringLiteral("有未保存的修改，要先保存吗？"); }
+inline QString NothingToSave() { return QStringLiteral("没有可保存的译文"); }
+inline QString NotABuild() { return QStringLiteral("这里没有class文件，请换一个构建"); }
+inline QString NoNearText() { return QStringLiteral("该条目没有可改用的新原文"); }
+// "已保存到 path"
+inline QString Saved(const QString &path) { return QStringLiteral("已保存到 ") + path; }
+// "N 条已失效、M 条未翻译的条目没有写入"
+inline QString NotCarried(qsizetype gone, qsizetype untranslated) {
+  return QStringLiteral("%1 条已失效、%2 条未翻译的条目没有写入")
+      .arg(QString::number(gone), QString::number(untranslated));
+}
+
+} // namespace brenvik::packtext

@@ -1,0 +1,115 @@
+// The pack window's table view and translation editor.
+#include "packwindow/pack_view.h"
+
+#include "packwindow/pack_tables.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace brenvik {
+
+PackTableView::PackTableView(int editColumn, QWidget *parent)
+    : QTableView(parent), editColumn_(editColumn) {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
+  setItemDelegateForColumn(editColumn, new TranslationDelegate(this));
+  // Tab goes from row to row that wants work (see focusNextPrevChild), not from cell to cell.
+  setTabKeyNavigation(false);
+  setSortingEnabled(true);
+  setWordWrap(false);
+  setAlternatingRowColors(true);
+  // Uniform rows let the view place 50,000 of them without measuring each.
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  verticalHeader()->hide();
+  horizontalHeader()->setStretchLastSection(true);
+  horizontalHeader()->setSortIndicatorShown(true);
+  // Start unsorted: the pack's own order until the user clicks a header.
+  horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void PackTableView::editCurrent() {
+  const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+  if (!model() || row >= model()->rowCount())
+    return;
+  const QModelIndex cell = model()->index(row, editColumn_);
+  setCurrentIndex(cell);
+  edit(cell);
+}
+
+bool PackTableView::moveToTodo(bool forward, bool openEditor) {
+  if (!model())
+    return false;
+  const int rows = model()->rowCount();
+  const int start = currentIndex().isValid() ? currentIndex().row() : (forward ? -1 : rows);
+  for (int step = 1; step <= rows; ++step) {
+    const int row = ((forward ? start + step : start - step) % rows + rows) % rows;
+    const QModelIndex cell = model()->index(row, editColumn_);
+    if (!cell.data(TodoRole).toBool())
+      continue;
+    setCurrentIndex(cell);
+    scrollTo(cell);
+    if (openEditor)
+      edit(cell);
+    return true;
+  }
+  return false;
+}
+
+void PackTableView::keyPressEvent(QKeyEvent *event) {
+  if (state() != EditingState) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      editCurrent();
+      event->accept();
+      return;
+    }
+    // Typing goes into the translation whichever cell of the row is current.
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.front().isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        currentIndex().isValid() && currentIndex().column() != editColumn_)
+      setCurrentIndex(model()->index(currentIndex().row(), editColumn_));
+  }
+  QTableView::keyPressEvent(event);
+}
+
+bool PackTableView::focusNextPrevChild(bool next) {
+  // With nothing left to do, Tab leaves the table as usual.
+  if (state() != EditingState && moveToTodo(next, false))
+    return true;
+  return QTableView::focusNextPrevChild(next);
+}
+
+void PackTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+  if (hint == QAbstractItemDelegate::EditNextItem ||
+      hint == QAbstractItemDelegate::EditPreviousItem) {
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    moveToTodo(hint == QAbstractItemDelegate::EditNextItem, true);
+    return;
+  }
+  QTableView::closeEditor(editor, hint);
+}
+
+void TranslationDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
+  if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+    line->setText(VisibleBreaks(index.data(Qt::EditRole).toString()));
+    return;
+  }
+  QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void TranslationDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                       const QModelIndex &index) const {
+  if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+    model->setData(index, ActualBreaks(line->text()), Qt::EditRole);
+    return;
+  }
+  QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+} // namespace brenvik

@@ -1,0 +1,43 @@
+// The table view of the pack window: keys as translators expect them, one cell to edit per row.
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace brenvik {
+
+// A table whose rows have one editable cell (`editColumn`): Enter and F2 edit that cell of the
+// current row, typing starts editing it, and Tab (while editing too) goes on to the next row
+// that still wants work, Shift+Tab to the one before.
+class PackTableView final : public QTableView {
+  Q_OBJECT
+public:
+  PackTableView(int editColumn, QWidget *parent = nullptr);
+
+  // Makes the next (or previous) row that wants work current, from the current row on and
+  // round the end, and opens its editor when `edit`. False when no row wants work.
+  bool moveToTodo(bool forward, bool edit);
+
+  // Opens the editor of the current row's editable cell.
+  void editCurrent();
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+  bool focusNextPrevChild(bool next) override;
+  void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+  int editColumn_;
+};
+
+// The editor of a translation cell: one line, line breaks shown as "↵" (and carriage returns as
+// "␍") as the cells show them, and turned back into breaks when the edit is taken.
+class TranslationDelegate final : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+  void setModelData(QWidget *editor, QAbstractItemModel *model,
+                    const QModelIndex &index) const override;
+};
+
+} // namespace brenvik

@@ -1,0 +1,706 @@
+// The pack window: layout, actions, the run on a worker thread, saving, import and export.
+#include "packwindow/pack_window.h"
+
+#include "build/build.h"
+#include "exchange/exchange.h"
+#include "folders/slots.h"
+#include "langpack/langpack.h"
+#include "model/texts.h"
+#include "packwindow/pack_tables.h"
+#include "packwindow/pack_texts.h"
+#include "packwindow/pack_view.h"
+#include "platform/error.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <mutex>
+#include <new>
+
+namespace brenvik {
+
+// What the run's worker has reported and the window has not shown yet.
+struct PackRunChannel {
+  std::mutex mutex;
+  std::optional<QString> status;
+  std::optional<std::pair<qsizetype, qsizetype>> progress;
+  std::optional<PackRunResult> result;
+  std::optional<QString> failure;
+  std::atomic<bool> stop{false};
+};
+
+namespace {
+
+// Status texts and the bar reach the screen at most this often while a run goes.
+constexpr int kFlushIntervalMs = 30;
+
+bool IsPackName(const QString &path) {
+  return path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive);
+}
+
+bool IsBuild(const QString &path) {
+  const QFileInfo info(path);
+  return info.isDir() || (info.isFile() && IsJarName(info.fileName()));
+}
+
+// The one local file or folder a drop carries, or nothing.
+std::optional<QString> DroppedPath(const QMimeData *data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1 ||
+      !data->urls().constFirst().isLocalFile())
+    return std::nullopt;
+  const QString path = data->urls().constFirst().toLocalFile();
+  if ((IsPackName(path) && QFileInfo(path).isFile()) || IsBuild(path))
+    return path;
+  return std::nullopt;
+}
+
+QString WithSuffix(const QString &path, const QString &suffix) {
+  return QFileInfo(path).suffix().isEmpty() ? path + suffix : path;
+}
+
+} // namespace
+
+PackWindow::PackWindow(PackDialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), dialogs_(dialogs), undo_(new QUndoStack(this)),
+      entries_(new EntriesModel(undo_, this)), worklist_(new WorklistModel(entries_, undo_, this)),
+      entryFilter_(new TableFilter(this)), workFilter_(new TableFilter(this)),
+      flushTimer_(new QTimer(this)) {
+  entryFilter_->setSourceModel(entries_);
+  workFilter_->setSourceModel(worklist_);
+  workFilter_->setReadableOnly(true);
+  flushTimer_->setInterval(kFlushIntervalMs);
+  connect(flushTimer_, &QTimer::timeout, this, &PackWindow::flushRun);
+  connect(undo_, &QUndoStack::cleanChanged, this, &PackWindow::updateTitle);
+  connect(undo_, &QUndoStack::indexChanged, this, &PackWindow::updateTitle);
+  connect(entries_, &EntriesModel::countsChanged, this, &PackWindow::updateCounts);
+  entries_->setProblemCheck(CheckEntry);
+  buildActions();
+  buildLayout();
+  setAcceptDrops(true);
+  updateTitle();
+  updateCounts();
+}
+
+PackWindow::~PackWindow() { stopRun(); }
+
+void PackWindow::buildActions() {
+  auto make = [this](const QString &text, const QKeySequence &keys, auto slot) {
+    auto *action = new QAction(text, this);
+    if (!keys.isEmpty())
+      action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, slot);
+    addAction(action);
+    return action;
+  };
+  openPackAction = make(packtext::OpenPackAction(), QKeySequence::Open, [this] {
+    if (const auto path =
+            dialogs_.chooseOpenFile(this, packtext::OpenPackTitle(), packtext::PackFilter()))
+      openPack(*path);
+  });
+  newPackAction = make(packtext::NewPackAction(), QKeySequence::New, &PackWindow::newPack);
+  openFolderAction = make(packtext::OpenFolderAction(), QKeySequence(), [this] {
+    if (const auto path = dialogs_.chooseFolder(this, packtext::OpenFolderTitle()))
+      openBuild(*path);
+  });
+  openJarAction = make(packtext::OpenJarAction(), QKeySequence(), [this] {
+    if (const auto path =
+            dialogs_.chooseOpenFile(this, packtext::OpenJarTitle(), packtext::JarFilter()))
+      openBuild(*path);
+  });
+  saveAction = make(packtext::SaveAction(), QKeySequence::Save, &PackWindow::save);
+  saveAsAction = make(packtext::SaveAsAction(), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+                      &PackWindow::saveAs);
+  importAction = make(packtext::ImportAction(), QKeySequence(), &PackWindow::importFile);
+  exportAction = make(packtext::ExportAction(), QKeySequence(), &PackWindow::exportFile);
+  quitAction = make(packtext::QuitAction(), QKeySequence::Quit, &PackWindow::close);
+  findAction = make(packtext::FindAction(), QKeySequence::Find, [this] {
+    searchBox->setFocus(Qt::ShortcutFocusReason);
+    searchBox->selectAll();
+  });
+  adoptNearAction = make(packtext::AdoptNearAction(), QKeySequence(QStringLiteral("Ctrl+R")),
+                         &PackWindow::adoptNear);
+  stopAction = make(packtext::StopAction(), QKeySequence(Qt::Key_Escape), [this] {
+    if (channel_)
+      channel_->stop = true;
+  });
+  stopAction->setEnabled(false);
+
+  undoAction = undo_->createUndoAction(this, packtext::UndoAction());
+  undoAction->setShortcut(QKeySequence::Undo);
+  redoAction = undo_->createRedoAction(this, packtext::RedoAction());
+  redoAction->setShortcuts(
+      {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+  addAction(undoAction);
+  addAction(redoAction);
+
+  QMenu *file = menuBar()->addMenu(packtext::FileMenu());
+  file->addActions({openPackAction, newPackAction});
+  file->addSeparator();
+  file->addActions({openFolderAction, openJarAction});
+  file->addSeparator();
+  file->addActions({saveAction, saveAsAction});
+  file->addSeparator();
+  file->addActions({importAction, exportAction});
+  file->addSeparator();
+  file->addAction(quitAction);
+  QMenu *edit = menuBar()->addMenu(packtext::EditMenu());
+  edit->addActions({undoAction, redoAction});
+  edit->addSeparator();
+  edit->addActions({findAction, adoptNearAction, stopAction});
+}
+
+void PackWindow::buildLayout() {
+  auto *central = new QWidget(this);
+  auto *layout = new QVBoxLayout(central);
+
+  auto *inputs = new QGridLayout;
+  auto readOnlyEdit = [central] {
+    auto *edit = new QLineEdit(central);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    return edit;
+  };
+  auto button = [central](QAction *action) {
+    auto *push = new QPushButton(action->text(), central);
+    push->setAutoDefault(false);
+    connect(push, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::enabledChanged, push, &QPushButton::setEnabled);
+    return push;
+  };
+  packEdit = readOnlyEdit();
+  buildEdit = readOnlyEdit();
+  inputs->addWidget(new QLabel(packtext::PackLabel(), central), 0, 0);
+  inputs->addWidget(packEdit, 0, 1);
+  inputs->addWidget(button(openPackAction), 0, 2);
+  inputs->addWidget(button(newPackAction), 0, 3);
+  inputs->addWidget(new QLabel(packtext::BuildLabel(), central), 1, 0);
+  inputs->addWidget(buildEdit, 1, 1);
+  inputs->addWidget(button(openFolderAction), 1, 2);
+  inputs->addWidget(button(openJarAction), 1, 3);
+  inputs->setColumnStretch(1, 1);
+  layout->addLayout(inputs);
+
+  auto *filters = new QHBoxLayout;
+  statusBox = new QComboBox(central);
+  statusBox->addItem(packtext::AllStatuses(), -1);
+  for (RowStatus status :
+       {RowStatus::Applies, RowStatus::Moved, RowStatus::Gone, RowStatus::Unchecked})
+    statusBox->addItem(EntriesModel::statusName(status), int(status));
+  problemBox = new QComboBox(central);
+  problemBox->addItem(packtext::AllEntries(), int(TableFilter::ProblemFilter::Any));
+  problemBox->addItem(packtext::WithProblems(), int(TableFilter::ProblemFilter::With));
+  problemBox->addItem(packtext::WithoutProblems(), int(TableFilter::ProblemFilter::Without));
+  for (const EntryProblem &kind : ProblemKinds()) {
+    problemBox->addItem(packtext::ProblemName(kind.code), kind.code);
+    problemBox->setItemData(problemBox->count() - 1, kind.explanation, Qt::ToolTipRole);
+  }
+  searchBox = new QLineEdit(central);
+  searchBox->setPlaceholderText(packtext::SearchPrompt());
+  searchBox->setClearButtonEnabled(true);
+  allLiteralsBox = new QCheckBox(packtext::ShowAllLiterals(), central);
+  filters->addWidget(statusBox);
+  filters->addWidget(problemBox);
+  filters->addWidget(allLiteralsBox);
+  filters->addWidget(searchBox, 1);
+  layout->addLayout(filters);
+
+  tabs = new QTabWidget(central);
+  entryView = new PackTableView(EntriesModel::TranslationColumn, tabs);
+  entryView->setModel(entryFilter_);
+  workView = new PackTableView(WorklistModel::TranslationColumn, tabs);
+  workView->setModel(workFilter_);
+  tabs->addTab(entryView, packtext::EntriesTab());
+  tabs->addTab(workView, packtext::WorklistTab());
+  layout->addWidget(tabs, 1);
+  const int textWidth = fontMetrics().averageCharWidth() * 36;
+  entryView->setColumnWidth(EntriesModel::SectionColumn, textWidth / 2);
+  entryView->setColumnWidth(EntriesModel::OriginalColumn, textWidth);
+  entryView->setColumnWidth(EntriesModel::TranslationColumn, textWidth);
+  entryView->setColumnWidth(EntriesModel::StatusColumn, textWidth / 2);
+  workView->setColumnWidth(WorklistModel::ClassColumn, textWidth / 2);
+  workView->setColumnWidth(WorklistModel::OriginalColumn, textWidth);
+  setCentralWidget(central);
+
+  // The filters that do not concern the table shown are greyed.
+  auto showTab = [this](int tab) {
+    statusBox->setEnabled(tab == 0);
+    problemBox->setEnabled(tab == 0);
+    allLiteralsBox->setEnabled(tab == 1);
+  };
+  connect(tabs, &QTabWidget::currentChanged, this, showTab);
+  showTab(0);
+  connect(statusBox, &QComboBox::currentIndexChanged, this, &PackWindow::applyStatusFilter);
+  connect(problemBox, &QComboBox::currentIndexChanged, this, &PackWindow::applyProblemFilter);
+  connect(allLiteralsBox, &QCheckBox::toggled, this,
+          [this](bool all) { workFilter_->setReadableOnly(!all); });
+  connect(searchBox, &QLineEdit::textChanged, this, [this](const QString &text) {
+    entryFilter_->setSearch(text);
+    workFilter_->setSearch(text);
+  });
+  // Down or Enter in the search box goes on to the table with the first match.
+  connect(searchBox, &QLineEdit::returnPressed, this, [this] {
+    auto *view = tabs->currentIndex() == 0 ? entryView : workView;
+    view->setFocus(Qt::OtherFocusReason);
+    if (view->model()->rowCount() > 0 && !view->currentIndex().isValid())
+      view->setCurrentIndex(view->model()->index(0, 0));
+  });
+
+  statusLine = new QLabel(central);
+  countsLabel = new QLabel(central);
+  progressBar = new QProgressBar(central);
+  progressBar->setMaximumWidth(240);
+  progressBar->setTextVisible(false);
+  progressBar->hide();
+  statusBar()->addWidget(statusLine, 1);
+  statusBar()->addPermanentWidget(progressBar);
+  statusBar()->addPermanentWidget(countsLabel);
+
+  packEdit->setText(packtext::NewPackName());
+  buildEdit->setText(packtext::NoBuild());
+  resize(1000, 640);
+}
+
+void PackWindow::applyStatusFilter() {
+  const int status = statusBox->currentData().toInt();
+  entryFilter_->setStatus(status < 0 ? std::nullopt : std::optional(RowStatus(status)));
+}
+
+void PackWindow::applyProblemFilter() {
+  const QVariant data = problemBox->currentData();
+  if (data.typeId() == QMetaType::QString)
+    entryFilter_->setProblem(TableFilter::ProblemFilter::Code, data.toString());
+  else
+    entryFilter_->setProblem(TableFilter::ProblemFilter(data.toInt()));
+}
+
+void PackWindow::updateTitle() {
+  QString name = packtext::NewPackName();
+  if (!savePath_.isEmpty())
+    name = QFileInfo(savePath_).fileName();
+  else if (packPath_)
+    name = DisplayPath(FileNamePart(*packPath_));
+  setWindowTitle(name + QStringLiteral("[*] - ") + packtext::AppTitle());
+  setWindowModified(hasUnsavedEdits());
+}
+
+void PackWindow::updateCounts() {
+  const std::array<qsizetype, 4> counts = entries_->statusCounts();
+  countsLabel->setText(packtext::StatusCounts(counts[0], counts[1], counts[2], counts[3]));
+}
+
+void PackWindow::setStatus(const QString &text) { statusLine->setText(text); }
+
+bool PackWindow::hasUnsavedEdits() const { return editsBeforeRun_ || !undo_->isClean(); }
+
+template <typename Work> bool PackWindow::guarded(Work work) {
+  try {
+    work();
+    return true;
+  } catch (const Error &error) {
+    dialogs_.showError(this, error.message());
+  } catch (const std::bad_alloc &) {
+    dialogs_.showError(this, QString::fromUtf16(kOutOfMemory));
+  }
+  return false;
+}
+
+bool PackWindow::settleUnsaved() {
+  if (!hasUnsavedEdits())
+    return true;
+  switch (dialogs_.askUnsaved(this, packtext::UnsavedQuestion())) {
+  case PackDialogs::Unsaved::Save:
+    return save();
+  case PackDialogs::Unsaved::Discard:
+    return true;
+  case PackDialogs::Unsaved::Cancel:
+    break;
+  }
+  return false;
+}
+
+// ---- opening
+
+void PackWindow::openPack(const QString &path) {
+  if (isRunning() || !settleUnsaved())
+    return;
+  PackRunInput input;
+  input.packPath = ToNativePath(QFileInfo(path).absoluteFilePath());
+  input.build = buildPath_;
+  startRun(std::move(input), true);
+}
+
+void PackWindow::openPackAndBuild(const QString &pack, const QString &build) {
+  if (isRunning() || !settleUnsaved())
+    return;
+  if (!IsBuild(build)) {
+    dialogs_.notice(this, packtext::NotABuild());
+    return;
+  }
+  PackRunInput input;
+  input.packPath = ToNativePath(QFileInfo(pack).absoluteFilePath());
+  input.build = CleanFolderPath(ToNativePath(build));
+  startRun(std::move(input), true);
+}
+
+void PackWindow::newPack() {
+  if (isRunning() || !settleUnsaved())
+    return;
+  PackRunInput input;
+  input.build = buildPath_;
+  startRun(std::move(input), true);
+}
+
+void PackWindow::openBuild(const QString &path) {
+  if (isRunning())
+    return;
+  if (!IsBuild(path)) {
+    dialogs_.notice(this, packtext::NotABuild());
+    return;
+  }
+  PackRunInput input;
+  input.entries = entries_->rows();
+  input.build = CleanFolderPath(ToNativePath(path));
+  startRun(std::move(input), false);
+}
+
+// ---- the run
+
+void PackWindow::startRun(PackRunInput input, bool opensPack) {
+  runKeepsEdits_ = !opensPack;
+  runPack_ = opensPack ? input.packPath : packPath_;
+  runBuild_ = input.build;
+  channel_ = std::make_shared<PackRunChannel>();
+  setIdle(false);
+  progressBar->setRange(0, 0);
+  progressBar->show();
+  worker_ = QThread::create([run = channel_, input = std::move(input)] {
+    PackRunObserver observer;
+    observer.status = [&run](const QString &status) {
+      const std::lock_guard lock(run->mutex);
+      run->status = status;
+    };
+    observer.progress = [&run](qsizetype done, qsizetype total) {
+      const std::lock_guard lock(run->mutex);
+      run->progress = {done, total};
+    };
+    observer.stop = &run->stop;
+    std::optional<QString> failure;
+    try {
+      PackRunResult result = RunPackCheck(input, observer);
+      const std::lock_guard lock(run->mutex);
+      run->result = std::move(result);
+      return;
+    } catch (const Error &error) {
+      failure = error.message();
+    } catch (const std::bad_alloc &) {
+      failure = QString::fromUtf16(kOutOfMemory);
+    }
+    const std::lock_guard lock(run->mutex);
+    run->failure = std::move(failure);
+  });
+  connect(worker_, &QThread::finished, this, &PackWindow::finishRun);
+  flushTimer_->start();
+  worker_->start();
+}
+
+void PackWindow::flushRun() {
+  if (!channel_)
+    return;
+  std::optional<QString> status;
+  std::optional<std::pair<qsizetype, qsizetype>> progress;
+  {
+    const std::lock_guard lock(channel_->mutex);
+    status.swap(channel_->status);
+    progress.swap(channel_->progress);
+  }
+  if (status)
+    setStatus(*status);
+  if (progress) {
+    progressBar->setRange(0, int(progress->second));
+    progressBar->setValue(int(progress->first));
+  }
+}
+
+void PackWindow::finishRun() {
+  if (!worker_)
+    return;
+  flushTimer_->stop();
+  flushRun();
+  worker_->wait();
+  worker_->deleteLater();
+  worker_ = nullptr;
+  const std::shared_ptr<PackRunChannel> run = std::exchange(channel_, nullptr);
+  setIdle(true);
+  if (run->failure) {
+    setStatus({});
+    dialogs_.showError(this, *run->failure);
+  } else if (!run->result || !run->result->completed) {
+    setStatus(packtext::Stopped());
+  } else if (runBuild_ && run->result->classFiles == 0) {
+    setStatus({});
+    dialogs_.notice(this, packtext::NotABuild());
+  } else {
+    PackRunResult &result = *run->result;
+    const bool keptEdits = runKeepsEdits_ && hasUnsavedEdits();
+    if (!runKeepsEdits_) {
+      packPath_ = runPack_;
+      savePath_.clear();
+    }
+    buildPath_ = runBuild_;
+    undo_->clear();
+    editsBeforeRun_ = keptEdits;
+    entries_->reset(std::move(result.entries));
+    worklist_->reset(std::move(result.worklist));
+    // Names and statuses fit their columns, up to a quarter of the table each.
+    for (auto [view, column] : {std::pair{entryView, int(EntriesModel::SectionColumn)},
+                                {entryView, int(EntriesModel::StatusColumn)},
+                                {workView, int(WorklistModel::ClassColumn)}}) {
+      view->resizeColumnToContents(column);
+      view->setColumnWidth(column, std::min(view->columnWidth(column), view->width() / 4));
+    }
+    packEdit->setText(packPath_ ? DisplayPath(*packPath_) : packtext::NewPackName());
+    buildEdit->setText(buildPath_ ? DisplayPath(*buildPath_) : packtext::NoBuild());
+    QStringList notes;
+    notes.append(result.checked ? packtext::CheckDone(worklist_->rowCount())
+                                : packtext::PackOpened(entries_->rowCount()));
+    if (result.skippedLines > 0)
+      notes.append(packtext::SkippedLines(result.skippedLines));
+    if (result.encoding == PackEncoding::Gb18030)
+      notes.append(packtext::Gb18030Pack());
+    setStatus(notes.join(QStringLiteral("；")));
+    updateTitle();
+  }
+  emit runFinished();
+}
+
+void PackWindow::stopRun() {
+  if (!worker_)
+    return;
+  channel_->stop = true;
+  disconnect(worker_, nullptr, this, nullptr);
+  worker_->wait();
+  delete worker_;
+  worker_ = nullptr;
+  channel_.reset();
+  flushTimer_->stop();
+  setIdle(true);
+}
+
+void PackWindow::setIdle(bool idle) {
+  for (QAction *action : {openPackAction, newPackAction, openFolderAction, openJarAction,
+                          saveAction, saveAsAction, importAction, exportAction, adoptNearAction})
+    action->setEnabled(idle);
+  stopAction->setEnabled(!idle);
+  // The tables are replaced when the run ends, so edits made meanwhile would be lost.
+  tabs->setEnabled(idle);
+  if (idle)
+    progressBar->hide();
+}
+
+// ---- saving
+
+bool PackWindow::save() {
+  if (savePath_.isEmpty())
+    return saveAs();
+  return saveTo(savePath_, false);
+}
+
+bool PackWindow::saveAs() {
+  if (isRunning())
+    return false;
+  QString proposed = savePath_;
+  if (proposed.isEmpty())
+    proposed = packPath_ ? DisplayPath(*packPath_)
+                         : QDir::home().filePath(packtext::NewPackName() + QStringLiteral(".ini"));
+  const std::optional<QString> path =
+      dialogs_.chooseSaveFile(this, packtext::SavePackTitle(), packtext::PackFilter(), proposed);
+  if (!path)
+    return false;
+  return saveTo(WithSuffix(*path, QStringLiteral(".ini")), true);
+}
+
+bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
+  if (isRunning())
+    return false;
+  const CarriedRows carried = CarryEntries(entries_->rows());
+  if (carried.rows.isEmpty()) {
+    dialogs_.notice(this, packtext::NothingToSave());
+    return false;
+  }
+  bool written = false;
+  guarded([&] {
+    const SaveResult saved = SaveLanguagePack(ToNativePath(path), carried.rows, [&] {
+      return !askOverwrite || dialogs_.askOverwrite(this, text::OverwriteQuestion());
+    });
+    if (saved.outcome != SaveOutcome::Saved) {
+      setStatus(saved.status);
+      return;
+    }
+    written = true;
+    savePath_ = path;
+    editsBeforeRun_ = false;
+    undo_->setClean();
+    QString status = packtext::Saved(path);
+    if (carried.gone > 0 || carried.untranslated > 0)
+      status += QStringLiteral("；") + packtext::NotCarried(carried.gone, carried.untranslated);
+    setStatus(status);
+    if (saved.leftOut > 0)
+      dialogs_.notice(this, text::LeftOutOfPack(saved.leftOut));
+  });
+  updateTitle();
+  return written;
+}
+
+// ---- fixing
+
+void PackWindow::adoptNear() {
+  const QModelIndex current = entryFilter_->mapToSource(entryView->currentIndex());
+  if (!current.isValid() || !entries_->adoptNear(current.row()))
+    dialogs_.notice(this, packtext::NoNearText());
+}
+
+// ---- import and export
+
+void PackWindow::importFile() {
+  if (isRunning())
+    return;
+  const std::optional<QString> path =
+      dialogs_.chooseOpenFile(this, packtext::ImportTitle(), packtext::ExchangeFilter());
+  if (!path)
+    return;
+  guarded([&] {
+    const ImportedEntries imported = ReadExchangeFile(ToNativePath(*path));
+    QHash<QString, int> entryRows, workRows;
+    for (int row = 0; row < entries_->rows().size(); ++row)
+      entryRows.insert(EntryKey(entries_->rows()[row].section, entries_->rows()[row].original),
+                       row);
+    for (int row = 0; row < worklist_->rows().size(); ++row)
+      workRows.insert(EntryKey(worklist_->rows()[row].section, worklist_->rows()[row].text), row);
+    // One step on the undo stack for the whole file; new entries are added in one go.
+    QList<EntryRow> added;
+    QList<int> addedWork;
+    undo_->beginMacro(packtext::ImportAction());
+    for (const PackEntry &entry : imported.entries) {
+      const QString key = EntryKey(entry.section, entry.key);
+      if (const auto found = entryRows.constFind(key); found != entryRows.cend()) {
+        if (*found < entries_->rows().size())
+          entries_->setData(entries_->index(*found, EntriesModel::TranslationColumn), entry.value,
+                            Qt::EditRole);
+        else
+          added[*found - entries_->rows().size()].translation = entry.value;
+        continue;
+      }
+      // A worklist row with a translation has its entry, found above.
+      const auto work = workRows.constFind(key);
+      EntryRow row{entry.section, entry.key, entry.value, RowStatus::Unchecked, {}, {}, {}};
+      if (work != workRows.cend()) {
+        // A text of the build's worklist: it applies in its class file.
+        row.section = worklist_->rows()[*work].section;
+        row.status = RowStatus::Applies;
+        row.classes = {worklist_->rows()[*work].classFile};
+      }
+      entryRows.insert(key, int(entries_->rows().size() + added.size()));
+      added.append(std::move(row));
+      addedWork.append(work != workRows.cend() ? *work : -1);
+    }
+    worklist_->addEntries(std::move(added), std::move(addedWork));
+    undo_->endMacro();
+    setStatus(packtext::Imported(imported.entries.size(), imported.untranslated));
+  });
+}
+
+void PackWindow::exportFile() {
+  if (isRunning())
+    return;
+  QString proposed = savePath_.isEmpty() && packPath_ ? DisplayPath(*packPath_) : savePath_;
+  if (proposed.isEmpty())
+    proposed = QDir::home().filePath(packtext::NewPackName());
+  proposed = QFileInfo(proposed).path() + u'/' + QFileInfo(proposed).completeBaseName() +
+             QStringLiteral(".json");
+  std::optional<QString> path =
+      dialogs_.chooseSaveFile(this, packtext::ExportTitle(), packtext::ExchangeFilter(), proposed);
+  if (!path)
+    return;
+  *path = WithSuffix(*path, QStringLiteral(".json"));
+  // What a save would write, then the build's new texts untranslated, for the platform to fill.
+  QList<PackEntry> out;
+  for (const TTextRow &row : CarryEntries(entries_->rows()).rows)
+    out.append({row.ClassFileName, row.TextOne, row.TextTwo});
+  for (const WorkRow &work : worklist_->rows())
+    if (work.entry < 0 && work.readable)
+      out.append({work.section, work.text, QString()});
+  if (out.isEmpty()) {
+    dialogs_.notice(this, packtext::NothingToSave());
+    return;
+  }
+  if (QFileInfo::exists(*path) && !dialogs_.askOverwrite(this, text::OverwriteQuestion())) {
+    setStatus(text::SaveDeclined());
+    return;
+  }
+  guarded([&] {
+    WriteExchangeFile(ToNativePath(*path), out);
+    setStatus(packtext::Exported(*path));
+  });
+}
+
+// ---- closing and drops
+
+void PackWindow::closeEvent(QCloseEvent *event) {
+  if (!settleUnsaved()) {
+    event->ignore();
+    return;
+  }
+  // A run would go on reading files for a window nobody sees.
+  stopRun();
+  event->accept();
+}
+
+void PackWindow::dragEnterEvent(QDragEnterEvent *event) {
+  if (!isRunning() && DroppedPath(event->mimeData()) &&
+      (event->possibleActions() & Qt::CopyAction)) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return;
+  }
+  event->ignore();
+}
+
+void PackWindow::dropEvent(QDropEvent *event) {
+  const std::optional<QString> path = DroppedPath(event->mimeData());
+  if (isRunning() || !path || !(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  // Opened after the drop has returned, so the file manager is not held by a question.
+  QMetaObject::invokeMethod(
+      this,
+      [this, path = *path] {
+        if (IsPackName(path) && QFileInfo(path).isFile())
+          openPack(path);
+        else
+          openBuild(path);
+      },
+      Qt::QueuedConnection);
+}
+
+} // namespace brenvik

@@ -1,0 +1,120 @@
+// The pack window: a pack checked against a build, its entries fixed and translated, and saved.
+#pragma once
+
+#include "packwindow/pack_dialogs.h"
+#include "packwindow/pack_run.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTabWidget;
+class QThread;
+class QTimer;
+class QUndoStack;
+
+namespace brenvik {
+
+class EntriesModel;
+class PackTableView;
+class TableFilter;
+class WorklistModel;
+struct PackRunChannel;
+
+// The window. Handlers run on the window's thread; a run reads and checks on a worker thread
+// and reports back through a channel the window empties on a timer.
+class PackWindow final : public QMainWindow {
+  Q_OBJECT
+public:
+  // `dialogs` answers every question the window asks and must outlive it.
+  explicit PackWindow(PackDialogs &dialogs, QWidget *parent = nullptr);
+  ~PackWindow() override;
+
+  // Opening as the menu entries do, without their choosers (for drops and the command line).
+  void openPack(const QString &path);
+  void newPack();
+  void openBuild(const QString &path);
+  // Opens a pack and checks it against a build in one run, as the command line asks.
+  void openPackAndBuild(const QString &pack, const QString &build);
+
+  // Saves to the last saved path, or asks for one. True when the pack was written.
+  bool save();
+  bool saveAs();
+  void importFile();
+  void exportFile();
+  // Takes the near text of the current gone entry as its new original.
+  void adoptNear();
+
+  bool isRunning() const { return worker_ != nullptr; }
+  bool hasUnsavedEdits() const;
+
+  EntriesModel *entries() const { return entries_; }
+  WorklistModel *worklist() const { return worklist_; }
+  TableFilter *entryFilter() const { return entryFilter_; }
+  TableFilter *workFilter() const { return workFilter_; }
+  QUndoStack *undoStack() const { return undo_; }
+
+  // The controls, for the tests.
+  QTabWidget *tabs;
+  PackTableView *entryView, *workView;
+  QComboBox *statusBox, *problemBox;
+  QCheckBox *allLiteralsBox;
+  QLineEdit *searchBox, *packEdit, *buildEdit;
+  QLabel *statusLine, *countsLabel;
+  QProgressBar *progressBar;
+  QAction *openPackAction, *newPackAction, *openFolderAction, *openJarAction, *saveAction,
+      *saveAsAction, *importAction, *exportAction, *quitAction, *undoAction, *redoAction,
+      *findAction, *adoptNearAction, *stopAction;
+
+signals:
+  // A run has ended: completed, stopped, or ended by an error (after its error box).
+  void runFinished();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+
+private:
+  void buildActions();
+  void buildLayout();
+  void updateTitle();
+  void updateCounts();
+  void setStatus(const QString &text);
+  void applyStatusFilter();
+  void applyProblemFilter();
+  // Saving or dropping unsaved edits before they would be lost; false: keep them, stop here.
+  bool settleUnsaved();
+  bool saveTo(const QString &path, bool askOverwrite);
+  template <typename Work> bool guarded(Work work);
+
+  void startRun(PackRunInput input, bool keepEdits);
+  void flushRun();
+  void finishRun();
+  void stopRun();
+  void setIdle(bool idle);
+
+  PackDialogs &dialogs_;
+  QUndoStack *undo_;
+  EntriesModel *entries_;
+  WorklistModel *worklist_;
+  TableFilter *entryFilter_, *workFilter_;
+
+  std::optional<NativePath> packPath_;  // the pack opened, if any
+  std::optional<NativePath> buildPath_; // the build checked against, if any
+  QString savePath_;                    // where the last save went
+  bool editsBeforeRun_ = false;         // unsaved edits carried through a re-check
+
+  QThread *worker_ = nullptr;
+  std::shared_ptr<PackRunChannel> channel_;
+  std::optional<NativePath> runPack_, runBuild_;
+  bool runKeepsEdits_ = false;
+  QTimer *flushTimer_;
+};
+
+} // namespace brenvik

@@ -1,0 +1,64 @@
+// Shows the main window and each box and dialog of the program at once, set up as the program
+// sets them up, and says "ready" on stdout; the caption test reads their captions from the X
+// server.
+#include "app/application.h"
+#include "app/build_dialog.h"
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "model/texts.h"
+#include "platform/error.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// Nothing is asked: every dialog is shown directly below.
+class NoDialogs final : public brenvik::Dialogs {
+public:
+  std::optional<QString> chooseBuild(QWidget *, const QString &, const QString &) override {
+    return std::nullopt;
+  }
+  std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &,
+                                        const QString &) override {
+    return std::nullopt;
+  }
+  void notice(const QString &) override {}
+  bool askOverwrite(QWidget *, const QString &) override { return false; }
+  void showError(QWidget *, const QString &) override {}
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  using namespace brenvik;
+  QApplication app(argc, argv);
+  SetUpApplication(app);
+  NoDialogs none;
+  MainWindow window(none);
+  window.show();
+
+  MakeNotice(text::NoClassFiles())->show();
+  QMessageBox *question = MakeOverwriteQuestion(&window, text::OverwriteQuestion());
+  question->setModal(false);
+  question->show();
+  QFileDialog *save =
+      MakeSaveDialog(&window, QtFilter(text::PackFilter()), text::PackDefaultExt(), {});
+  save->show();
+  auto *chooser = new BuildDialog(&window, text::FirstFolderDialogTitle(), QDir::homePath());
+  chooser->show();
+  QMessageBox *error = MakeErrorBox(&window, ErrorBoxText(QString::fromUtf16(kOutOfMemory)));
+  error->setModal(false);
+  error->show();
+
+  // The window manager frames and names the windows a moment after they are mapped.
+  QTimer::singleShot(1500, [] {
+    std::printf("ready\n");
+    std::fflush(stdout);
+  });
+  return QApplication::exec();
+}

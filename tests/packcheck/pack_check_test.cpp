@@ -1,0 +1,213 @@
+// The pack check: statuses, near texts, the worklist and its player-text rule, progress and
+// cancelling, on class-like fixtures and on classes javac compiles here.
+#include "packcheck/pack_check.h"
+#include "platform/error.h"
+#include "support/class_bytes.h"
+#include "support/java_compiler.h"
+#include "support/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+namespace brenvik {
+namespace {
+
+PackEntry E(const char *section, const char *key, const char *value = "译文") {
+  return {QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(value)};
+}
+
+TEST(NearText, TheFewestEditsWhenFewEnough) {
+  const struct {
+    const char *key;
+    QList<QString> candidates;
+    const char *near; // nullptr: none
+  } cases[] = {
+      {"Right-click to open",
+       {"Right click to open the box", "Right-click to open!"},
+       "Right-click to open!"},
+      {"Stone", {"Stones"}, "Stones"},
+      {"Magic Workbench", {"magic workbenches"}, "magic workbenches"}, // letter case aside
+      {"Hello", {"Hallo", "Hullo"}, "Hallo"},                          // the first of equals
+      {"ab", {"abc"}, "abc"},
+      {"Stone", {"Stop"}, nullptr},              // two edits of five: too many
+      {"OK", {"No"}, nullptr},                   // the whole text
+      {"Hello", {"HELLO"}, nullptr},             // the same text: no new wording
+      {"Glowing Crystal Ore", {"Ore"}, nullptr}, // too short to be the same text
+      {"", {"a", ""}, nullptr},
+  };
+  for (const auto &c : cases) {
+    QString near;
+    EXPECT_EQ(NearText(c.key, c.candidates, &near), c.near != nullptr) << c.key;
+    if (c.near) {
+      EXPECT_EQ(near, QString::fromUtf8(c.near)) << c.key;
+    }
+  }
+}
+
+TEST(LikelyPlayerText, LabelsAndSentencesButNoCode) {
+  const char *read[] = {"Stone",      "Left-click",         "Done!",   "Don't",
+                        "Hello, %s!", "Speed: %d",          "石头",    "Été",
+                        "(Empty)",    "Press %1$s to open", "§aReady", "Too many items in {0}"};
+  const char *code[] = {"inventory",
+                        "maxHealth",
+                        "ItemStack",
+                        "RED",
+                        "MAX_VALUE",
+                        "item.mymod.sword",
+                        "minecraft:stone",
+                        "net/example/Gui",
+                        "com.example.Mod",
+                        "%d",
+                        "%s/%s",
+                        "1.12.2",
+                        "v2",
+                        "#FFFFFF",
+                        "https://example.com/x",
+                        "(I)Ljava/lang/String;",
+                        "§a§l",
+                        "{0}",
+                        "A",
+                        "config.json",
+                        "<init>"};
+  for (const char *text : read)
+    EXPECT_TRUE(LikelyPlayerText(QString::fromUtf8(text))) << text;
+  for (const char *text : code)
+    EXPECT_FALSE(LikelyPlayerText(QString::fromUtf8(text))) << text;
+}
+
+class CheckFixture : public testing::Test {
+protected:
+  void SetUp() override {
+    tree.write("build/a/Blocks.class",
+               test::ClassBytes({"Stone", "Dirt", "Glowing Crystal Ore!", "Stone!!"}));
+    tree.write("build/b/Blocks.class", test::ClassBytes({"Sand"}));
+    tree.write("build/c/Items.class", test::ClassBytes({"Dirt", "Sword", "Sword"}));
+  }
+  NativePath path(const char *relative) const { return tree.path(relative); }
+  test::TempTree tree;
+};
+
+TEST_F(CheckFixture, EveryStatus) {
+  const QList<PackEntry> pack = {
+      E("Blocks.class", "Stone"),               // in a/Blocks
+      E("Blocks.class", "sand"),                // in b/Blocks, letter case aside
+      E("Blocks.class", "Sword"),               // only in Items
+      E("Blocks.class", "Glowing Crystal Ore"), // reworded
+      E("Blocks.class", "Stone!"),              // its nearest is Stone, which has an entry
+      E("Blocks.class", "Totally different"),
+      E("Items.class", "Dirt"),    // in Items, and in a/Blocks too
+      E("Missing.class", "Stone"), // no such class file
+      E("Items.class", "Hello %s", "你好"),
+  };
+  const PackCheckResult result = CheckPack(pack, tree.path("build"), {});
+  ASSERT_EQ(result.entries.size(), pack.size());
+  const struct {
+    EntryStatus status;
+    QList<NativePath> classes;
+    const char *near;
+  } expected[] = {
+      {EntryStatus::Applies, {path("build/a/Blocks.class")}, nullptr},
+      {EntryStatus::Applies, {path("build/b/Blocks.class")}, nullptr},
+      {EntryStatus::Moved, {path("build/c/Items.class")}, nullptr},
+      {EntryStatus::Gone, {}, "Glowing Crystal Ore!"},
+      {EntryStatus::Gone, {}, "Stone!!"},
+      {EntryStatus::Gone, {}, nullptr},
+      {EntryStatus::Applies, {path("build/c/Items.class")}, nullptr},
+      {EntryStatus::Moved, {path("build/a/Blocks.class")}, nullptr},
+      {EntryStatus::Gone, {}, nullptr},
+  };
+  for (qsizetype i = 0; i < pack.size(); ++i) {
+    SCOPED_TRACE(pack[i].key.toStdString());
+    const EntryCheck &check = result.entries[i];
+    EXPECT_EQ(check.entry, pack[i]);
+    EXPECT_EQ(check.status, expected[i].status);
+    EXPECT_EQ(check.classes, expected[i].classes);
+    EXPECT_EQ(check.hasNear, expected[i].near != nullptr);
+    EXPECT_EQ(check.near, QString::fromUtf8(expected[i].near ? expected[i].near : ""));
+  }
+  EXPECT_TRUE(result.entries[8].problems.has(TranslationProblem::Format));
+  EXPECT_TRUE(result.entries[0].problems.empty());
+  EXPECT_EQ(result.classFiles, 3);
+  EXPECT_FALSE(result.cancelled);
+}
+
+TEST_F(CheckFixture, ProgressAndCancel) {
+  std::atomic<bool> cancel{false};
+  QList<qsizetype> seen;
+  PackCheckOptions options;
+  options.progress = [&](qsizetype done, qsizetype total) {
+    seen.append(done);
+    EXPECT_EQ(total, 3);
+  };
+  EXPECT_FALSE(CheckPack({E("Blocks.class", "Stone")}, tree.path("build"), options).cancelled);
+  EXPECT_EQ(seen, QList<qsizetype>({1, 2, 3}));
+
+  options.cancel = &cancel;
+  options.progress = [&](qsizetype, qsizetype) { cancel = true; };
+  const PackCheckResult stopped =
+      CheckPack({E("Blocks.class", "Stone")}, tree.path("build"), options);
+  EXPECT_TRUE(stopped.cancelled);
+}
+
+TEST(CheckBuilds, NothingThereIsAnError) {
+  test::TempTree tree;
+  EXPECT_THROW(CheckPack({}, tree.path("missing"), {}), Error);
+  tree.mkdir("empty");
+  const PackCheckResult empty = CheckPack({E("A.class", "x")}, tree.path("empty"), {});
+  EXPECT_EQ(empty.classFiles, 0);
+  EXPECT_EQ(empty.entries.value(0).status, EntryStatus::Gone);
+}
+
+TEST(Worklist, RealClasses) {
+  test::TempTree tree;
+  const NativePath classes = test::CompileJava(
+      tree, {{"net/example/Gui.java", R"(package net.example;
+public class Gui {
+  public String Done = "Done";
+  public String[] texts() {
+    return new String[] {"Stone", "Press %s to open", "Press %s to open", "inventory",
+        "item.mymod.sword", "minecraft:stone", "maxHealth", "java is fun", "Covered text"};
+  }
+  public String longText() {
+    return "A text of more than two hundred and fifty-five bytes is never yielded by the scanner "
+        + "at its true length, so a pack could not carry it: it has no place in the worklist, "
+        + "however readable it is, since the key would not match anything the game looks up, "
+        + "whatever a translator wrote for it.";
+  }
+}
+)"},
+             {"net/example/Colour.java", "package net.example; enum Colour { RED, Green }"}});
+  tree.write("classes/net/example/Broken.class", test::ClassBytes({"Broken text"}));
+
+  const struct {
+    bool all;
+    QStringList expected; // class: text (shared marked with *)
+  } cases[] = {
+      {false,
+       {"Colour.class: Green*", "Gui.class: Done*", "Gui.class: Stone",
+        "Gui.class: Press %s to open"}},
+      {true,
+       {"Colour.class: RED*", "Colour.class: Green*", "Gui.class: Done*", "Gui.class: Stone",
+        "Gui.class: Press %s to open", "Gui.class: inventory", "Gui.class: item.mymod.sword",
+        "Gui.class: minecraft:stone", "Gui.class: maxHealth"}},
+  };
+  // The pack covers one text of Gui, letter case aside for section and key.
+  const QList<PackEntry> pack = {E("gui.CLASS", "covered TEXT"), E("Other.class", "Stone")};
+  for (const auto &c : cases) {
+    PackCheckOptions options;
+    options.entries = false;
+    options.worklist = true;
+    options.allLiterals = c.all;
+    const PackCheckResult result = CheckPack(pack, classes, options);
+    QStringList got;
+    for (const WorkItem &item : result.worklist) {
+      got.append(item.section + ": " + item.text + (item.shared ? "*" : ""));
+      EXPECT_EQ(item.section, QString::fromUtf8(FileNamePart(item.classPath)));
+    }
+    EXPECT_EQ(got, c.expected) << (c.all ? "all" : "players");
+    EXPECT_EQ(result.notClassFiles, QList<NativePath>({classes + "/net/example/Broken.class"}));
+    EXPECT_TRUE(result.entries.isEmpty());
+  }
+}
+
+} // namespace
+} // namespace brenvik

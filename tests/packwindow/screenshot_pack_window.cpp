@@ -1,0 +1,70 @@
+// Shows the pack window over a sample pack and build and photographs it, for the README.
+// Arguments: the pack, the build, the PNG to write. Run under an X server with a window manager.
+#include "packwindow/pack_tables.h"
+#include "packwindow/pack_view.h"
+#include "packwindow/pack_window.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+
+namespace {
+
+// Nothing is asked while the picture is taken; anything said goes to stderr.
+class QuietDialogs final : public brenvik::PackDialogs {
+public:
+  std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &) override {
+    return std::nullopt;
+  }
+  std::optional<QString> chooseFolder(QWidget *, const QString &) override { return std::nullopt; }
+  std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &,
+                                        const QString &) override {
+    return std::nullopt;
+  }
+  bool askOverwrite(QWidget *, const QString &) override { return false; }
+  Unsaved askUnsaved(QWidget *, const QString &) override { return Unsaved::Discard; }
+  void notice(QWidget *, const QString &text) override {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+  }
+  void showError(QWidget *, const QString &message) override {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+  }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s PACK BUILD OUT.png\n", argv[0]);
+    return 2;
+  }
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
+  QuietDialogs dialogs;
+  brenvik::PackWindow window(dialogs);
+  window.resize(960, 520);
+  window.move(40, 30);
+  window.show();
+  const QString out = QString::fromLocal8Bit(argv[3]);
+  QObject::connect(&window, &brenvik::PackWindow::runFinished, &window, [&] {
+    // A translator's moment: the broken entry selected, its problem in the status bar.
+    window.entryView->setFocus();
+    window.entryView->setCurrentIndex(window.entryFilter()->index(4, 2));
+    window.entryView->resizeColumnToContents(brenvik::EntriesModel::StatusColumn);
+    QTimer::singleShot(800, &window, [&] {
+      const QRect frame = window.frameGeometry();
+      const QPixmap shot =
+          window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+      QApplication::exit(shot.save(out) ? 0 : 1);
+    });
+  });
+  window.openPackAndBuild(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+  return QApplication::exec();
+}
