@@ -172,17 +172,18 @@ bad_jar truncated "Cannot read \"$work/truncated.jar\": Not a zip archive"
 zipkit make "$work/checksum.jar" "A.class=hex:cafebabe010005416c746f21:stored"
 zipkit flip "$work/checksum.jar" A.class
 bad_jar checksum "Cannot read \"A.class\" in \"$work/checksum.jar\": CRC error"
-# A damaged entry of another size than its pair is changed without a read, so its extraction is
-# what fails: extract prints the rows found before it, a failing pack prints none.
+# A damaged entry whose size and checksum both differ from its pair's in the other jar is changed
+# without a read, so its extraction is what fails: extract prints the rows found before it, a
+# failing pack prints none.
 zipkit make "$work/late.jar" "A.class=hex:cafebabe010005416c746f21:stored" \
   "B.class=hex:cafebabe010006427261766f21:stored"
 zipkit flip "$work/late.jar" B.class
-class "$work/late/A.class" 'Other'
-class "$work/late/B.class" 'Xx'
+zipkit make "$work/other.jar" "A.class=hex:cafebabe0100054f74686572:stored" \
+  "B.class=hex:cafebabe0100025878:stored"
 expect "extract failing late" 1 '{"number":"1","class":"A.class","one":"Alto!","two":"Other"}' \
-  "Cannot read \"B.class\" in \"$work/late.jar\": CRC error" -- "$cli" extract "$work/late.jar" "$work/late"
+  "Cannot read \"B.class\" in \"$work/late.jar\": CRC error" -- "$cli" extract "$work/late.jar" "$work/other.jar"
 expect "pack failing late" 1 "" "Cannot read \"B.class\" in \"$work/late.jar\": CRC error" -- \
-  "$cli" pack "$work/late.jar" "$work/late" "$work/late.ini"
+  "$cli" pack "$work/late.jar" "$work/other.jar" "$work/late.ini"
 [[ ! -e "$work/late.ini" ]] && ok || bad "a failing pack wrote a file"
 zipkit zeros "$work/ratio.jar" A.class 10
 bad_jar ratio "Cannot read \"A.class\" in \"$work/ratio.jar\": the entry would inflate to more than 1000 times its stored size"
