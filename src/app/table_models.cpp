@@ -1,10 +1,17 @@
 // The cells, tooltips, headers, alignments and row looks of the window's two tables.
 #include "app/table_models.h"
 
+#include "checks/translation_checks.h"
 #include "langpack/langpack.h"
 #include "model/texts.h"
 
 namespace brenvik {
+namespace {
+
+// The background of a row whose translation has problems: warm, and light enough for black text.
+const QColor kProblemBackground(255, 226, 196);
+
+} // namespace
 
 QString OneLine(const QString &text) {
   QString line;
@@ -55,6 +62,17 @@ Qt::Alignment ChangedClassModel::alignment(int column) const {
 }
 
 TextModel::TextModel() {
+  // A translation that would crash the game or garble its text is shown, not refused: the
+  // translator may still save it and fix it later.
+  markers_.append([](const TTextRow &row, RowLook &look) {
+    const TranslationProblems problems = CheckTranslation(row.TextOne, row.TextTwo);
+    if (problems.empty())
+      return;
+    look.background = kProblemBackground;
+    for (TranslationProblem problem : kAllTranslationProblems)
+      if (problems.has(problem))
+        look.notes.append(ProblemExplanation(problem));
+  });
   markers_.append([](const TTextRow &row, RowLook &look) {
     if (const std::optional<QString> why = PackLeftOutReason(row)) {
       look.struckOut = true;

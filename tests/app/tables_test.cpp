@@ -1,6 +1,7 @@
 // The two tables as a reader meets them: whole texts in tooltips, visible line breaks, names
 // elided in the middle, rows the pack leaves out, and a view that does not slide sideways.
 #include "app/report_view.h"
+#include "checks/translation_checks.h"
 #include "model/texts.h"
 #include "run_gate.h"
 #include "window_fixture.h"
@@ -114,6 +115,42 @@ TEST_F(TablesTest, RowsThePackLeavesOutAreStruckOutWithTheirReason) {
     }
   }
   EXPECT_EQ(texts->leftOutOfPack(), QStringList({"2", "3", "4", "5", "7"}));
+}
+
+TEST_F(TablesTest, RowsWhoseTranslationHasProblemsAreWarmAndSayWhy) {
+  struct Case {
+    QString one, two;
+    TranslationProblems problems;
+  };
+  const Case cases[] = {
+      {"Stone", "石头", {}},
+      {"%s blocks", "%d 个方块", {TranslationProblem::Format}},
+      {"%d blocks", "%d 个方块", {}},
+      {"\u00a7aGreen", "绿色", {TranslationProblem::Colour}},
+      {"Press {0}", "按下", {TranslationProblem::MessageFormat}},
+      {" padded", "留白", {TranslationProblem::Blank}},
+  };
+  QStringList english, chinese;
+  for (const Case &c : cases) {
+    english.append(c.one);
+    chinese.append(c.two);
+  }
+  tree.write("en/A.class", ClassFile(english));
+  tree.write("zh/A.class", ClassFile(chinese));
+  openAndExtract("en", "zh");
+  const TextModel *texts = form->texts();
+  ASSERT_EQ(texts->rowCount(), int(std::size(cases)));
+  for (int row = 0; row < texts->rowCount(); ++row) {
+    const Case &c = cases[row];
+    SCOPED_TRACE(c.one.toStdString());
+    ASSERT_EQ(Data(texts, row, 2, Qt::DisplayRole).toString(), c.one);
+    const QVariant background = Data(texts, row, 3, Qt::BackgroundRole);
+    EXPECT_EQ(background.isValid(), !c.problems.empty());
+    const QString tip = Data(texts, row, 3, Qt::ToolTipRole).toString();
+    for (TranslationProblem problem : kAllTranslationProblems)
+      EXPECT_EQ(tip.contains(ProblemExplanation(problem)), c.problems.has(problem))
+          << tip.toStdString();
+  }
 }
 
 TEST_F(TablesTest, SaveNamesTheFirstRowsItLeftOut) {
