@@ -31,9 +31,9 @@ fi
 
 echo "== build (Release, $build)"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENVIK_BUILD_BENCHMARKS=ON \
-  -DBRENVIK_BUILD_TESTS=ON -DBRENVIK_BUILD_APP=OFF >/dev/null
+  -DBRENVIK_BUILD_TESTS=ON -DBRENVIK_BUILD_APP=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target brenvik-cli brenvik_bench_scanner brenvik_bench_compare \
-  brenvik_bench_utf8 brenvik_bench_checks
+  brenvik_bench_utf8 brenvik_bench_checks brenvik_bench_pack_window
 cli=$build/src/cli/brenvik-cli
 
 echo "== data ($data)"
@@ -96,6 +96,11 @@ fi
 echo "pack for the check rows: $(grep -vc '^\[' "$check/pack.ini") entries"
 compare "brenvik-cli check vs extract" 1.2 "$cli check $check/pack.ini $check/new" \
   "$cli extract $data/build1 $data/build2"
+# The pack window opening the same pack against the same build, offscreen, until its tables
+# hold the checked entries and the new texts.
+compare "brenvik-pack opening vs brenvik-cli check" 1.5 \
+  "$build/bench/brenvik_bench_pack_window $check/pack.ini $check/new" \
+  "$cli check $check/pack.ini $check/new"
 compare "brenvik-cli carry vs extract" 1.2 \
   "$cli carry $check/pack.ini $check/new $check/carried.ini --overwrite" \
   "$cli extract $data/build1 $data/build2"

@@ -147,9 +147,10 @@ public:
   }
   void redo() override {
     const WorkRow &work = work_->rows()[row_];
-    if (work.entry >= 0) {
-      before_ = entries_->rows()[work.entry].translation;
-      entries_->setTranslation(work.entry, after_);
+    if (const int entry = work_->entryOf(row_); entry >= 0) {
+      target_ = entry;
+      before_ = entries_->rows()[entry].translation;
+      entries_->setTranslation(entry, after_);
       return;
     }
     added_ = true;
@@ -170,13 +171,14 @@ public:
       added_ = false;
       return;
     }
-    entries_->setTranslation(work_->rows()[row_].entry, before_);
+    entries_->setTranslation(target_, before_);
   }
 
 private:
   EntriesModel *entries_;
   WorklistModel *work_;
   int row_;
+  int target_ = -1;
   QString after_, before_;
   bool added_ = false;
 };
@@ -331,6 +333,7 @@ void EntriesModel::setProblemCheck(ProblemCheck check) {
 }
 
 void EntriesModel::reset(QList<EntryRow> rows) {
+  keysStale_ = true;
   beginResetModel();
   rows_ = std::move(rows);
   for (EntryRow &entry : rows_)
@@ -347,6 +350,7 @@ void EntriesModel::setTranslation(int row, const QString &translation) {
 }
 
 void EntriesModel::replaceRow(int row, EntryRow entry) {
+  keysStale_ = true;
   recheck(entry);
   rows_[row] = std::move(entry);
   emit dataChanged(index(row, 0), index(row, ProblemsColumn));
@@ -354,6 +358,7 @@ void EntriesModel::replaceRow(int row, EntryRow entry) {
 }
 
 void EntriesModel::append(QList<EntryRow> more) {
+  keysStale_ = true;
   if (more.isEmpty())
     return;
   for (EntryRow &entry : more)
@@ -365,6 +370,7 @@ void EntriesModel::append(QList<EntryRow> more) {
 }
 
 void EntriesModel::removeLast(qsizetype count) {
+  keysStale_ = true;
   if (count <= 0)
     return;
   beginRemoveRows({}, int(rows_.size() - count), int(rows_.size()) - 1);
@@ -379,6 +385,20 @@ bool EntriesModel::adoptNear(int row) {
     return false;
   undo_->push(new AdoptNearCommand(this, row));
   return true;
+}
+
+int EntriesModel::rowOfKey(const QString &key) const {
+  if (keysStale_) {
+    keyRows_.clear();
+    keyRows_.reserve(rows_.size());
+    for (int row = 0; row < rows_.size(); ++row)
+      keyRows_.insert(EntryKey(rows_[row].section, rows_[row].original), row);
+    // The first row of a key is the one the pack writer keeps in place.
+    for (int row = int(rows_.size()) - 1; row >= 0; --row)
+      keyRows_[EntryKey(rows_[row].section, rows_[row].original)] = row;
+    keysStale_ = false;
+  }
+  return keyRows_.value(key, -1);
 }
 
 std::array<qsizetype, 4> EntriesModel::statusCounts() const {
@@ -410,8 +430,8 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size())
     return {};
   const WorkRow &work = rows_[index.row()];
-  const QString translation =
-      work.entry >= 0 ? entries_->rows()[work.entry].translation : QString();
+  const int entry = entryOf(index.row());
+  const QString translation = entry >= 0 ? entries_->rows()[entry].translation : QString();
   switch (role) {
   case Qt::DisplayRole:
     switch (index.column()) {
@@ -434,14 +454,13 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
   case Qt::BackgroundRole:
     if (work.shared)
       return kProblemBackground;
-    if (work.entry >= 0)
-      return entries_->data(entries_->index(work.entry, 0), Qt::BackgroundRole);
+    if (entry >= 0)
+      return entries_->data(entries_->index(entry, 0), Qt::BackgroundRole);
     return {};
   case StatusRole:
     return int(RowStatus::Unchecked);
   case ProblemCodesRole:
-    return work.entry >= 0 ? entries_->data(entries_->index(work.entry, 0), ProblemCodesRole)
-                           : QStringList();
+    return entry >= 0 ? entries_->data(entries_->index(entry, 0), ProblemCodesRole) : QStringList();
   case TodoRole:
     return translation.isEmpty();
   case ReadableRole:
@@ -476,8 +495,8 @@ bool WorklistModel::setData(const QModelIndex &index, const QVariant &value, int
       index.row() >= rows_.size())
     return false;
   const QString translation = value.toString();
-  const WorkRow &work = rows_[index.row()];
-  const QString before = work.entry >= 0 ? entries_->rows()[work.entry].translation : QString();
+  const int entry = entryOf(index.row());
+  const QString before = entry >= 0 ? entries_->rows()[entry].translation : QString();
   if (translation != before)
     undo_->push(new WorkTranslationCommand(entries_, this, index.row(), translation));
   return true;
@@ -492,6 +511,11 @@ void WorklistModel::reset(QList<WorkRow> rows) {
 void WorklistModel::addEntries(QList<EntryRow> added, QList<int> workRows) {
   if (!added.isEmpty())
     undo_->push(new AddEntriesCommand(entries_, this, std::move(added), std::move(workRows)));
+}
+
+int WorklistModel::entryOf(int row) const {
+  const WorkRow &work = rows_[row];
+  return work.entry >= 0 ? work.entry : entries_->rowOfKey(EntryKey(work.section, work.text));
 }
 
 void WorklistModel::link(int row, int entry) {

@@ -4,6 +4,7 @@
 #include "model/rows.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QSortFilterProxyModel>
 #include <QStringList>
@@ -105,6 +106,9 @@ public:
   // The status as the status column names it.
   static QString statusName(RowStatus status);
 
+  // The first row whose section and original give `key` (see EntryKey), or -1.
+  int rowOfKey(const QString &key) const;
+
   // The number of rows of each status, indexed by int(RowStatus).
   std::array<qsizetype, 4> statusCounts() const;
 
@@ -118,6 +122,8 @@ private:
   QUndoStack *undo_;
   ProblemCheck check_;
   QList<EntryRow> rows_;
+  mutable QHash<QString, int> keyRows_; // made again on the first look after a change of keys
+  mutable bool keysStale_ = true;
 };
 
 // The worklist table: class文件, 原文, 译文 (editable). A typed translation is added to the
@@ -146,6 +152,10 @@ public:
 
   // Links a row to the entry its translation went to (-1: none); the commands' own step.
   void link(int row, int entry);
+
+  // The entry that holds row `row`'s text: the one its translation was added as, or any entry
+  // of the same section and original (a gone entry re-keyed to it, say); -1 for none.
+  int entryOf(int row) const;
 
 private:
   EntriesModel *entries_;
