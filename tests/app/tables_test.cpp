@@ -15,7 +15,20 @@
 namespace brenvik::test {
 namespace {
 
-using TablesTest = WindowTest;
+class TablesTest : public WindowTest {
+protected:
+  // Extracts one class whose English and Chinese texts are the cases' `one` and `two`, in order.
+  template <typename Cases> void extractPairs(const Cases &cases) {
+    QStringList english, chinese;
+    for (const auto &c : cases) {
+      english.append(c.one);
+      chinese.append(c.two);
+    }
+    tree.write("en/A.class", ClassFile(english));
+    tree.write("zh/A.class", ClassFile(chinese));
+    openAndExtract("en", "zh");
+  }
+};
 
 QVariant Data(const QAbstractItemModel *model, int row, int column, int role) {
   return model->index(row, column).data(role);
@@ -94,14 +107,7 @@ TEST_F(TablesTest, RowsThePackLeavesOutAreStruckOutWithTheirReason) {
       {"a=b", "甲=乙", text::TextOneHoldsEquals()},
       {"a b", "甲=乙", {}},
   };
-  QStringList english, chinese;
-  for (const Case &c : cases) {
-    english.append(c.one);
-    chinese.append(c.two);
-  }
-  tree.write("en/A.class", ClassFile(english));
-  tree.write("zh/A.class", ClassFile(chinese));
-  openAndExtract("en", "zh");
+  extractPairs(cases);
   const TextModel *texts = form->texts();
   ASSERT_EQ(texts->rowCount(), int(std::size(cases)));
   for (int row = 0; row < texts->rowCount(); ++row) {
@@ -130,14 +136,7 @@ TEST_F(TablesTest, RowsWhoseTranslationHasProblemsAreWarmAndSayWhy) {
       {"Press {0}", "按下", {TranslationProblem::MessageFormat}},
       {" padded", "留白", {TranslationProblem::Blank}},
   };
-  QStringList english, chinese;
-  for (const Case &c : cases) {
-    english.append(c.one);
-    chinese.append(c.two);
-  }
-  tree.write("en/A.class", ClassFile(english));
-  tree.write("zh/A.class", ClassFile(chinese));
-  openAndExtract("en", "zh");
+  extractPairs(cases);
   const TextModel *texts = form->texts();
   ASSERT_EQ(texts->rowCount(), int(std::size(cases)));
   for (int row = 0; row < texts->rowCount(); ++row) {
