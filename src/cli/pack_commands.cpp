@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 #include "cli/json_lines.h"
 #include "cli/problems.h"
+#include "exchange/exchange.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
 #include "langpack/pack_reader.h"
@@ -56,7 +57,7 @@ constexpr PackCommand kPackCommands[] = {
      "exit status: 0 written, 1 failure, 2 usage error, 3 refused (nothing to write, an existing\n"
      "OUT.ini without --overwrite, a build without class files)\n"},
     {"todo", 2, "--all",
-     "usage: brenvik-cli todo PACK BUILD [--all]\n"
+     "usage: brenvik-cli todo PACK BUILD [--all] [--output OUT [--overwrite]]\n"
      "The worklist: one JSON line {\"class\",\"text\",\"shared\"} per string literal of each "
      "class\n"
      "file of BUILD that the scanner also yields as a candidate (so a pack can carry it) and\n"
@@ -69,8 +70,13 @@ constexpr PackCommand kPackCommands[] = {
      "the one-word texts only capitalised words such as \"Stone\" or \"Left-click\"; identifiers,\n"
      "enum constants, resource paths and locations, translation keys, class and package names,\n"
      "numbers and bare placeholders are left out. --all lists every literal.\n"
-     "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 a build\n"
-     "without class files\n"},
+     "--output OUT writes the worklist to OUT instead, as a template to fill in for a\n"
+     "translation platform: ParaTranz JSON, CSV, XLIFF or PO by OUT's extension, translations\n"
+     "empty; an existing OUT is replaced only with --overwrite. 'brenvik-cli import' reads the\n"
+     "filled-in file back into a pack.\n"
+     "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 refused (a\n"
+     "build without class files; with --output: nothing to write, an existing OUT without\n"
+     "--overwrite)\n"},
 };
 
 const char *StatusName(EntryStatus status) {
@@ -180,7 +186,26 @@ int Carry(const char *pack, const char *build, const char *outPath, bool overwri
   return SavePackRows(rows, outPath, overwrite);
 }
 
-int Todo(const char *pack, const char *build, bool all) {
+// The worklist as a template for a translation platform: each text an entry of its class file's
+// section with an empty translation.
+int WriteWorklist(const PackCheckResult &result, const char *output, bool overwrite) {
+  const NativePath outPath(output);
+  if (result.worklist.isEmpty())
+    return Refuse(text::NothingToSave());
+  if (FileExists(outPath) && !overwrite)
+    return RefuseReplacing(output, QString());
+  QList<PackEntry> entries;
+  entries.reserve(result.worklist.size());
+  for (const WorkItem &item : result.worklist)
+    entries.append({item.section, item.text, QString()});
+  WriteExchangeFile(outPath, entries);
+  PrintLine(stderr, text::Exported(entries.size(), entries.size()));
+  return kDone;
+}
+
+int Todo(const char *pack, const char *build, bool all, const char *output, bool overwrite) {
+  if (output)
+    RequireExchangeFormat(NativePath(output)); // a mistyped name fails before the build is read
   const QList<PackEntry> entries = ReadPackArgument(pack);
   PackCheckOptions options;
   options.entries = false;
@@ -189,6 +214,10 @@ int Todo(const char *pack, const char *build, bool all) {
   const std::optional<PackCheckResult> result = CheckOrRefuse(entries, build, options);
   if (!result)
     return kRefused;
+  for (const NativePath &path : result->notClassFiles)
+    PrintLine(stderr, DisplayPath(path) + QStringLiteral(": not a class file"));
+  if (output)
+    return WriteWorklist(*result, output, overwrite);
   Output out;
   for (const WorkItem &item : result->worklist) {
     std::string &line = out.buffer();
@@ -200,8 +229,6 @@ int Todo(const char *pack, const char *build, bool all) {
     out.lineDone();
   }
   out.flush();
-  for (const NativePath &path : result->notClassFiles)
-    PrintLine(stderr, DisplayPath(path) + QStringLiteral(": not a class file"));
   PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(result->worklist.size()));
   return kDone;
 }
@@ -218,6 +245,8 @@ std::optional<int> RunPackCommand(int argc, char **argv) {
   std::vector<const char *> operands;
   bool option = false;
   bool optionsDone = false;
+  const char *output = nullptr; // todo --output
+  bool overwrite = false;       // todo --output OUT --overwrite
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!optionsDone && (arg == "--help" || arg == "-h")) {
@@ -228,6 +257,14 @@ std::optional<int> RunPackCommand(int argc, char **argv) {
       optionsDone = true;
     } else if (!optionsDone && !command->option.empty() && arg == command->option) {
       option = true;
+    } else if (!optionsDone && command->name == "todo" && arg == "--output") {
+      if (++i == argc) {
+        std::fwrite(command->help.data(), 1, command->help.size(), stderr);
+        return kUsage;
+      }
+      output = argv[i];
+    } else if (!optionsDone && command->name == "todo" && arg == "--overwrite") {
+      overwrite = true;
     } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
       std::fprintf(stderr, "brenvik-cli %s: unknown option '%s'\n", argv[1], argv[i]);
       return kUsage;
@@ -243,7 +280,11 @@ std::optional<int> RunPackCommand(int argc, char **argv) {
     return Check(operands[0], operands[1]);
   if (command->name == "carry")
     return Carry(operands[0], operands[1], operands[2], option);
-  return Todo(operands[0], operands[1], option);
+  if (overwrite && !output) {
+    std::fwrite(command->help.data(), 1, command->help.size(), stderr);
+    return kUsage;
+  }
+  return Todo(operands[0], operands[1], option, output, overwrite);
 }
 
 } // namespace brenvik::cli

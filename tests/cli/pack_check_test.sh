@@ -139,9 +139,32 @@ expect "todo --all" 0 "$(printf '%s\n' \
   '{"class":"Panel.class","text":"energyStored","shared":false}')" "3 texts to translate" -- \
   "$cli" todo - "$work/javac" --all
 printf '[panel.CLASS]\r\npower PANEL=动力面板\r\n' >"$work/panel.ini"
+printf '[Panel.class]\r\nEnergy=能量\r\nPower Panel=动力面板\r\n' >"$work/panel-all.ini"
 expect "todo leaves out what the pack covers, letter case aside" 0 \
   '{"class":"Panel.class","text":"Energy","shared":true}' "1 texts to translate" -- \
   "$cli" todo "$work/panel.ini" "$work/javac"
+# The worklist as a template for a translation platform, filled in and imported back.
+expect "todo --output" 0 "" "已导出3条文本（其中3条未翻译）" -- \
+  "$cli" todo - "$work/javac" --all --output "$work/todo.csv"
+python3 - "$work/todo.csv" <<'PY' && ok || bad "todo --output: the CSV template"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig", newline="")))
+assert rows[1:] == [["Panel.class", "Energy", ""], ["Panel.class", "Power Panel", ""],
+                    ["Panel.class", "energyStored", ""]], rows
+rows[2][2] = "动力面板"
+with open(sys.argv[1], "w", encoding="utf-8-sig", newline="") as f:
+    csv.writer(f, lineterminator="\r\n").writerows(rows)
+PY
+expect "todo --output, an existing file" 3 "" "*" -- \
+  "$cli" todo - "$work/javac" --output "$work/todo.csv"
+expect "todo --output, an unknown extension" 1 "" "*" -- \
+  "$cli" todo - "$work/javac" --output "$work/todo.txt"
+expect "todo --overwrite without --output" 2 "" "*" -- "$cli" todo - "$work/javac" --overwrite
+expect "todo --output with nothing to write" 3 "" "没有内容，请不要点击保存噢！" -- \
+  "$cli" todo "$work/panel-all.ini" "$work/javac" --output "$work/none.po"
+"$cli" import "$work/todo.csv" "$work/filled.ini" 2>/dev/null
+[[ "$(cat "$work/filled.ini")" == $'[Panel.class]\r\nPower Panel=动力面板\r' ]] && ok ||
+  bad "todo --output: the filled-in template imported"
 class "$work/javac/Broken.class" 'Broken text'
 expect "todo names what is not a class file" 0 "*" \
   "$(printf '%s\n' "$work/javac/Broken.class: not a class file" "2 texts to translate")" -- \
