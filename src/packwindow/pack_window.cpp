@@ -99,7 +99,12 @@ PackWindow::PackWindow(PackDialogs &dialogs, QWidget *parent)
   updateCounts();
 }
 
-PackWindow::~PackWindow() { stopRun(); }
+PackWindow::~PackWindow() {
+  stopRun();
+  // The undo stack empties itself on its way out and says so to the title: it goes first, while
+  // the window it reports to still stands, not among the children of a half-destroyed window.
+  delete undo_;
+}
 
 void PackWindow::buildActions() {
   auto make = [this](const QString &text, const QKeySequence &keys, auto slot) {
