@@ -102,7 +102,7 @@ bool HasAny(unsigned flags, unsigned bad) { return (flags & bad) != 0; }
 
 // The specifier after flags, width and precision, checked as the Formatter checks it when it
 // parses a format. False where the Formatter throws.
-bool CheckSpecifier(Specifier &spec, unsigned flags, int width, int precision, bool dateTime,
+bool CheckSpecifier(Specifier &specifier, unsigned flags, int width, int precision, bool dateTime,
                     char16_t conversion) {
   const bool hasWidth = width >= 0;
   if (dateTime) {
@@ -110,7 +110,7 @@ bool CheckSpecifier(Specifier &spec, unsigned flags, int width, int precision, b
         HasAny(flags, kAlternate | kPlus | kLeadingSpace | kZeroPad | kGroup | kParentheses) ||
         (!hasWidth && (flags & kLeftJustify)))
       return false;
-    spec.accepts = kLong | kCalendar;
+    specifier.accepts = kLong | kCalendar;
     return true;
   }
   if (!IsValidConversion(conversion))
@@ -130,15 +130,15 @@ bool CheckSpecifier(Specifier &spec, unsigned flags, int width, int precision, b
         HasAny(flags, kPlus | kLeadingSpace | kZeroPad | kGroup | kParentheses))
       return false;
     // "#" asks the argument to format itself, which only a Formattable can.
-    spec.accepts = (flags & kAlternate) ? 0 : kAnyType;
-    spec.shown = precision != 0;
+    specifier.accepts = (flags & kAlternate) ? 0 : kAnyType;
+    specifier.shown = precision != 0;
     return true;
   case 'c':
     if (precision >= 0 ||
         HasAny(flags, kAlternate | kPlus | kLeadingSpace | kZeroPad | kGroup | kParentheses) ||
         (!hasWidth && (flags & kLeftJustify)))
       return false;
-    spec.accepts = kCharacter | kInteger;
+    specifier.accepts = kCharacter | kInteger;
     return true;
   case 'd':
   case 'o':
@@ -146,10 +146,10 @@ bool CheckSpecifier(Specifier &spec, unsigned flags, int width, int precision, b
     if (!numericOk() || precision >= 0 || (c == 'd' && (flags & kAlternate)) ||
         (c != 'd' && (flags & kGroup)))
       return false;
-    spec.accepts = kInteger | kLong | kBigInteger;
+    specifier.accepts = kInteger | kLong | kBigInteger;
     // An int or a long has no sign in octal or hexadecimal; a BigInteger has.
     if (c != 'd' && HasAny(flags, kParentheses | kLeadingSpace | kPlus))
-      spec.accepts = kBigInteger;
+      specifier.accepts = kBigInteger;
     return true;
   case 'e':
   case 'f':
@@ -158,18 +158,18 @@ bool CheckSpecifier(Specifier &spec, unsigned flags, int width, int precision, b
     if (!numericOk() || (c == 'e' && (flags & kGroup)) || (c == 'g' && (flags & kAlternate)) ||
         (c == 'a' && HasAny(flags, kParentheses | kGroup)))
       return false;
-    spec.accepts = c == 'a' ? ArgTypes(kDouble) : ArgTypes(kDouble | kBigDecimal);
+    specifier.accepts = c == 'a' ? ArgTypes(kDouble) : ArgTypes(kDouble | kBigDecimal);
     return true;
   case '%':
     if (precision >= 0 || (flags & ~unsigned(kLeftJustify)) ||
         (!hasWidth && (flags & kLeftJustify)))
       return false;
-    spec.index = kFixedText;
+    specifier.index = kFixedText;
     return true;
   case 'n':
     if (precision >= 0 || hasWidth || flags)
       return false;
-    spec.index = kFixedText;
+    specifier.index = kFixedText;
     return true;
   }
   return false;
@@ -205,11 +205,11 @@ public:
   }
 
 private:
-  void use(int position, const Specifier &spec) {
+  void use(int position, const Specifier &specifier) {
     Slot &slot = at(position);
     slot.referenced = true;
-    slot.accepts &= spec.accepts;
-    slot.shown |= spec.shown;
+    slot.accepts &= specifier.accepts;
+    slot.shown |= specifier.shown;
     if (position > count_)
       count_ = position;
   }
@@ -239,11 +239,11 @@ bool FormatUse::read(QStringView s) {
     i = percent + 1;
     if (i >= length)
       return false;
-    Specifier spec;
+    Specifier specifier;
     const char16_t first = s[i].unicode();
     if (IsValidConversion(first)) {
       ++i;
-      if (!CheckSpecifier(spec, 0, -1, -1, false, first))
+      if (!CheckSpecifier(specifier, 0, -1, -1, false, first))
         return false;
     } else {
       // %(\d+\$)?([-#+ 0,(\<]*)?(\d+)?(\.\d+)?([tT])?([a-zA-Z%]); no backtracking changes
@@ -295,28 +295,28 @@ bool FormatUse::read(QStringView s) {
       }
       if (j >= length || !IsConversionChar(s[j].unicode()))
         return false;
-      spec.index = explicitIndex;
+      specifier.index = explicitIndex;
       if (flags & kPrevious)
-        spec.index = kRelative;
-      if (!CheckSpecifier(spec, flags, width, precision, dateTime, s[j].unicode()))
+        specifier.index = kRelative;
+      if (!CheckSpecifier(specifier, flags, width, precision, dateTime, s[j].unicode()))
         return false;
       i = j + 1;
     }
-    switch (spec.index) {
+    switch (specifier.index) {
     case kFixedText:
       break;
     case kRelative:
       if (last < 0)
         return false;
-      use(last + 1, spec);
+      use(last + 1, specifier);
       break;
     case kOrdinary:
       last = ++lastOrdinary;
-      use(last + 1, spec);
+      use(last + 1, specifier);
       break;
     default:
-      last = spec.index - 1;
-      use(spec.index, spec);
+      last = specifier.index - 1;
+      use(specifier.index, specifier);
     }
   }
 }

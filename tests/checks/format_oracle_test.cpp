@@ -21,16 +21,16 @@ namespace brenvik {
 namespace {
 
 // A specifier as pieces, so that a translation can change one piece of it.
-struct Spec {
+struct GeneratedSpecifier {
   QString index, flags, width, precision, conversion;
   QString text() const { return "%" + index + flags + width + precision + conversion; }
 };
 
 // A text as a list of literal pieces and specifiers.
 struct Piece {
-  bool isSpec = false;
+  bool isSpecifier = false;
   QString literal;
-  Spec spec;
+  GeneratedSpecifier specifier;
 };
 using Pieces = std::vector<Piece>;
 
@@ -44,7 +44,7 @@ public:
     for (int i = 0; i < specs; ++i) {
       if (chance(60))
         pieces.push_back(chance(75) ? plainLiteral() : literal());
-      pieces.push_back({true, {}, chance(80) ? cleanSpec() : anySpec()});
+      pieces.push_back({true, {}, chance(80) ? cleanSpecifier() : anySpecifier()});
     }
     if (chance(40))
       pieces.push_back(plainLiteral());
@@ -62,7 +62,7 @@ public:
   static QString text(const Pieces &pieces) {
     QString out;
     for (const Piece &p : pieces)
-      out += p.isSpec ? p.spec.text() : p.literal;
+      out += p.isSpecifier ? p.specifier.text() : p.literal;
     return out;
   }
 
@@ -103,18 +103,20 @@ private:
   }
 
   // Specifiers as they appear in mods: mostly plain, sometimes with a position or a width.
-  Spec cleanSpec() {
+  GeneratedSpecifier cleanSpecifier() {
     static const std::vector<QString> kPlain = {"s", "s", "d", "d", "x",  "c",
                                                 "f", "b", "e", "S", "tY", "h"};
-    Spec spec{chance(25) ? QString::number(1 + below(3)) + "$" : QString(), QString(),
-              chance(15) ? "3" : QString(), QString(), pick(kPlain)};
-    if (spec.conversion == "f" && chance(50))
-      spec.precision = ".2";
-    if (spec.conversion == "d" && chance(20))
-      spec.flags = ",";
-    return spec;
+    GeneratedSpecifier specifier{chance(25) ? QString::number(1 + below(3)) + "$" : QString(),
+                                 QString(), chance(15) ? "3" : QString(), QString(), pick(kPlain)};
+    if (specifier.conversion == "f" && chance(50))
+      specifier.precision = ".2";
+    if (specifier.conversion == "d" && chance(20))
+      specifier.flags = ",";
+    return specifier;
   }
-  Spec anySpec() { return {index(), flags(), width(), precision(), conversion()}; }
+  GeneratedSpecifier anySpecifier() {
+    return {index(), flags(), width(), precision(), conversion()};
+  }
 
   Piece literal() {
     static const std::vector<QString> kLiterals = {
@@ -133,7 +135,7 @@ private:
   void change(Pieces &pieces) {
     std::vector<size_t> specs;
     for (size_t i = 0; i < pieces.size(); ++i)
-      if (pieces[i].isSpec)
+      if (pieces[i].isSpecifier)
         specs.push_back(i);
     const size_t at = specs.empty() ? 0 : specs[below(int(specs.size()))];
     switch (below(10)) {
@@ -143,7 +145,7 @@ private:
       break;
     case 1: // the same in the other order, through explicit positions
       for (size_t i = 0; i < specs.size(); ++i)
-        pieces[specs[i]].spec.index = QString::number(specs.size() - i) + "$";
+        pieces[specs[i]].specifier.index = QString::number(specs.size() - i) + "$";
       std::reverse(specs.begin(), specs.end());
       {
         Pieces reordered = pieces;
@@ -154,11 +156,11 @@ private:
       break;
     case 2:
       if (!specs.empty())
-        pieces[at].spec.conversion = conversion();
+        pieces[at].specifier.conversion = conversion();
       break;
     case 3:
       if (!specs.empty())
-        pieces[at].spec = anySpec();
+        pieces[at].specifier = anySpecifier();
       break;
     case 4:
       if (!specs.empty())
@@ -173,9 +175,9 @@ private:
       break;
     case 7: // other flags, width or precision
       if (!specs.empty()) {
-        pieces[at].spec.flags = flags();
-        pieces[at].spec.width = width();
-        pieces[at].spec.precision = precision();
+        pieces[at].specifier.flags = flags();
+        pieces[at].specifier.width = width();
+        pieces[at].specifier.precision = precision();
       }
       break;
     case 8: // the previous argument again
