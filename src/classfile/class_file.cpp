@@ -117,6 +117,7 @@ void ReadPool(Reader &in, Pool &pool) {
   pool.operands.assign(count, 0);
   pool.second.assign(count, 0);
   pool.utf8At.assign(count, -1);
+  pool.out->utf8.reserve(count - 1); // at most one text a slot
   for (std::uint32_t i = 1; i < count; ++i) {
     const std::uint8_t tag = in.u1();
     pool.tags[i] = tag;

@@ -138,10 +138,12 @@ void AppendCheckLine(std::string &out, const EntryCheck &check) {
   AddProblemsMember(out, check.problems);
 }
 
-// Runs the check; nothing when the build has no class files (the notice is printed).
-std::optional<PackCheckResult> CheckOrRefuse(const QList<PackEntry> &pack, const char *build,
+// Reads the pack and runs the check; nothing when the build has no class files (the notice is
+// printed).
+std::optional<PackCheckResult> CheckOrRefuse(const char *pack, const char *build,
                                              const PackCheckOptions &options) {
-  PackCheckResult result = CheckPack(pack, CleanFolderPath(build), options);
+  PackCheckResult result =
+      ReadAndCheckPack([pack] { return ReadPackArgument(pack); }, CleanFolderPath(build), options);
   if (result.classFiles == 0) {
     Refuse(text::NoClassFiles());
     return std::nullopt;
@@ -150,8 +152,7 @@ std::optional<PackCheckResult> CheckOrRefuse(const QList<PackEntry> &pack, const
 }
 
 int Check(const char *pack, const char *build) {
-  const QList<PackEntry> entries = ReadPackArgument(pack);
-  const std::optional<PackCheckResult> result = CheckOrRefuse(entries, build, {});
+  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, {});
   if (!result)
     return kRefused;
   Output out;
@@ -165,8 +166,7 @@ int Check(const char *pack, const char *build) {
 }
 
 int Carry(const char *pack, const char *build, const char *outPath, bool overwrite) {
-  const QList<PackEntry> entries = ReadPackArgument(pack);
-  const std::optional<PackCheckResult> result = CheckOrRefuse(entries, build, {});
+  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, {});
   if (!result)
     return kRefused;
   // Each entry goes under the names its class files have in the new build.
@@ -206,12 +206,11 @@ int WriteWorklist(const PackCheckResult &result, const char *output, bool overwr
 int Todo(const char *pack, const char *build, bool all, const char *output, bool overwrite) {
   if (output)
     RequireExchangeFormat(NativePath(output)); // a mistyped name fails before the build is read
-  const QList<PackEntry> entries = ReadPackArgument(pack);
   PackCheckOptions options;
   options.entries = false;
   options.worklist = true;
   options.allLiterals = all;
-  const std::optional<PackCheckResult> result = CheckOrRefuse(entries, build, options);
+  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, options);
   if (!result)
     return kRefused;
   for (const NativePath &path : result->notClassFiles)

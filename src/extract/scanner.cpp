@@ -32,7 +32,7 @@ constexpr std::array<bool, 256> MakeAnchors() {
     table[c] = true;
   return table;
 }
-[[maybe_unused]] constexpr std::array<bool, 256> kAnchor = MakeAnchors();
+constexpr std::array<bool, 256> kAnchor = MakeAnchors();
 
 // The masks of 64 bytes of the data: bit i stands for byte 64w + i of word w.
 struct MaskWord {
@@ -343,6 +343,34 @@ template <typename Visit> void VisitFile(ClassFile *file, Visit &&visit) {
 }
 
 } // namespace
+
+std::optional<QByteArrayView> CandidateCutAt(QByteArrayView bytes, qsizetype offset) {
+  const auto *d = reinterpret_cast<const unsigned char *>(bytes.data());
+  const size_t n = static_cast<size_t>(bytes.size());
+  if (offset < 3 || static_cast<size_t>(offset) > n)
+    return std::nullopt;
+  const size_t k = static_cast<size_t>(offset) - 3; // where the match must stand
+  const auto pairAt = [d](size_t at) { return d[at] == 0x01 && d[at + 1] == 0x00; };
+  if (!pairAt(k))
+    return std::nullopt;
+  // Matches do not overlap: one two bytes earlier (01 00 01, its length byte this match's 01)
+  // takes this one's first byte, if the search found it; which depends on the one before it in
+  // turn. The first of such a chain is found, the second not, and so on.
+  size_t before = 0;
+  for (size_t at = k; at >= 2 && pairAt(at - 2); at -= 2)
+    ++before;
+  if (before % 2 != 0)
+    return std::nullopt;
+  const size_t length = d[k + 2];
+  if (length < 2)
+    return std::nullopt;
+  const size_t start = k + 3;
+  const size_t end = start + std::min(length, n - start);
+  for (size_t q = start; q < end; ++q)
+    if (d[q] <= 0x01 || (kAnchor[d[q]] && FragmentAround(d, start, end, q)))
+      return std::nullopt;
+  return QByteArrayView(bytes.data() + start, static_cast<qsizetype>(end - start));
+}
 
 QStringList ScanBytes(QByteArrayView bytes) {
   QStringList list;

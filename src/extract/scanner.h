@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace brenvik {
@@ -20,6 +21,12 @@ QStringList ScanBytes(QByteArrayView bytes);
 // The candidates of `bytes`, as ScanBytes finds them, handed to `visit` in file order as views
 // into `bytes`, before decoding: a view's data pointer tells where in `bytes` its cut begins.
 void VisitCandidateCuts(QByteArrayView bytes, const std::function<void(QByteArrayView cut)> &visit);
+
+// The cut of the candidate that ScanBytes yields beginning at byte `offset` of `bytes`, if it
+// yields one there, for bytes that hold the signature CA FE BA BE. For callers that know where a
+// text stands, such as a class file's literals: each question looks at the text and the few
+// bytes before it, not at the whole file.
+std::optional<QByteArrayView> CandidateCutAt(QByteArrayView bytes, qsizetype offset);
 
 // Files up to this size are read whole and scanned in memory; larger ones are streamed in
 // chunks of kScanChunk bytes, which stay in the processor's cache while they are searched.

@@ -2,6 +2,7 @@
 #include "langpack/langpack.h"
 
 #include "model/texts.h"
+#include "platform/case_fold.h"
 #include "platform/error.h"
 
 #include <QHash>
@@ -56,14 +57,14 @@ QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
       ++skipped;
       continue;
     }
-    const QString sectionKey = row.ClassFileName.toCaseFolded();
+    const QString sectionKey = CaseFolded(row.ClassFileName);
     auto found = sectionIndex.constFind(sectionKey);
     if (found == sectionIndex.cend()) {
       found = sectionIndex.insert(sectionKey, sections.size());
       sections.push_back({row.ClassFileName, {}, {}});
     }
     Section &section = sections[*found];
-    const QString key = row.TextOne.toCaseFolded();
+    const QString key = CaseFolded(row.TextOne);
     const auto entry = section.index.constFind(key);
     if (entry == section.index.cend()) {
       section.index.insert(key, section.entries.size());

@@ -1,11 +1,13 @@
 // Reading language packs: decoding, line rules and the writer's merge rules.
 #include "langpack/pack_reader.h"
 
+#include "platform/case_fold.h"
 #include "platform/error.h"
+#include "platform/text_index.h"
 #include "platform/utf8.h"
 
-#include <QHash>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -52,7 +54,6 @@ QString DecodeGb18030(QByteArrayView bytes) {
 struct Section {
   QString name;
   QList<PackEntry> entries;
-  QHash<QString, qsizetype> keys; // case-folded key -> entry
 };
 
 bool IsBlank(QStringView line) {
@@ -78,8 +79,11 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
   }
 
   std::vector<Section> sections;
-  QHash<QString, size_t> sectionIndex; // case-folded name -> section
+  TextIndex sectionIndex;           // case-folded names, numbered as `sections`
+  TextIndex keyIndex;               // case-folded keys, tagged with their section's number
+  std::vector<qsizetype> keyPlaces; // by key number: its entry's place in its section
   Section *current = nullptr;
+  std::uint32_t currentNumber = 0;
   qsizetype lineNumber = 0;
   for (qsizetype start = 0; start < text.size();) {
     qsizetype end = text.indexOf(u'\n', start);
@@ -95,13 +99,11 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
       continue;
     if (line.size() >= 2 && line.startsWith(u'[') && line.endsWith(u']')) {
       const QString name = line.mid(1, line.size() - 2).toString();
-      const QString folded = name.toCaseFolded();
-      auto found = sectionIndex.constFind(folded);
-      if (found == sectionIndex.cend()) {
-        found = sectionIndex.insert(folded, sections.size());
-        sections.push_back({name, {}, {}});
-      }
-      current = &sections[*found];
+      const qsizetype number = sectionIndex.findOrAdd(CaseFolded(name));
+      if (number == static_cast<qsizetype>(sections.size()))
+        sections.push_back({name, {}});
+      current = &sections[static_cast<size_t>(number)];
+      currentNumber = static_cast<std::uint32_t>(number);
       continue;
     }
     const qsizetype equals = line.indexOf(u'=');
@@ -117,13 +119,12 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
     }
     const QString key = line.left(equals).toString();
     const QString value = line.mid(equals + 1).toString();
-    const QString folded = key.toCaseFolded();
-    const auto entry = current->keys.constFind(folded);
-    if (entry == current->keys.cend()) {
-      current->keys.insert(folded, current->entries.size());
+    const qsizetype number = keyIndex.findOrAdd(CaseFolded(key), currentNumber);
+    if (number == static_cast<qsizetype>(keyPlaces.size())) {
+      keyPlaces.push_back(current->entries.size());
       current->entries.append({current->name, key, value});
     } else {
-      current->entries[*entry].value = value;
+      current->entries[keyPlaces[static_cast<size_t>(number)]].value = value;
     }
   }
   for (Section &section : sections)

@@ -5,16 +5,19 @@
 #include "classfile/class_file.h"
 #include "extract/scanner.h"
 #include "packcheck/build_files.h"
+#include "platform/case_fold.h"
 #include "platform/parallel.h"
+#include "platform/text_index.h"
 #include "platform/utf8.h"
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace brenvik {
@@ -72,6 +75,7 @@ struct Candidate {
 
 // What one class file gives the check: computed on any thread, consumed in listing order.
 struct ClassFindings {
+  qsizetype section = -1;         // the pack's section named like the class file, or -1
   std::vector<qsizetype> matched; // entries whose key is a candidate here
   QList<WorkItem> worklist;
   bool notAClassFile = false;
@@ -112,8 +116,9 @@ public:
   static char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
   }
-  // False when no key has the length, first and last letter of `bytes` (ASCII, at most 256
-  // bytes): a look at one bit, that spares nearly every candidate the hash and the probe.
+  // False when no key has the length and the first two and last two letters of `bytes` (ASCII,
+  // at most 256 bytes), letter case aside: a look at one bit, that spares nearly every
+  // candidate the hash and the probe.
   bool mayHold(QByteArrayView bytes) const {
     const size_t bit = Tag(bytes);
     return (filter_[bit / 64] >> (bit % 64)) & 1;
@@ -125,73 +130,87 @@ public:
     return hash;
   }
 
+  AsciiKeyTable() : filter_(kFilterBits / 64, 0), slots_(16, -1) {}
+
+  // Adds entry `entry` under `key` (folded, ASCII).
   void add(const QByteArray &key, qsizetype entry) {
-    const auto found = byKey_.constFind(key);
-    if (found != byKey_.cend()) {
-      keys_[*found].entries.append(entry);
+    const std::uint64_t hash = Hash(key);
+    size_t slot;
+    if (const qsizetype found = probe(key, hash, &slot); found >= 0) {
+      keys_[static_cast<size_t>(found)].entries.append(entry);
       return;
     }
-    byKey_.insert(key, keys_.size());
-    keys_.push_back({Hash(key), key, {entry}});
-  }
-  // Builds the table once every key is added.
-  void index() {
-    filter_.assign(kFilterBits / 64, 0);
-    for (const Key &k : keys_)
-      if (k.bytes.size() <= 256) {
-        const size_t bit = Tag(k.bytes);
-        filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-      }
-    size_t size = 16;
-    while (size < keys_.size() * 2)
-      size *= 2;
-    slots_.assign(size, -1);
-    for (size_t k = 0; k < keys_.size(); ++k) {
-      size_t slot = keys_[k].hash & (size - 1);
-      while (slots_[slot] >= 0)
-        slot = (slot + 1) & (size - 1);
-      slots_[slot] = static_cast<std::int32_t>(k);
+    slots_[slot] = static_cast<std::int32_t>(keys_.size());
+    keys_.push_back({hash, key, {entry}});
+    if (key.size() <= 256) {
+      const size_t bit = Tag(key);
+      filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
+    if (keys_.size() * 2 > slots_.size())
+      grow();
   }
   const QList<qsizetype> *find(QByteArrayView key, std::uint64_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t slot = hash & mask; slots_[slot] >= 0; slot = (slot + 1) & mask) {
-      const Key &k = keys_[static_cast<size_t>(slots_[slot])];
-      if (k.hash == hash && k.bytes == key)
-        return &k.entries;
-    }
-    return nullptr;
+    size_t slot;
+    const qsizetype found = probe(key, hash, &slot);
+    return found >= 0 ? &keys_[static_cast<size_t>(found)].entries : nullptr;
   }
   const QList<qsizetype> *find(QByteArrayView key) const { return find(key, Hash(key)); }
 
 private:
-  static constexpr size_t kFilterBits = 1 << 16;
+  // Large enough that a pack of 50,000 keys sets few of its bits; small enough for the cache.
+  static constexpr size_t kFilterBits = size_t{1} << 20;
   static size_t Tag(QByteArrayView bytes) {
-    if (bytes.isEmpty())
+    const size_t size = static_cast<size_t>(bytes.size());
+    if (size == 0)
       return 0;
-    const size_t first = static_cast<unsigned char>(Lower(bytes.front()));
-    const size_t last = static_cast<unsigned char>(Lower(bytes.back()));
-    return (static_cast<size_t>(bytes.size()) * 0x9E37 + first * 0x1F3 + last * 0x7) &
-           (kFilterBits - 1);
+    const auto at = [&bytes](size_t i) {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(Lower(bytes[i])));
+    };
+    const std::uint64_t letters =
+        at(0) | at(size > 1 ? 1 : 0) << 8 | at(size - 1) << 16 | at(size > 1 ? size - 2 : 0) << 24;
+    const std::uint64_t mixed = (letters | std::uint64_t{size} << 32) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(mixed >> 44); // the top 20 bits
   }
   struct Key {
     std::uint64_t hash;
     QByteArray bytes;
     QList<qsizetype> entries;
   };
-  std::vector<Key> keys_;
-  QHash<QByteArray, size_t> byKey_; // while keys are added
-  std::vector<std::int32_t> slots_;
+  // The key's number, or -1 with `slot` the free slot where it would go.
+  qsizetype probe(QByteArrayView key, std::uint64_t hash, size_t *slot) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::int32_t k = slots_[at];
+      if (k < 0 || (keys_[static_cast<size_t>(k)].hash == hash &&
+                    keys_[static_cast<size_t>(k)].bytes == key)) {
+        *slot = at;
+        return k;
+      }
+    }
+  }
+  void grow() {
+    slots_.assign(slots_.size() * 2, -1);
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      size_t at = keys_[k].hash & mask;
+      while (slots_[at] >= 0)
+        at = (at + 1) & mask;
+      slots_[at] = static_cast<std::int32_t>(k);
+    }
+  }
+
   std::vector<std::uint64_t> filter_;
+  std::vector<Key> keys_;
+  std::vector<std::int32_t> slots_; // at most half full
 };
 
 // The pack, indexed for the lookups of every class file; read-only while the check runs.
 struct PackIndex {
   QList<QString> foldedKeys;              // by entry
   QList<qsizetype> sectionOf;             // by entry
-  QHash<QString, qsizetype> sections;     // folded name -> section number
+  TextIndex sections;                     // folded names, numbered
   QList<QList<qsizetype>> sectionEntries; // by section, in pack order
-  QList<QSet<QString>> sectionKeys;       // by section: folded keys
+  TextIndex sectionKeys;                  // folded keys, tagged with their section's number
   // Folded key -> entries, in pack order. Keys whose folded form is ASCII are looked up by its
   // bytes, so that ASCII candidates, most of any build, are matched without being decoded.
   AsciiKeyTable asciiKeyEntries;
@@ -199,24 +218,25 @@ struct PackIndex {
 
   explicit PackIndex(const QList<PackEntry> &pack) {
     for (qsizetype e = 0; e < pack.size(); ++e) {
-      const QString section = pack[e].section.toCaseFolded();
-      auto found = sections.constFind(section);
-      if (found == sections.cend()) {
-        found = sections.insert(section, sectionEntries.size());
+      const qsizetype section = sections.findOrAdd(CaseFolded(pack[e].section));
+      if (section == sectionEntries.size())
         sectionEntries.append(QList<qsizetype>());
-        sectionKeys.append(QSet<QString>());
-      }
-      const QString key = pack[e].key.toCaseFolded();
+      const QString key = CaseFolded(pack[e].key);
       foldedKeys.append(key);
-      sectionOf.append(*found);
-      sectionEntries[*found].append(e);
-      sectionKeys[*found].insert(key);
+      sectionOf.append(section);
+      sectionEntries[section].append(e);
+      sectionKeys.findOrAdd(key, static_cast<std::uint32_t>(section));
       if (IsAscii(key))
         asciiKeyEntries.add(key.toLatin1(), e);
       else
         keyEntries[key].append(e);
     }
-    asciiKeyEntries.index();
+  }
+
+  // True when section `section` has an entry keyed `folded` (folded already); a section of -1,
+  // none of the pack, has none.
+  bool sectionHas(qsizetype section, QStringView folded) const {
+    return section >= 0 && sectionKeys.contains(folded, static_cast<std::uint32_t>(section));
   }
 
   // The entries whose key is the candidate `cut`, letter case aside; null for none.
@@ -232,7 +252,7 @@ struct PackIndex {
       }
       return asciiKeyEntries.find(QByteArrayView(lower, cut.size()), hash);
     }
-    const QString folded = DecodeUtf8(cut).toCaseFolded();
+    const QString folded = CaseFolded(DecodeUtf8(cut));
     if (IsAscii(folded)) // a sign such as KELVIN SIGN folds to an ASCII letter
       return asciiKeyEntries.find(folded.toLatin1());
     const auto found = keyEntries.constFind(folded);
@@ -242,20 +262,19 @@ struct PackIndex {
 
 Candidate Decoded(QByteArrayView cut, const QByteArray &bytes) {
   QString text = DecodeUtf8(cut);
-  QString folded = text.toCaseFolded();
+  QString folded = CaseFolded(text);
   return {cut.data() - bytes.constData(), std::move(text), std::move(folded)};
 }
 
 // The near texts in one class file of the entries `gone` (of the section named like it): the
 // candidates that no entry of the section covers yet, most like each key.
 std::vector<std::pair<qsizetype, Near>> NearTexts(const QByteArray &bytes,
-                                                  const QList<qsizetype> &gone,
-                                                  const QSet<QString> &sectionKeys,
+                                                  const QList<qsizetype> &gone, qsizetype section,
                                                   const PackIndex &index) {
   std::vector<Candidate> uncovered;
   VisitCandidateCuts(bytes, [&](QByteArrayView cut) {
     Candidate c = Decoded(cut, bytes);
-    if (!sectionKeys.contains(c.folded))
+    if (!index.sectionHas(section, c.folded))
       uncovered.push_back(std::move(c));
   });
   std::vector<std::pair<qsizetype, Near>> found;
@@ -276,52 +295,51 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
                       const PackCheckOptions &options) {
   ClassFindings found;
   const QString section = DecodeUtf8(FileNamePart(path));
-  const qsizetype sectionNumber = index.sections.value(section.toCaseFolded(), -1);
+  const qsizetype sectionNumber = index.sections.find(CaseFolded(section));
+  found.section = sectionNumber;
 
-  std::vector<QByteArrayView> cuts;
-  VisitCandidateCuts(bytes, [&cuts](QByteArrayView cut) { cuts.push_back(cut); });
-
+  bool anyCut = false;
   if (options.entries) {
     std::vector<const QList<qsizetype> *> seen; // one list per folded key
-    for (QByteArrayView cut : cuts) {
+    VisitCandidateCuts(bytes, [&](QByteArrayView cut) {
+      anyCut = true;
       const QList<qsizetype> *entries = index.entriesOf(cut);
       if (!entries || std::find(seen.begin(), seen.end(), entries) != seen.end())
-        continue;
+        return;
       seen.push_back(entries);
       found.matched.insert(found.matched.end(), entries->cbegin(), entries->cend());
-    }
+    });
   }
+  if (!options.worklist)
+    return found;
 
-  if (options.worklist && !cuts.empty()) {
-    const std::optional<ClassFileConstants> constants = ReadClassFileConstants(bytes, false);
-    if (!constants) {
-      found.notAClassFile = true;
-      return found;
-    }
-    // Literals that the scanner also yields, found by the place of their text in the file:
-    // cuts and constants both stand in file order.
-    const QSet<QString> noKeys;
-    const QSet<QString> &keys = sectionNumber >= 0 ? index.sectionKeys[sectionNumber] : noKeys;
-    QSet<QString> listed;
-    auto cut = cuts.cbegin();
-    for (const Utf8Constant &constant : constants->utf8) {
-      if (!constant.literal)
-        continue;
-      while (cut != cuts.cend() && cut->data() - bytes.constData() < constant.offset)
-        ++cut;
-      if (cut == cuts.cend())
-        break;
-      if (cut->data() - bytes.constData() != constant.offset)
-        continue;
-      QString text = DecodeUtf8(*cut);
-      if (!options.allLiterals && !LikelyPlayerText(text))
-        continue; // first, as it leaves out most literals of a build
-      QString folded = text.toCaseFolded();
-      if (keys.contains(folded) || listed.contains(folded))
-        continue;
-      listed.insert(std::move(folded));
-      found.worklist.append({path, section, std::move(text), constant.shared});
-    }
+  const std::optional<ClassFileConstants> constants = ReadClassFileConstants(bytes, false);
+  if (!constants) {
+    // A file without candidates holds nothing a pack could change: no notice for it.
+    if (!options.entries)
+      VisitCandidateCuts(bytes, [&anyCut](QByteArrayView) { anyCut = true; });
+    found.notAClassFile = anyCut;
+    return found;
+  }
+  // The literals that the scanner also yields: each looked at where it stands, so the worklist
+  // alone needs no scan of the whole file.
+  TextIndex listed;
+  for (const Utf8Constant &constant : constants->utf8) {
+    if (!constant.literal)
+      continue;
+    const std::optional<QByteArrayView> cut = CandidateCutAt(bytes, constant.offset);
+    if (!cut)
+      continue;
+    QString text = DecodeUtf8(*cut);
+    if (!options.allLiterals && !LikelyPlayerText(text))
+      continue; // first, as it leaves out most literals of a build
+    QString folded = CaseFolded(text);
+    if (index.sectionHas(sectionNumber, folded))
+      continue;
+    const qsizetype known = listed.size();
+    if (listed.findOrAdd(folded) < known)
+      continue; // listed already
+    found.worklist.append({path, section, std::move(text), constant.shared});
   }
   return found;
 }
@@ -329,10 +347,10 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
 } // namespace
 
 bool NearText(const QString &key, const QList<QString> &candidates, QString *near) {
-  const QString folded = key.toCaseFolded();
+  const QString folded = CaseFolded(key);
   std::optional<Near> best;
   for (const QString &candidate : candidates) {
-    const std::optional<int> distance = NearDistance(folded, candidate.toCaseFolded());
+    const std::optional<int> distance = NearDistance(folded, CaseFolded(candidate));
     if (distance && (!best || *distance < best->distance))
       best = Near{*distance, candidate};
   }
@@ -345,9 +363,14 @@ bool LikelyPlayerText(const QString &text) {
   // Formatting codes and placeholders are no words; what stays decides.
   static const QRegularExpression codes(
       QStringLiteral("§.|%(\\d+\\$)?[-#+ 0,(<]*\\d*(\\.\\d+)?[a-zA-Z%]|\\{\\d+[^}]*\\}"));
-  QString rest = text;
-  if (text.contains(u'§') || text.contains(u'%') || text.contains(u'{'))
-    rest.replace(codes, QStringLiteral(" "));
+  // Most texts hold no code: they are looked at in place, not copied.
+  QString replaced;
+  QStringView rest = text;
+  if (text.contains(u'§') || text.contains(u'%') || text.contains(u'{')) {
+    replaced = text;
+    replaced.replace(codes, QStringLiteral(" "));
+    rest = replaced;
+  }
   rest = rest.trimmed();
 
   bool letter = false;
@@ -373,11 +396,12 @@ bool LikelyPlayerText(const QString &text) {
   return label.match(rest).hasMatch();
 }
 
-PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
-                          const PackCheckOptions &options) {
+namespace {
+
+// The check of a pack read and indexed against a build listed.
+PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index,
+                            const BuildFiles &files, const PackCheckOptions &options) {
   PackCheckResult result;
-  const BuildFiles files(build);
-  const PackIndex index(pack);
   const qsizetype total = files.paths().size();
   result.classFiles = total;
 
@@ -397,8 +421,7 @@ PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
       },
       [&](size_t i, ClassFindings &found) {
         const NativePath &path = files.paths()[i];
-        const qsizetype sectionNumber =
-            index.sections.value(DecodeUtf8(FileNamePart(path)).toCaseFolded(), -1);
+        const qsizetype sectionNumber = found.section;
         sectionOf[i] = sectionNumber;
         for (qsizetype e : found.matched) {
           if (index.sectionOf[e] == sectionNumber)
@@ -441,7 +464,7 @@ PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
       [&](size_t n) {
         const qsizetype section = sectionOf[named[n]];
         return NearTexts(files.read(static_cast<qsizetype>(named[n])), goneBySection[section],
-                         index.sectionKeys[section], index);
+                         section, index);
       },
       [&](size_t, Nears &found) {
         for (auto &[e, near] : found)
@@ -457,6 +480,41 @@ PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
   if (!options.entries)
     result.entries.clear();
   return result;
+}
+
+} // namespace
+
+PackCheckResult ReadAndCheckPack(const std::function<QList<PackEntry>()> &readPack,
+                                 const NativePath &build, const PackCheckOptions &options) {
+  // Listing a build and reading a pack take about as long as each other, and neither needs the
+  // other: the build is listed on a thread of its own meanwhile.
+  std::optional<BuildFiles> files;
+  std::exception_ptr listingError;
+  std::thread lister([&] {
+    try {
+      files.emplace(build);
+    } catch (...) {
+      listingError = std::current_exception();
+    }
+  });
+  QList<PackEntry> pack;
+  std::optional<PackIndex> index;
+  try {
+    pack = readPack();
+    index.emplace(pack);
+  } catch (...) {
+    lister.join(); // the pack's error is told, whatever became of the build
+    throw;
+  }
+  lister.join();
+  if (listingError)
+    std::rethrow_exception(listingError);
+  return CheckListed(pack, *index, *files, options);
+}
+
+PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
+                          const PackCheckOptions &options) {
+  return ReadAndCheckPack([&pack] { return pack; }, build, options);
 }
 
 } // namespace brenvik

@@ -68,6 +68,11 @@ struct PackCheckResult {
 PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
                           const PackCheckOptions &options);
 
+// CheckPack of the entries that `readPack` gives, called on the calling thread while the build
+// is listed on another. An exception of `readPack` is rethrown, before any error of the build.
+PackCheckResult ReadAndCheckPack(const std::function<QList<PackEntry>()> &readPack,
+                                 const NativePath &build, const PackCheckOptions &options);
+
 // The candidate of `candidates` most like `key`, if one is like it enough: the fewest edits
 // (Levenshtein distance over UTF-16 units, letter case aside), at most a third of the longer
 // text's length and less than the whole shorter one; the first of equals wins. A candidate equal to

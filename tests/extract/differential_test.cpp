@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <random>
 
 namespace brenvik {
@@ -63,6 +65,35 @@ TEST(Differential, ByteScannerEqualsLiteralAlgorithm) {
   for (int round = 0; round < 30000; ++round) {
     const QByteArray bytes = Generate(rng);
     ASSERT_EQ(ScanBytes(bytes), test::ReferenceScan(bytes)) << bytes.toHex(' ').data();
+  }
+}
+
+// Asked at every offset, CandidateCutAt gives exactly the cuts that the scan yields, and where.
+void ExpectCutsAtOffsetsEqualScan(const QByteArray &bytes) {
+  std::map<qsizetype, QByteArrayView> scanned;
+  VisitCandidateCuts(bytes,
+                     [&](QByteArrayView cut) { scanned[cut.data() - bytes.constData()] = cut; });
+  for (qsizetype offset = -1; offset <= bytes.size() + 1; ++offset) {
+    const std::optional<QByteArrayView> asked = CandidateCutAt(bytes, offset);
+    const auto found = scanned.find(offset);
+    ASSERT_EQ(asked.has_value(), found != scanned.end())
+        << "offset " << offset << ": " << bytes.toHex(' ').data();
+    if (asked) {
+      EXPECT_EQ(asked->data(), found->second.data());
+      EXPECT_EQ(asked->size(), found->second.size());
+    }
+  }
+}
+
+TEST(Differential, CandidateCutAtEqualsTheScan) {
+  std::mt19937 rng(515);
+  for (int round = 0; round < 20000; ++round)
+    ExpectCutsAtOffsetsEqualScan("\xCA\xFE\xBA\xBE" + Generate(rng));
+  for (int round = 0; round < 500; ++round) { // long runs of 01 00 pairs and little else
+    QByteArray bytes = "\xCA\xFE\xBA\xBE";
+    for (int i = static_cast<int>(rng() % 300); i > 0; --i)
+      bytes += static_cast<char>(rng() % 3 == 0 ? 'a' + rng() % 3 : rng() % 3);
+    ExpectCutsAtOffsetsEqualScan(bytes);
   }
 }
 
