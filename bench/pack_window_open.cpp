@@ -1,10 +1,12 @@
 // Times what a translator waits for: the pack window opening a pack against a build until the
-// checked entries are in its tables. Arguments: PACK BUILD. Runs offscreen; hyperfine times it.
+// checked entries are in its table (or, with --new-texts, the build's new texts too). Arguments:
+// PACK BUILD [--new-texts]. Runs offscreen; hyperfine times it.
 #include "packwindow/pack_tables.h"
 #include "packwindow/pack_window.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -38,20 +40,30 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s PACK BUILD\n", argv[0]);
+  const bool untilNewTexts = argc == 4 && std::strcmp(argv[3], "--new-texts") == 0;
+  if (argc != 3 && !untilNewTexts) {
+    std::fprintf(stderr, "usage: %s PACK BUILD [--new-texts]\n", argv[0]);
     return 2;
   }
   FailingDialogs dialogs;
   brenvik::PackWindow window(dialogs);
   window.show();
-  QObject::connect(&window, &brenvik::PackWindow::runFinished, &window, [&] {
-    // The tables are drawn once with their rows before the clock stops.
+  // The clock stops once the tables are drawn with their rows: the checked entries, or with
+  // --new-texts the build's new texts too, which the window lists after showing the entries.
+  const auto stop = [&] {
     window.repaint();
     std::fprintf(stderr, "%lld entries, %lld new texts\n",
                  static_cast<long long>(window.entries()->rowCount()),
                  static_cast<long long>(window.worklist()->rowCount()));
     QApplication::exit(dialogs.failed ? 1 : 0);
+  };
+  if (untilNewTexts)
+    QObject::connect(&window, &brenvik::PackWindow::runFinished, &window, stop);
+  else
+    QObject::connect(&window, &brenvik::PackWindow::entriesChecked, &window, stop);
+  QObject::connect(&window, &brenvik::PackWindow::runFinished, &window, [&] {
+    if (dialogs.failed)
+      QApplication::exit(1);
   });
   window.openPackAndBuild(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
   return QApplication::exec();

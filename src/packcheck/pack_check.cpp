@@ -331,7 +331,8 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
     if (!cut)
       continue;
     QString text = DecodeUtf8(*cut);
-    if (!options.allLiterals && !LikelyPlayerText(text))
+    const bool likelyRead = LikelyPlayerText(text);
+    if (!options.allLiterals && !likelyRead)
       continue; // first, as it leaves out most literals of a build
     QString folded = CaseFolded(text);
     if (index.sectionHas(sectionNumber, folded))
@@ -339,7 +340,7 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
     const qsizetype known = listed.size();
     if (listed.findOrAdd(folded) < known)
       continue; // listed already
-    found.worklist.append({path, section, std::move(text), constant.shared});
+    found.worklist.append({path, section, std::move(text), constant.shared, likelyRead});
   }
   return found;
 }
@@ -404,81 +405,118 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
   PackCheckResult result;
   const qsizetype total = files.paths().size();
   result.classFiles = total;
+  const auto cancelled = [&options] {
+    return options.cancel && options.cancel->load(std::memory_order_relaxed);
+  };
 
-  std::vector<std::optional<Near>> nearest(static_cast<size_t>(pack.size()));
-  result.entries.reserve(pack.size());
-  for (const PackEntry &entry : pack)
-    result.entries.append({entry, EntryStatus::Gone, {}, {}, false, {}});
-  QList<QList<NativePath>> elsewhere(pack.size()); // class files with the key, other names
-
-  std::vector<qsizetype> sectionOf(static_cast<size_t>(total), -1); // by class file
-  qsizetype done = 0;
-  const bool completed = ForEachInOrder<ClassFindings>(
-      static_cast<size_t>(total),
-      [&](size_t i) {
-        const QByteArray bytes = files.read(static_cast<qsizetype>(i));
-        return Examine(bytes, files.paths()[i], index, options);
-      },
-      [&](size_t i, ClassFindings &found) {
-        const NativePath &path = files.paths()[i];
-        const qsizetype sectionNumber = found.section;
-        sectionOf[i] = sectionNumber;
-        for (qsizetype e : found.matched) {
-          if (index.sectionOf[e] == sectionNumber)
-            result.entries[e].classes.append(path);
-          else
-            elsewhere[e].append(path);
-        }
-        if (found.notAClassFile)
-          result.notClassFiles.append(path);
-        result.worklist.append(std::move(found.worklist));
-        ++done;
-        if (options.progress)
-          options.progress(done, total);
-      },
-      [&options] { return options.cancel && options.cancel->load(std::memory_order_relaxed); });
-  result.cancelled = !completed;
-
-  QHash<qsizetype, QList<qsizetype>> goneBySection;
-  for (qsizetype e = 0; e < result.entries.size(); ++e) {
-    EntryCheck &check = result.entries[e];
-    check.problems = CheckTranslation(check.entry.key, check.entry.value);
-    if (!check.classes.isEmpty()) {
-      check.status = EntryStatus::Applies;
-    } else if (!elsewhere[e].isEmpty()) {
-      check.status = EntryStatus::Moved;
-      check.classes = std::move(elsewhere[e]);
-    } else {
-      goneBySection[index.sectionOf[e]].append(e);
-    }
+  if (options.entries) {
+    result.entries.reserve(pack.size());
+    for (const PackEntry &entry : pack)
+      result.entries.append({entry, EntryStatus::Gone, {}, {}, false, {}});
   }
-  // Gone entries are few: the class files named like their sections are read once more for
-  // their near texts, rather than every named class file compared with every entry.
-  std::vector<size_t> named;
-  for (qsizetype i = 0; completed && options.entries && i < total; ++i)
-    if (goneBySection.contains(sectionOf[i]))
-      named.push_back(static_cast<size_t>(i));
-  using Nears = std::vector<std::pair<qsizetype, Near>>;
-  ForEachInOrder<Nears>(
-      named.size(),
-      [&](size_t n) {
-        const qsizetype section = sectionOf[named[n]];
-        return NearTexts(files.read(static_cast<qsizetype>(named[n])), goneBySection[section],
-                         section, index);
-      },
-      [&](size_t, Nears &found) {
-        for (auto &[e, near] : found)
-          if (!nearest[e] || near.distance < nearest[e]->distance)
-            nearest[e] = std::move(near);
-      },
-      [&options] { return options.cancel && options.cancel->load(std::memory_order_relaxed); });
-  for (qsizetype e = 0; e < result.entries.size(); ++e)
-    if (nearest[e]) {
-      result.entries[e].near = nearest[e]->text;
-      result.entries[e].hasNear = true;
+  // The translations' own checks need no build: they run beside the passes over it.
+  std::thread problems;
+  if (options.entries)
+    problems = std::thread([&result] {
+      for (EntryCheck &check : result.entries)
+        check.problems = CheckTranslation(check.entry.key, check.entry.value);
+    });
+  struct JoinProblems {
+    std::thread &thread;
+    ~JoinProblems() {
+      if (thread.joinable())
+        thread.join();
     }
-  if (!options.entries)
-    result.entries.clear();
+  } joinProblems{problems};
+
+  // A build without class files has nothing to show early: its result comes at once.
+  const bool twoPasses = options.entries && options.worklist && options.entriesChecked && total > 0;
+  const qsizetype steps = twoPasses ? 2 * total : total;
+  qsizetype done = 0;
+  QList<QList<NativePath>> elsewhere(options.entries ? pack.size() : 0); // other names with it
+  std::vector<qsizetype> sectionOf(static_cast<size_t>(total), -1);      // by class file
+
+  // One pass over every class file, in listing order.
+  const auto pass = [&](const PackCheckOptions &passOptions) {
+    return ForEachInOrder<ClassFindings>(
+        static_cast<size_t>(total),
+        [&](size_t i) {
+          const QByteArray bytes = files.read(static_cast<qsizetype>(i));
+          return Examine(bytes, files.paths()[i], index, passOptions);
+        },
+        [&](size_t i, ClassFindings &found) {
+          const NativePath &path = files.paths()[i];
+          sectionOf[i] = found.section;
+          for (qsizetype e : found.matched) {
+            if (index.sectionOf[e] == found.section)
+              result.entries[e].classes.append(path);
+            else
+              elsewhere[e].append(path);
+          }
+          if (found.notAClassFile)
+            result.notClassFiles.append(path);
+          result.worklist.append(std::move(found.worklist));
+          ++done;
+          if (options.progress)
+            options.progress(done, steps);
+        },
+        cancelled);
+  };
+
+  PackCheckOptions first = options;
+  first.worklist = options.worklist && !twoPasses;
+  bool completed = pass(first);
+
+  if (options.entries && completed) {
+    QHash<qsizetype, QList<qsizetype>> goneBySection;
+    for (qsizetype e = 0; e < result.entries.size(); ++e) {
+      EntryCheck &check = result.entries[e];
+      if (!check.classes.isEmpty()) {
+        check.status = EntryStatus::Applies;
+      } else if (!elsewhere[e].isEmpty()) {
+        check.status = EntryStatus::Moved;
+        check.classes = std::move(elsewhere[e]);
+      } else {
+        goneBySection[index.sectionOf[e]].append(e);
+      }
+    }
+    // Gone entries are few: the class files named like their sections are read once more for
+    // their near texts, rather than every named class file compared with every entry.
+    std::vector<size_t> named;
+    for (qsizetype i = 0; i < total; ++i)
+      if (goneBySection.contains(sectionOf[i]))
+        named.push_back(static_cast<size_t>(i));
+    using Nears = std::vector<std::pair<qsizetype, Near>>;
+    std::vector<std::optional<Near>> nearest(static_cast<size_t>(pack.size()));
+    completed = ForEachInOrder<Nears>(
+        named.size(),
+        [&](size_t n) {
+          const qsizetype section = sectionOf[named[n]];
+          return NearTexts(files.read(static_cast<qsizetype>(named[n])), goneBySection[section],
+                           section, index);
+        },
+        [&](size_t, Nears &found) {
+          for (auto &[e, near] : found)
+            if (!nearest[e] || near.distance < nearest[e]->distance)
+              nearest[e] = std::move(near);
+        },
+        cancelled);
+    for (qsizetype e = 0; e < result.entries.size(); ++e)
+      if (nearest[e]) {
+        result.entries[e].near = nearest[e]->text;
+        result.entries[e].hasNear = true;
+      }
+  }
+  if (problems.joinable())
+    problems.join();
+
+  if (twoPasses && completed) {
+    options.entriesChecked(result);
+    PackCheckOptions second = options;
+    second.entries = false;
+    completed = pass(second);
+  }
+  result.cancelled = !completed;
   return result;
 }
 

@@ -35,11 +35,14 @@ struct EntryCheck {
 
 // A text of the build that a pack could carry and that no entry covers.
 struct WorkItem {
-  NativePath classPath; // the class file, as the build lists it
-  QString section;      // its file name: the section a pack puts the text under
-  QString text;         // as the scanner gives it, so a pack keyed by it applies
-  bool shared = false;  // the literal is also a name in its class: replacing it changes both
+  NativePath classPath;    // the class file, as the build lists it
+  QString section;         // its file name: the section a pack puts the text under
+  QString text;            // as the scanner gives it, so a pack keyed by it applies
+  bool shared = false;     // the literal is also a name in its class: replacing it changes both
+  bool likelyRead = false; // LikelyPlayerText(text): a player likely reads it
 };
+
+struct PackCheckResult;
 
 struct PackCheckOptions {
   bool entries = true;      // check the pack's entries
@@ -49,6 +52,11 @@ struct PackCheckOptions {
   std::function<void(qsizetype done, qsizetype total)> progress;
   // Set from any thread to stop the check soon; the result then says `cancelled`.
   const std::atomic<bool> *cancel = nullptr;
+  // With the entries and the worklist both asked for, of a build with class files: the entries
+  // are checked in a pass of their own and handed to this (on the checking thread, worklist still
+  // empty) before the worklist's pass begins, so that a caller can show them meanwhile. Progress
+  // then counts the class files of both passes.
+  std::function<void(const PackCheckResult &entriesChecked)> entriesChecked;
 };
 
 struct PackCheckResult {

@@ -3,6 +3,7 @@
 
 #include "packcheck/pack_check.h"
 #include "packwindow/pack_texts.h"
+#include "platform/case_fold.h"
 
 #include <QHash>
 #include <QSet>
@@ -39,6 +40,40 @@ QStringList DisplayPaths(const QList<NativePath> &paths) {
   return shown;
 }
 
+// Gives each entry row what the check found for the entry of its section and original, and the
+// problems of its translation. Matched by key rather than by place: entries the window made
+// alike (a gone entry re-keyed to a text another entry has) get the same answer. Rows read
+// from a pack stand in the order of the checked entries, so most are matched by place first.
+void ApplyChecks(QList<EntryRow> &rows, const QList<EntryCheck> &checked) {
+  QHash<QString, const EntryCheck *> checks;
+  const auto checkByKey = [&](const EntryRow &entry) -> const EntryCheck * {
+    if (checks.isEmpty()) {
+      checks.reserve(checked.size());
+      for (const EntryCheck &check : checked)
+        checks.insert(EntryKey(check.entry.section, check.entry.key), &check);
+    }
+    return checks.value(EntryKey(entry.section, entry.original));
+  };
+  for (qsizetype row = 0; row < rows.size(); ++row) {
+    EntryRow &entry = rows[row];
+    const bool inPlace = row < checked.size() && checked[row].entry.section == entry.section &&
+                         checked[row].entry.key == entry.original &&
+                         checked[row].entry.value == entry.translation;
+    const EntryCheck *check = inPlace ? &checked[row] : checkByKey(entry);
+    // The problems found with the entry in place are this row's; others are worked out anew.
+    if (entry.translation.isEmpty())
+      entry.problems.clear();
+    else
+      entry.problems =
+          inPlace ? EntryProblems(check->problems) : CheckEntry(entry.original, entry.translation);
+    if (!check)
+      continue;
+    entry.status = RowStatusOf(check->status);
+    entry.classes = DisplayPaths(check->classes);
+    entry.near = check->hasNear ? check->near : QString();
+  }
+}
+
 } // namespace
 
 PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &observer) {
@@ -49,27 +84,33 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
   auto stopped = [&observer] { return observer.stop && observer.stop->load(); };
 
   PackRunResult result;
-  if (input.packPath) {
-    report(packtext::ReadingPack());
-    LanguagePackContents read = ReadLanguagePack(*input.packPath);
-    result.entries = EntriesOf(read.entries);
-    result.skippedLines = read.skippedLines;
-    result.encoding = read.encoding;
-  } else {
+  // The entries as the check takes them; read while the build is listed, when there is one.
+  const auto readEntries = [&]() -> QList<PackEntry> {
+    if (input.packPath) {
+      report(packtext::ReadingPack());
+      LanguagePackContents read = ReadLanguagePack(*input.packPath);
+      result.entries = EntriesOf(read.entries);
+      result.skippedLines = read.skippedLines;
+      result.encoding = read.encoding;
+      if (input.build)
+        report(packtext::ListingBuild());
+      return std::move(read.entries);
+    }
     result.entries = input.entries;
-  }
-  if (stopped())
-    return result;
+    QList<PackEntry> pack;
+    pack.reserve(result.entries.size());
+    for (const EntryRow &entry : result.entries)
+      pack.append({entry.section, entry.original, entry.translation});
+    if (input.build)
+      report(packtext::ListingBuild());
+    return pack;
+  };
   if (!input.build) {
-    result.completed = true;
+    readEntries();
+    result.completed = !stopped();
     return result;
   }
 
-  report(packtext::ListingBuild());
-  QList<PackEntry> pack;
-  pack.reserve(result.entries.size());
-  for (const EntryRow &entry : result.entries)
-    pack.append({entry.section, entry.original, entry.translation});
   PackCheckOptions options;
   options.worklist = true;
   // Every literal, each marked whether a player likely reads it, so the window's switch
@@ -77,40 +118,57 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
   options.allLiterals = true;
   options.cancel = observer.stop;
   options.progress = [&](qsizetype done, qsizetype total) {
+    if (done % 32 != 0 && done != total)
+      return; // the window shows the bar every few hundredths of a second: no need to say more
     if (observer.progress)
       observer.progress(done, total);
-    report(packtext::Checking(done, total));
+    if (!observer.entriesChecked) {
+      report(packtext::Checking(done, total));
+      return;
+    }
+    const qsizetype classFiles = total / 2; // each is read in both passes
+    report(done <= classFiles ? packtext::Checking(done, classFiles)
+                              : packtext::ListingNewTexts(done - classFiles, classFiles));
   };
-  const PackCheckResult checked = CheckPack(pack, *input.build, options);
+  if (observer.entriesChecked)
+    options.entriesChecked = [&](const PackCheckResult &checked) {
+      ApplyChecks(result.entries, checked.entries);
+      PackRunResult shown = result;
+      shown.classFiles = checked.classFiles;
+      shown.checked = true;
+      observer.entriesChecked(std::move(shown));
+    };
+  const PackCheckResult checked = ReadAndCheckPack(readEntries, *input.build, options);
   if (checked.cancelled || stopped())
     return result;
 
   result.classFiles = checked.classFiles;
-  // Matched by key rather than by place: entries the window made alike (a gone entry re-keyed
-  // to a text another entry has) get the same answer.
-  QHash<QString, const EntryCheck *> checks;
-  checks.reserve(checked.entries.size());
-  for (const EntryCheck &check : checked.entries)
-    checks.insert(EntryKey(check.entry.section, check.entry.key), &check);
-  for (EntryRow &entry : result.entries) {
-    const EntryCheck *check = checks.value(EntryKey(entry.section, entry.original));
-    if (!check)
-      continue;
-    entry.status = RowStatusOf(check->status);
-    entry.classes = DisplayPaths(check->classes);
-    entry.near = check->hasNear ? check->near : QString();
-  }
+  if (!observer.entriesChecked)
+    ApplyChecks(result.entries, checked.entries);
   // A moved entry is saved under each class file that has its text, so those texts are not new.
   QSet<QString> carried;
+  QSet<QString> carriedSections; // folded: the few sections whose texts need the look above
   for (const EntryRow &entry : result.entries)
     if (entry.status == RowStatus::Moved)
-      for (const QString &file : entry.classes)
+      for (const QString &file : entry.classes) {
         carried.insert(EntryKey(SectionOfClassFile(file), entry.original));
+        carriedSections.insert(CaseFolded(SectionOfClassFile(file)));
+      }
   result.worklist.reserve(checked.worklist.size());
-  for (const WorkItem &item : checked.worklist)
-    if (!carried.contains(EntryKey(item.section, item.text)))
-      result.worklist.append({DisplayPath(item.classPath), item.section, item.text, item.shared,
-                              LikelyPlayerText(item.text), -1});
+  // The texts of one class file come together: its name is made and looked up once.
+  QString classFile;
+  bool sectionCarried = false;
+  const NativePath *lastPath = nullptr;
+  for (const WorkItem &item : checked.worklist) {
+    if (!lastPath || *lastPath != item.classPath) {
+      classFile = DisplayPath(item.classPath);
+      sectionCarried = carriedSections.contains(CaseFolded(item.section));
+      lastPath = &item.classPath;
+    }
+    if (sectionCarried && carried.contains(EntryKey(item.section, item.text)))
+      continue;
+    result.worklist.append({classFile, item.section, item.text, item.shared, item.likelyRead, -1});
+  }
   result.checked = true;
   result.completed = true;
   return result;

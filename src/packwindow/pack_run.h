@@ -19,15 +19,6 @@ struct PackRunInput {
   std::optional<NativePath> build;
 };
 
-// What a run reports while it goes; every member may be left empty. Called on the run's thread.
-struct PackRunObserver {
-  std::function<void(const QString &status)> status;
-  // `done` of `total` steps; total 0: no measure yet.
-  std::function<void(qsizetype done, qsizetype total)> progress;
-  // Set from any thread to end the run early.
-  const std::atomic<bool> *stop = nullptr;
-};
-
 struct PackRunResult {
   QList<EntryRow> entries;
   QList<WorkRow> worklist;
@@ -36,6 +27,18 @@ struct PackRunResult {
   PackEncoding encoding = PackEncoding::Utf8;
   bool checked = false;   // the entries carry statuses from the build
   bool completed = false; // false when stopped
+};
+
+// What a run reports while it goes; every member may be left empty. Called on the run's thread.
+struct PackRunObserver {
+  std::function<void(const QString &status)> status;
+  // `done` of `total` steps; total 0: no measure yet.
+  std::function<void(qsizetype done, qsizetype total)> progress;
+  // Set from any thread to end the run early.
+  const std::atomic<bool> *stop = nullptr;
+  // When set, the entries are checked first and handed here, with their statuses, before the
+  // build's new texts are listed (the worklist still empty): a window shows them meanwhile.
+  std::function<void(PackRunResult entriesChecked)> entriesChecked;
 };
 
 // Reads the pack (when given), lists the build's class files and checks every entry against

@@ -3,6 +3,7 @@
 
 #include "checks/translation_checks.h"
 #include "packwindow/pack_texts.h"
+#include "platform/case_fold.h"
 
 #include <QColor>
 #include <QUndoCommand>
@@ -186,7 +187,10 @@ private:
 } // namespace
 
 QList<EntryProblem> CheckEntry(const QString &original, const QString &translation) {
-  const TranslationProblems found = CheckTranslation(original, translation);
+  return EntryProblems(CheckTranslation(original, translation));
+}
+
+QList<EntryProblem> EntryProblems(TranslationProblems found) {
   QList<EntryProblem> problems;
   if (found.empty())
     return problems;
@@ -214,7 +218,7 @@ QString ActualBreaks(const QString &text) {
 }
 
 QString EntryKey(const QString &section, const QString &original) {
-  return section.toCaseFolded() + QChar(0) + original.toCaseFolded();
+  return CaseFolded(section) + QChar(0) + CaseFolded(original);
 }
 
 QString SectionOfClassFile(const QString &classFile) {
@@ -332,12 +336,13 @@ void EntriesModel::setProblemCheck(ProblemCheck check) {
     emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, ProblemsColumn));
 }
 
-void EntriesModel::reset(QList<EntryRow> rows) {
+void EntriesModel::reset(QList<EntryRow> rows, bool problemsFound) {
   keysStale_ = true;
   beginResetModel();
   rows_ = std::move(rows);
-  for (EntryRow &entry : rows_)
-    recheck(entry);
+  if (!problemsFound)
+    for (EntryRow &entry : rows_)
+      recheck(entry);
   endResetModel();
   emit countsChanged();
 }
@@ -430,6 +435,18 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size())
     return {};
   const WorkRow &work = rows_[index.row()];
+  switch (role) { // asked of every row by the filter: no look for the row's entry
+  case StatusRole:
+    return int(RowStatus::Unchecked);
+  case ReadableRole:
+    return work.readable;
+  case Qt::DisplayRole:
+    if (index.column() == ClassColumn)
+      return work.section;
+    if (index.column() == OriginalColumn)
+      return VisibleBreaks(work.text);
+    break;
+  }
   const int entry = entryOf(index.row());
   const QString translation = entry >= 0 ? entries_->rows()[entry].translation : QString();
   switch (role) {
@@ -457,14 +474,10 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
     if (entry >= 0)
       return entries_->data(entries_->index(entry, 0), Qt::BackgroundRole);
     return {};
-  case StatusRole:
-    return int(RowStatus::Unchecked);
   case ProblemCodesRole:
     return entry >= 0 ? entries_->data(entries_->index(entry, 0), ProblemCodesRole) : QStringList();
   case TodoRole:
     return translation.isEmpty();
-  case ReadableRole:
-    return work.readable;
   }
   return {};
 }

@@ -1,6 +1,7 @@
 // The pack window's tables: the pack's entries, the build's new texts, their filter and edits.
 #pragma once
 
+#include "checks/translation_checks.h"
 #include "model/rows.h"
 
 #include <QAbstractTableModel>
@@ -33,6 +34,8 @@ using ProblemCheck =
 
 // The product's translation checks of a translation, as the tables show them.
 QList<EntryProblem> CheckEntry(const QString &original, const QString &translation);
+// The problems the translation checks found, as the tables show them.
+QList<EntryProblem> EntryProblems(TranslationProblems found);
 
 // Every kind of problem the checks find, in their listing order.
 QList<EntryProblem> ProblemKinds();
@@ -86,8 +89,9 @@ public:
   // The check that fills the problems column; the problems are worked out again now.
   void setProblemCheck(ProblemCheck check);
 
-  // Replaces every row; the problems are worked out from the check set above.
-  void reset(QList<EntryRow> rows);
+  // Replaces every row; the problems are worked out from the check set above, unless
+  // `problemsFound`: the caller found them with CheckEntry already (off the window's thread).
+  void reset(QList<EntryRow> rows, bool problemsFound = false);
   const QList<EntryRow> &rows() const { return rows_; }
 
   // Sets a translation without the undo stack (the commands' own step).

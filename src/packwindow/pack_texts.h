@@ -87,6 +87,11 @@ inline QString Checking(qsizetype oneBased, qsizetype total) {
   return QStringLiteral("正在核对第 %1 / %2 个class文件")
       .arg(QString::number(oneBased), QString::number(total));
 }
+// "正在列出新文本：第 i / N 个class文件"
+inline QString ListingNewTexts(qsizetype oneBased, qsizetype total) {
+  return QStringLiteral("正在列出新文本：第 %1 / %2 个class文件")
+      .arg(QString::number(oneBased), QString::number(total));
+}
 inline QString Stopped() { return QStringLiteral("已停止"); }
 // "语言包已打开，共 N 条"
 inline QString PackOpened(qsizetype entries) {

@@ -42,6 +42,7 @@ struct PackRunChannel {
   std::mutex mutex;
   std::optional<QString> status;
   std::optional<std::pair<qsizetype, qsizetype>> progress;
+  std::optional<PackRunResult> entriesChecked; // to be shown before the run ends
   std::optional<PackRunResult> result;
   std::optional<QString> failure;
   std::atomic<bool> stop{false};
@@ -392,11 +393,14 @@ void PackWindow::startRun(PackRunInput input, bool opensPack) {
   runKeepsEdits_ = !opensPack;
   runPack_ = opensPack ? input.packPath : packPath_;
   runBuild_ = input.build;
+  runShownEntries_ = false;
   channel_ = std::make_shared<PackRunChannel>();
   setIdle(false);
   progressBar->setRange(0, 0);
   progressBar->show();
-  worker_ = QThread::create([run = channel_, input = std::move(input)] {
+  // The window outlives the worker (closing it stops and waits for the run), so the worker may
+  // ask it to show the checked entries as soon as they are there.
+  worker_ = QThread::create([this, run = channel_, input = std::move(input)] {
     PackRunObserver observer;
     observer.status = [&run](const QString &status) {
       const std::lock_guard lock(run->mutex);
@@ -407,6 +411,13 @@ void PackWindow::startRun(PackRunInput input, bool opensPack) {
       run->progress = {done, total};
     };
     observer.stop = &run->stop;
+    observer.entriesChecked = [this, &run](PackRunResult checked) {
+      {
+        const std::lock_guard lock(run->mutex);
+        run->entriesChecked = std::move(checked);
+      }
+      QMetaObject::invokeMethod(this, &PackWindow::flushRun, Qt::QueuedConnection);
+    };
     std::optional<QString> failure;
     try {
       PackRunResult result = RunPackCheck(input, observer);
@@ -431,11 +442,15 @@ void PackWindow::flushRun() {
     return;
   std::optional<QString> status;
   std::optional<std::pair<qsizetype, qsizetype>> progress;
+  std::optional<PackRunResult> checked;
   {
     const std::lock_guard lock(channel_->mutex);
     status.swap(channel_->status);
     progress.swap(channel_->progress);
+    checked.swap(channel_->entriesChecked);
   }
+  if (checked)
+    showCheckedEntries(*checked);
   if (status)
     setStatus(*status);
   if (progress) {
@@ -464,25 +479,13 @@ void PackWindow::finishRun() {
     dialogs_.notice(this, packtext::NotABuild());
   } else {
     PackRunResult &result = *run->result;
-    const bool keptEdits = runKeepsEdits_ && hasUnsavedEdits();
-    if (!runKeepsEdits_) {
-      packPath_ = runPack_;
-      savePath_.clear();
-    }
-    buildPath_ = runBuild_;
-    undo_->clear();
-    editsBeforeRun_ = keptEdits;
-    entries_->reset(std::move(result.entries));
+    if (!runShownEntries_)
+      showCheckedEntries(result);
     worklist_->reset(std::move(result.worklist));
-    // Names and statuses fit their columns, up to a quarter of the table each.
-    for (auto [view, column] : {std::pair{entryView, int(EntriesModel::SectionColumn)},
-                                {entryView, int(EntriesModel::StatusColumn)},
-                                {workView, int(WorklistModel::ClassColumn)}}) {
-      view->resizeColumnToContents(column);
-      view->setColumnWidth(column, std::min(view->columnWidth(column), view->width() / 4));
-    }
-    packEdit->setText(packPath_ ? DisplayPath(*packPath_) : packtext::NewPackName());
-    buildEdit->setText(buildPath_ ? DisplayPath(*buildPath_) : packtext::NoBuild());
+    workView->resizeColumnToContents(WorklistModel::ClassColumn);
+    workView->setColumnWidth(
+        WorklistModel::ClassColumn,
+        std::min(workView->columnWidth(WorklistModel::ClassColumn), workView->width() / 4));
     QStringList notes;
     notes.append(result.checked ? packtext::CheckDone(worklist_->rowCount())
                                 : packtext::PackOpened(entries_->rowCount()));
@@ -491,9 +494,34 @@ void PackWindow::finishRun() {
     if (result.encoding == PackEncoding::Gb18030)
       notes.append(packtext::Gb18030Pack());
     setStatus(notes.join(QStringLiteral("；")));
-    updateTitle();
   }
   emit runFinished();
+}
+
+void PackWindow::showCheckedEntries(PackRunResult &result) {
+  runShownEntries_ = true;
+  const bool keptEdits = runKeepsEdits_ && hasUnsavedEdits();
+  if (!runKeepsEdits_) {
+    packPath_ = runPack_;
+    savePath_.clear();
+  }
+  buildPath_ = runBuild_;
+  undo_->clear();
+  editsBeforeRun_ = keptEdits;
+  // A run against a build found the translations' problems too, off this thread.
+  entries_->reset(std::move(result.entries), result.checked);
+  worklist_->reset({});
+  // Names and statuses fit their columns, up to a quarter of the table each.
+  for (int column : {int(EntriesModel::SectionColumn), int(EntriesModel::StatusColumn)}) {
+    entryView->resizeColumnToContents(column);
+    entryView->setColumnWidth(column,
+                              std::min(entryView->columnWidth(column), entryView->width() / 4));
+  }
+  packEdit->setText(packPath_ ? DisplayPath(*packPath_) : packtext::NewPackName());
+  buildEdit->setText(buildPath_ ? DisplayPath(*buildPath_) : packtext::NoBuild());
+  updateTitle();
+  if (result.checked)
+    emit entriesChecked();
 }
 
 void PackWindow::stopRun() {

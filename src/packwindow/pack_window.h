@@ -72,6 +72,8 @@ public:
       *findAction, *adoptNearAction, *stopAction;
 
 signals:
+  // A run against a build has its entries checked and shown; the build's new texts follow.
+  void entriesChecked();
   // A run has ended: completed, stopped, or ended by an error (after its error box).
   void runFinished();
 
@@ -96,6 +98,8 @@ private:
   void startRun(PackRunInput input, bool keepEdits);
   void flushRun();
   void finishRun();
+  // The checked entries of a run in the entries table; the worklist empties until the run ends.
+  void showCheckedEntries(PackRunResult &result);
   void stopRun();
   void setIdle(bool idle);
 
@@ -114,6 +118,7 @@ private:
   std::shared_ptr<PackRunChannel> channel_;
   std::optional<NativePath> runPack_, runBuild_;
   bool runKeepsEdits_ = false;
+  bool runShownEntries_ = false; // the run's checked entries are in the table already
   QTimer *flushTimer_;
 };
 

@@ -7,6 +7,8 @@
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 namespace brenvik {
 namespace {
@@ -148,6 +150,43 @@ TEST_F(CheckFixture, ProgressAndCancel) {
   EXPECT_TRUE(stopped.cancelled);
 }
 
+// Asked to hand the entries over before the worklist, the check gives them as the one-pass
+// check does; its progress counts both passes. (The worklist of both: Worklist.RealClasses.)
+TEST_F(CheckFixture, EntriesFirstThenTheWorklist) {
+  const QList<PackEntry> pack = {E("Blocks.class", "Stone"), E("Blocks.class", "Sword"),
+                                 E("Blocks.class", "Glowing Crystal Ore"),
+                                 E("Items.class", "Hello %s", "你好")};
+  PackCheckOptions once;
+  once.worklist = true;
+  once.allLiterals = true;
+  const PackCheckResult single = CheckPack(pack, tree.path("build"), once);
+
+  PackCheckOptions twice = once;
+  std::optional<PackCheckResult> early;
+  QList<qsizetype> seen;
+  twice.progress = [&](qsizetype done, qsizetype total) {
+    seen.append(done);
+    EXPECT_EQ(total, 6);
+  };
+  twice.entriesChecked = [&](const PackCheckResult &checked) {
+    EXPECT_TRUE(checked.worklist.isEmpty());
+    EXPECT_EQ(seen.size(), 3); // after the first pass, before the second
+    early = checked;
+  };
+  const PackCheckResult result = CheckPack(pack, tree.path("build"), twice);
+  ASSERT_TRUE(early.has_value());
+  EXPECT_EQ(seen, QList<qsizetype>({1, 2, 3, 4, 5, 6}));
+  for (const PackCheckResult *checked : {&std::as_const(*early), &result}) {
+    ASSERT_EQ(checked->entries.size(), single.entries.size());
+    for (qsizetype i = 0; i < single.entries.size(); ++i) {
+      EXPECT_EQ(checked->entries[i].status, single.entries[i].status) << i;
+      EXPECT_EQ(checked->entries[i].classes, single.entries[i].classes) << i;
+      EXPECT_EQ(checked->entries[i].near, single.entries[i].near) << i;
+      EXPECT_EQ(checked->entries[i].problems, single.entries[i].problems) << i;
+    }
+  }
+}
+
 TEST(CheckBuilds, NothingThereIsAnError) {
   test::TempTree tree;
   EXPECT_THROW(CheckPack({}, tree.path("missing"), {}), Error);
@@ -204,6 +243,17 @@ public class Gui {
       EXPECT_EQ(item.section, QString::fromUtf8(FileNamePart(item.classPath)));
     }
     EXPECT_EQ(got, c.expected) << (c.all ? "all" : "players");
+
+    // With the entries checked and handed over first, the worklist's own pass lists the same.
+    PackCheckOptions twoPasses = options;
+    twoPasses.entries = true;
+    bool handed = false;
+    twoPasses.entriesChecked = [&handed](const PackCheckResult &) { handed = true; };
+    QStringList second;
+    for (const WorkItem &item : CheckPack(pack, classes, twoPasses).worklist)
+      second.append(item.section + ": " + item.text + (item.shared ? "*" : ""));
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(second, got);
     EXPECT_EQ(result.notClassFiles, QList<NativePath>({classes + "/net/example/Broken.class"}));
     EXPECT_TRUE(result.entries.isEmpty());
   }

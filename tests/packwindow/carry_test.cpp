@@ -93,9 +93,20 @@ TEST_F(CarryTest, LastVersionsPackIsFixedTranslatedAndSavedToApplyInFull) {
   tree.write("demo-1.0.ini", kLastPack);
   const QString jar = DisplayPath(MakeJar(tree));
   openPack("demo-1.0.ini");
+  // The checked entries show before the new texts are listed, once a run.
+  QStringList shown;
+  QObject::connect(window.get(), &PackWindow::entriesChecked, window.get(), [&] {
+    shown.append(
+        QStringLiteral("%1 | %2 new")
+            .arg(window->countsLabel->text(), QString::number(window->worklist()->rowCount())));
+  });
+  QObject::connect(window.get(), &PackWindow::runFinished, window.get(),
+                   [&] { shown.append("finished"); });
   dialogs.openAnswers.append(jar);
   trigger(window->openJarAction);
   ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("\n").toStdString();
+  EXPECT_EQ(shown, QStringList({"适用 4 · 已移动 2 · 已失效 2 | 0 new", "finished"}));
+  EXPECT_GT(window->worklist()->rowCount(), 0);
 
   // What applies, what moved and what is gone, with the likely new wording.
   const TableFilter *entries = window->entryFilter();
