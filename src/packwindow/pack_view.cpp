@@ -31,6 +31,19 @@ PackTableView::PackTableView(int editColumn, QWidget *parent)
   horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
+void PackTableView::setTextColumns(std::initializer_list<int> columns) {
+  horizontalHeader()->setStretchLastSection(false);
+  for (int column : columns)
+    horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
+void PackTableView::fitColumns(std::initializer_list<int> columns) {
+  for (int column : columns) {
+    resizeColumnToContents(column);
+    setColumnWidth(column, std::min(columnWidth(column), viewport()->width() / 5));
+  }
+}
+
 void PackTableView::editCurrent() {
   const int row = currentIndex().isValid() ? currentIndex().row() : 0;
   if (!model() || row >= model()->rowCount())

@@ -3,6 +3,7 @@
 
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <initializer_list>
 
 namespace brenvik {
 
@@ -20,6 +21,12 @@ public:
 
   // Opens the editor of the current row's editable cell.
   void editCurrent();
+
+  // The text columns share the width that the others leave, whatever the window's size, so
+  // every column shows without scrolling sideways; the others keep the widths they are given.
+  void setTextColumns(std::initializer_list<int> columns);
+  // Fits `columns` to their contents, up to a fifth of the view each.
+  void fitColumns(std::initializer_list<int> columns);
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;

@@ -236,13 +236,13 @@ void PackWindow::buildLayout() {
   tabs->addTab(entryView, packtext::EntriesTab());
   tabs->addTab(workView, packtext::WorklistTab());
   layout->addWidget(tabs, 1);
-  const int textWidth = fontMetrics().averageCharWidth() * 36;
-  entryView->setColumnWidth(EntriesModel::SectionColumn, textWidth / 2);
-  entryView->setColumnWidth(EntriesModel::OriginalColumn, textWidth);
-  entryView->setColumnWidth(EntriesModel::TranslationColumn, textWidth);
-  entryView->setColumnWidth(EntriesModel::StatusColumn, textWidth / 2);
-  workView->setColumnWidth(WorklistModel::ClassColumn, textWidth / 2);
-  workView->setColumnWidth(WorklistModel::OriginalColumn, textWidth);
+  const int nameWidth = fontMetrics().averageCharWidth() * 18;
+  entryView->setTextColumns({EntriesModel::OriginalColumn, EntriesModel::TranslationColumn});
+  entryView->setColumnWidth(EntriesModel::SectionColumn, nameWidth);
+  entryView->setColumnWidth(EntriesModel::StatusColumn, nameWidth);
+  entryView->setColumnWidth(EntriesModel::ProblemsColumn, nameWidth / 2);
+  workView->setTextColumns({WorklistModel::OriginalColumn, WorklistModel::TranslationColumn});
+  workView->setColumnWidth(WorklistModel::ClassColumn, nameWidth);
   setCentralWidget(central);
 
   // The filters that do not concern the table shown are greyed.
@@ -482,10 +482,7 @@ void PackWindow::finishRun() {
     if (!runShownEntries_)
       showCheckedEntries(result);
     worklist_->reset(std::move(result.worklist));
-    workView->resizeColumnToContents(WorklistModel::ClassColumn);
-    workView->setColumnWidth(
-        WorklistModel::ClassColumn,
-        std::min(workView->columnWidth(WorklistModel::ClassColumn), workView->width() / 4));
+    workView->fitColumns({WorklistModel::ClassColumn});
     QStringList notes;
     notes.append(result.checked ? packtext::CheckDone(worklist_->rowCount())
                                 : packtext::PackOpened(entries_->rowCount()));
@@ -511,12 +508,7 @@ void PackWindow::showCheckedEntries(PackRunResult &result) {
   // A run against a build found the translations' problems too, off this thread.
   entries_->reset(std::move(result.entries), result.checked);
   worklist_->reset({});
-  // Names and statuses fit their columns, up to a quarter of the table each.
-  for (int column : {int(EntriesModel::SectionColumn), int(EntriesModel::StatusColumn)}) {
-    entryView->resizeColumnToContents(column);
-    entryView->setColumnWidth(column,
-                              std::min(entryView->columnWidth(column), entryView->width() / 4));
-  }
+  entryView->fitColumns({EntriesModel::SectionColumn, EntriesModel::StatusColumn});
   packEdit->setText(packPath_ ? DisplayPath(*packPath_) : packtext::NewPackName());
   buildEdit->setText(buildPath_ ? DisplayPath(*buildPath_) : packtext::NoBuild());
   updateTitle();
