@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -45,6 +46,13 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: %s PACK BUILD [--new-texts]\n", argv[0]);
     return 2;
   }
+  // As brenvik-pack PACK BUILD does: the check starts before the window is made.
+  const QString pack = QString::fromLocal8Bit(argv[1]), build = QString::fromLocal8Bit(argv[2]);
+  std::unique_ptr<brenvik::PackRunJob> run = brenvik::PackWindow::StartPackAndBuild(pack, build);
+  if (!run) {
+    std::fprintf(stderr, "%s: not a build\n", argv[2]);
+    return 1;
+  }
   FailingDialogs dialogs;
   brenvik::PackWindow window(dialogs);
   window.show();
@@ -65,6 +73,6 @@ int main(int argc, char **argv) {
     if (dialogs.failed)
       QApplication::exit(1);
   });
-  window.openPackAndBuild(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+  window.showRun(std::move(run), true);
   return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <cstdlib>
+#include <memory>
 
 int main(int argc, char **argv) {
   // Without TZ, glibc rereads /etc/localtime for every jar entry libzip opens.
@@ -27,15 +28,22 @@ int main(int argc, char **argv) {
                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtTexts);
 
-  brenvik::QtPackDialogs dialogs;
-  brenvik::PackWindow window(dialogs);
-  window.show();
   // A pack (*.ini) and a build, in either order; either may be left out.
   QString pack, build;
   for (const QString &argument : QApplication::arguments().mid(1))
     (argument.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive) ? pack : build) = argument;
+  // Both given: the check starts before the window is made, and goes on while it is.
+  std::unique_ptr<brenvik::PackRunJob> run;
   if (!pack.isEmpty() && !build.isEmpty())
-    window.openPackAndBuild(pack, build);
+    run = brenvik::PackWindow::StartPackAndBuild(pack, build);
+
+  brenvik::QtPackDialogs dialogs;
+  brenvik::PackWindow window(dialogs);
+  window.show();
+  if (run)
+    window.showRun(std::move(run), true);
+  else if (!pack.isEmpty() && !build.isEmpty())
+    window.openPackAndBuild(pack, build); // tells that the build is none
   else if (!pack.isEmpty())
     window.openPack(pack);
   else if (!build.isEmpty())

@@ -26,6 +26,9 @@ PackTableView::PackTableView(int editColumn, QWidget *parent)
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   verticalHeader()->hide();
   horizontalHeader()->setStretchLastSection(true);
+  // Fitting a column to its contents measures this many rows, not a thousand: each costs a
+  // layout of its text, and the rows shown first tell the width well enough.
+  horizontalHeader()->setResizeContentsPrecision(200);
   horizontalHeader()->setSortIndicatorShown(true);
   // Start unsorted: the pack's own order until the user clicks a header.
   horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

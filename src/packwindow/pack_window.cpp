@@ -6,6 +6,7 @@
 #include "folders/slots.h"
 #include "langpack/langpack.h"
 #include "model/texts.h"
+#include "packwindow/pack_job.h"
 #include "packwindow/pack_tables.h"
 #include "packwindow/pack_texts.h"
 #include "packwindow/pack_view.h"
@@ -28,30 +29,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThread>
-#include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
-#include <mutex>
 #include <new>
 
 namespace brenvik {
 
-// What the run's worker has reported and the window has not shown yet.
-struct PackRunChannel {
-  std::mutex mutex;
-  std::optional<QString> status;
-  std::optional<std::pair<qsizetype, qsizetype>> progress;
-  std::optional<PackRunResult> entriesChecked; // to be shown before the run ends
-  std::optional<PackRunResult> result;
-  std::optional<QString> failure;
-  std::atomic<bool> stop{false};
-};
-
 namespace {
-
-// Status texts and the bar reach the screen at most this often while a run goes.
-constexpr int kFlushIntervalMs = 30;
 
 bool IsPackName(const QString &path) {
   return path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive);
@@ -82,13 +66,10 @@ QString WithSuffix(const QString &path, const QString &suffix) {
 PackWindow::PackWindow(PackDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), dialogs_(dialogs), undo_(new QUndoStack(this)),
       entries_(new EntriesModel(undo_, this)), worklist_(new WorklistModel(entries_, undo_, this)),
-      entryFilter_(new TableFilter(this)), workFilter_(new TableFilter(this)),
-      flushTimer_(new QTimer(this)) {
+      entryFilter_(new TableFilter(this)), workFilter_(new TableFilter(this)) {
   entryFilter_->setSourceModel(entries_);
   workFilter_->setSourceModel(worklist_);
   workFilter_->setReadableOnly(true);
-  flushTimer_->setInterval(kFlushIntervalMs);
-  connect(flushTimer_, &QTimer::timeout, this, &PackWindow::flushRun);
   connect(undo_, &QUndoStack::cleanChanged, this, &PackWindow::updateTitle);
   connect(undo_, &QUndoStack::indexChanged, this, &PackWindow::updateTitle);
   connect(entries_, &EntriesModel::countsChanged, this, &PackWindow::updateCounts);
@@ -144,8 +125,8 @@ void PackWindow::buildActions() {
   adoptNearAction = make(packtext::AdoptNearAction(), QKeySequence(QStringLiteral("Ctrl+R")),
                          &PackWindow::adoptNear);
   stopAction = make(packtext::StopAction(), QKeySequence(Qt::Key_Escape), [this] {
-    if (channel_)
-      channel_->stop = true;
+    if (job_)
+      job_->requestStop();
   });
   stopAction->setEnabled(false);
 
@@ -353,17 +334,25 @@ void PackWindow::openPack(const QString &path) {
   startRun(std::move(input), true);
 }
 
-void PackWindow::openPackAndBuild(const QString &pack, const QString &build) {
-  if (isRunning() || !settleUnsaved())
-    return;
-  if (!IsBuild(build)) {
-    dialogs_.notice(this, packtext::NotABuild());
-    return;
-  }
+std::unique_ptr<PackRunJob> PackWindow::StartPackAndBuild(const QString &pack,
+                                                          const QString &build) {
+  if (!IsBuild(build))
+    return nullptr;
   PackRunInput input;
   input.packPath = ToNativePath(QFileInfo(pack).absoluteFilePath());
   input.build = CleanFolderPath(ToNativePath(build));
-  startRun(std::move(input), true);
+  return std::make_unique<PackRunJob>(std::move(input));
+}
+
+void PackWindow::openPackAndBuild(const QString &pack, const QString &build) {
+  if (isRunning() || !settleUnsaved())
+    return;
+  std::unique_ptr<PackRunJob> job = StartPackAndBuild(pack, build);
+  if (!job) {
+    dialogs_.notice(this, packtext::NotABuild());
+    return;
+  }
+  showRun(std::move(job), true);
 }
 
 void PackWindow::newPack() {
@@ -390,105 +379,50 @@ void PackWindow::openBuild(const QString &path) {
 // ---- the run
 
 void PackWindow::startRun(PackRunInput input, bool opensPack) {
+  showRun(std::make_unique<PackRunJob>(std::move(input)), opensPack);
+}
+
+void PackWindow::showRun(std::unique_ptr<PackRunJob> job, bool opensPack) {
   runKeepsEdits_ = !opensPack;
-  runPack_ = opensPack ? input.packPath : packPath_;
-  runBuild_ = input.build;
+  runPack_ = opensPack ? job->packPath() : packPath_;
+  runBuild_ = job->build();
   runShownEntries_ = false;
-  channel_ = std::make_shared<PackRunChannel>();
+  job_ = std::move(job);
   setIdle(false);
   progressBar->setRange(0, 0);
   progressBar->show();
-  // The window outlives the worker (closing it stops and waits for the run), so the worker may
-  // ask it to show the checked entries as soon as they are there.
-  worker_ = QThread::create([this, run = channel_, input = std::move(input)] {
-    PackRunObserver observer;
-    observer.status = [&run](const QString &status) {
-      const std::lock_guard lock(run->mutex);
-      run->status = status;
-    };
-    observer.progress = [&run](qsizetype done, qsizetype total) {
-      const std::lock_guard lock(run->mutex);
-      run->progress = {done, total};
-    };
-    observer.stop = &run->stop;
-    observer.entriesChecked = [this, &run](PackRunResult checked) {
-      {
-        const std::lock_guard lock(run->mutex);
-        run->entriesChecked = std::move(checked);
-      }
-      QMetaObject::invokeMethod(this, &PackWindow::flushRun, Qt::QueuedConnection);
-    };
-    std::optional<QString> failure;
-    try {
-      PackRunResult result = RunPackCheck(input, observer);
-      const std::lock_guard lock(run->mutex);
-      run->result = std::move(result);
-      return;
-    } catch (const Error &error) {
-      failure = error.message();
-    } catch (const std::bad_alloc &) {
-      failure = QString::fromUtf16(kOutOfMemory);
-    }
-    const std::lock_guard lock(run->mutex);
-    run->failure = std::move(failure);
+  connect(job_.get(), &PackRunJob::statusChanged, this, &PackWindow::setStatus);
+  connect(job_.get(), &PackRunJob::progressed, this, [this](qsizetype done, qsizetype total) {
+    progressBar->setRange(0, int(total));
+    progressBar->setValue(int(done));
   });
-  connect(worker_, &QThread::finished, this, &PackWindow::finishRun);
-  flushTimer_->start();
-  worker_->start();
+  connect(job_.get(), &PackRunJob::entriesChecked, this, &PackWindow::showCheckedEntries);
+  connect(job_.get(), &PackRunJob::finished, this, &PackWindow::finishRun);
 }
 
-void PackWindow::flushRun() {
-  if (!channel_)
-    return;
-  std::optional<QString> status;
-  std::optional<std::pair<qsizetype, qsizetype>> progress;
-  std::optional<PackRunResult> checked;
-  {
-    const std::lock_guard lock(channel_->mutex);
-    status.swap(channel_->status);
-    progress.swap(channel_->progress);
-    checked.swap(channel_->entriesChecked);
-  }
-  if (checked)
-    showCheckedEntries(*checked);
-  if (status)
-    setStatus(*status);
-  if (progress) {
-    progressBar->setRange(0, int(progress->second));
-    progressBar->setValue(int(progress->first));
-  }
-}
-
-void PackWindow::finishRun() {
-  if (!worker_)
-    return;
-  flushTimer_->stop();
-  flushRun();
-  worker_->wait();
-  worker_->deleteLater();
-  worker_ = nullptr;
-  const std::shared_ptr<PackRunChannel> run = std::exchange(channel_, nullptr);
+void PackWindow::finishRun(PackRunResult *result, const QString *failure) {
+  // The job is the sender: it goes once its signal is done.
+  job_.release()->deleteLater();
   setIdle(true);
-  if (run->failure) {
+  if (failure) {
     setStatus({});
-    dialogs_.showError(this, *run->failure);
-  } else if (!run->result || !run->result->completed) {
+    dialogs_.showError(this, *failure);
+  } else if (!result) {
     setStatus(packtext::Stopped());
-  } else if (runBuild_ && run->result->classFiles == 0) {
+  } else if (runBuild_ && result->classFiles == 0) {
     setStatus({});
     dialogs_.notice(this, packtext::NotABuild());
   } else {
-    PackRunResult &result = *run->result;
     if (!runShownEntries_)
-      showCheckedEntries(result);
-    worklist_->reset(std::move(result.worklist));
+      showCheckedEntries(*result);
+    worklist_->reset(std::move(result->worklist));
     workView->fitColumns({WorklistModel::ClassColumn});
     QStringList notes;
-    notes.append(result.checked ? packtext::CheckDone(worklist_->rowCount())
-                                : packtext::PackOpened(entries_->rowCount()));
-    if (result.skippedLines > 0)
-      notes.append(packtext::SkippedLines(result.skippedLines));
-    if (result.encoding == PackEncoding::Gb18030)
+    notes.append(result->checked ? packtext::CheckDone(worklist_->rowCount())
+                                 : packtext::PackOpened(entries_->rowCount()));
+    if (result->skippedLines > 0)
+      notes.append(packtext::SkippedLines(result->skippedLines));
+    if (result->encoding == PackEncoding::Gb18030)
       notes.append(packtext::Gb18030Pack());
     setStatus(notes.join(QStringLiteral("；")));
   }
@@ -517,15 +451,9 @@ void PackWindow::showCheckedEntries(PackRunResult &result) {
 }
 
 void PackWindow::stopRun() {
-  if (!worker_)
+  if (!job_)
     return;
-  channel_->stop = true;
-  disconnect(worker_, nullptr, this, nullptr);
-  worker_->wait();
-  delete worker_;
-  worker_ = nullptr;
-  channel_.reset();
-  flushTimer_->stop();
+  job_.reset(); // stops the run and waits for it; it reports nothing more
   setIdle(true);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "packwindow/pack_dialogs.h"
+#include "packwindow/pack_job.h"
 #include "packwindow/pack_run.h"
 
 #include <QMainWindow>
@@ -14,8 +15,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QTabWidget;
-class QThread;
-class QTimer;
 class QUndoStack;
 
 namespace brenvik {
@@ -24,10 +23,9 @@ class EntriesModel;
 class PackTableView;
 class TableFilter;
 class WorklistModel;
-struct PackRunChannel;
 
-// The window. Handlers run on the window's thread; a run reads and checks on a worker thread
-// and reports back through a channel the window empties on a timer.
+// The window. Handlers run on the window's thread; a run (a PackRunJob) reads and checks on a
+// worker thread and reports back through its signals.
 class PackWindow final : public QMainWindow {
   Q_OBJECT
 public:
@@ -41,6 +39,13 @@ public:
   void openBuild(const QString &path);
   // Opens a pack and checks it against a build in one run, as the command line asks.
   void openPackAndBuild(const QString &pack, const QString &build);
+  // The run of openPackAndBuild, started before any window exists so that it goes while the
+  // window is made (the command line's pack and build); null when `build` is no build. Show it
+  // with showRun.
+  static std::unique_ptr<PackRunJob> StartPackAndBuild(const QString &pack, const QString &build);
+  // Shows a run as the window's own: its progress, its checked entries and its end. A run that
+  // opens a pack replaces the open one; otherwise the entries keep their edits.
+  void showRun(std::unique_ptr<PackRunJob> job, bool opensPack);
 
   // Saves to the last saved path, or asks for one. True when the pack was written.
   bool save();
@@ -50,7 +55,7 @@ public:
   // Takes the near text of the current gone entry as its new original.
   void adoptNear();
 
-  bool isRunning() const { return worker_ != nullptr; }
+  bool isRunning() const { return job_ != nullptr; }
   bool hasUnsavedEdits() const;
 
   EntriesModel *entries() const { return entries_; }
@@ -95,9 +100,8 @@ private:
   bool saveTo(const QString &path, bool askOverwrite);
   template <typename Work> bool guarded(Work work);
 
-  void startRun(PackRunInput input, bool keepEdits);
-  void flushRun();
-  void finishRun();
+  void startRun(PackRunInput input, bool opensPack);
+  void finishRun(PackRunResult *result, const QString *failure);
   // The checked entries of a run in the entries table; the worklist empties until the run ends.
   void showCheckedEntries(PackRunResult &result);
   void stopRun();
@@ -114,12 +118,10 @@ private:
   QString savePath_;                    // where the last save went
   bool editsBeforeRun_ = false;         // unsaved edits carried through a re-check
 
-  QThread *worker_ = nullptr;
-  std::shared_ptr<PackRunChannel> channel_;
+  std::unique_ptr<PackRunJob> job_;
   std::optional<NativePath> runPack_, runBuild_;
   bool runKeepsEdits_ = false;
   bool runShownEntries_ = false; // the run's checked entries are in the table already
-  QTimer *flushTimer_;
 };
 
 } // namespace brenvik

@@ -1,0 +1,120 @@
+// The pack window's run on its worker thread, and what it reports brought to the window's.
+#include "packwindow/pack_job.h"
+
+#include "model/texts.h"
+#include "platform/error.h"
+
+#include <QThread>
+#include <QTimer>
+#include <mutex>
+
+namespace brenvik {
+
+// What the worker has reported and the job has not passed on yet.
+struct PackRunChannel {
+  std::mutex mutex;
+  std::optional<QString> status;
+  std::optional<std::pair<qsizetype, qsizetype>> progress;
+  std::optional<PackRunResult> entriesChecked;
+  std::optional<PackRunResult> result;
+  std::optional<QString> failure;
+  std::atomic<bool> stop{false};
+};
+
+namespace {
+
+// Status texts and the bar reach the screen at most this often while a run goes.
+constexpr int kFlushIntervalMs = 30;
+
+} // namespace
+
+PackRunJob::PackRunJob(PackRunInput input, QObject *parent)
+    : QObject(parent), packPath_(input.packPath), build_(input.build),
+      channel_(std::make_shared<PackRunChannel>()), flushTimer_(new QTimer(this)) {
+  // The job outlives its worker (its destructor waits), so the worker may ask it to pass the
+  // checked entries on as soon as they are there, without waiting for the timer.
+  worker_ = QThread::create([this, run = channel_, input = std::move(input)] {
+    PackRunObserver observer;
+    observer.status = [&run](const QString &status) {
+      const std::lock_guard lock(run->mutex);
+      run->status = status;
+    };
+    observer.progress = [&run](qsizetype done, qsizetype total) {
+      const std::lock_guard lock(run->mutex);
+      run->progress = {done, total};
+    };
+    observer.stop = &run->stop;
+    observer.entriesChecked = [this, &run](PackRunResult checked) {
+      {
+        const std::lock_guard lock(run->mutex);
+        run->entriesChecked = std::move(checked);
+      }
+      QMetaObject::invokeMethod(this, &PackRunJob::flush, Qt::QueuedConnection);
+    };
+    std::optional<QString> failure;
+    try {
+      PackRunResult result = RunPackCheck(input, observer);
+      const std::lock_guard lock(run->mutex);
+      run->result = std::move(result);
+      return;
+    } catch (const Error &error) {
+      failure = error.message();
+    } catch (const std::bad_alloc &) {
+      failure = QString::fromUtf16(kOutOfMemory);
+    }
+    const std::lock_guard lock(run->mutex);
+    run->failure = std::move(failure);
+  });
+  connect(worker_, &QThread::finished, this, &PackRunJob::end);
+  flushTimer_->setInterval(kFlushIntervalMs);
+  connect(flushTimer_, &QTimer::timeout, this, &PackRunJob::flush);
+  flushTimer_->start();
+  worker_->start();
+}
+
+PackRunJob::~PackRunJob() {
+  channel_->stop = true;
+  disconnect(worker_, nullptr, this, nullptr);
+  worker_->wait();
+  delete worker_;
+}
+
+void PackRunJob::requestStop() { channel_->stop = true; }
+
+void PackRunJob::flush() {
+  if (ended_)
+    return;
+  std::optional<QString> status;
+  std::optional<std::pair<qsizetype, qsizetype>> progress;
+  std::optional<PackRunResult> checked;
+  {
+    const std::lock_guard lock(channel_->mutex);
+    status.swap(channel_->status);
+    progress.swap(channel_->progress);
+    checked.swap(channel_->entriesChecked);
+  }
+  if (status)
+    emit statusChanged(*status);
+  if (progress)
+    emit progressed(progress->first, progress->second);
+  if (checked)
+    emit entriesChecked(*checked);
+}
+
+void PackRunJob::end() {
+  flush();
+  ended_ = true;
+  flushTimer_->stop();
+  worker_->wait();
+  std::optional<PackRunResult> result;
+  std::optional<QString> failure;
+  {
+    const std::lock_guard lock(channel_->mutex);
+    result.swap(channel_->result);
+    failure.swap(channel_->failure);
+  }
+  const bool completed = result && result->completed && !failure;
+  emit finished(completed ? &*result : nullptr, failure ? &*failure : nullptr);
+}
+
+} // namespace brenvik
