@@ -144,6 +144,9 @@ std::optional<PackCheckResult> CheckOrRefuse(const char *pack, const char *build
                                              const PackCheckOptions &options) {
   PackCheckResult result =
       ReadAndCheckPack([pack] { return ReadPackArgument(pack); }, CleanFolderPath(build), options);
+  // Told first, as every command that reads a build tells them.
+  for (const QString &warning : result.buildWarnings)
+    PrintLine(stderr, warning);
   if (result.classFiles == 0) {
     Refuse(text::NoClassFiles());
     return std::nullopt;

@@ -17,6 +17,8 @@ public:
 
   // The class files, as the build lists them, in listing order.
   const FileList &paths() const { return build_->files(); }
+  // What the build read otherwise than its jar says (see Build::warnings).
+  const QStringList &warnings() const { return build_->warnings(); }
 
   // The whole content of class file i (empty when it is gone since the listing); safe to call
   // from several threads at once. Throws Error for a file that cannot be read.

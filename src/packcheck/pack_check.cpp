@@ -405,6 +405,7 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
   PackCheckResult result;
   const qsizetype total = files.paths().size();
   result.classFiles = total;
+  result.buildWarnings = files.warnings();
   const auto cancelled = [&options] {
     return options.cancel && options.cancel->load(std::memory_order_relaxed);
   };

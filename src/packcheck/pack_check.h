@@ -63,6 +63,9 @@ struct PackCheckResult {
   QList<EntryCheck> entries; // in pack order
   QList<WorkItem> worklist;  // in listing order, then file order; each text once per class file
   qsizetype classFiles = 0;  // class files of the build
+  // What the build read otherwise than its jar says, for the caller to show (see
+  // Build::warnings): a class entry given twice, a symbolic link skipped.
+  QStringList buildWarnings;
   // Class files whose bytes are not a well-formed class file: the worklist has nothing of them
   // (their candidates still count for the entries). Paths in listing order.
   QList<NativePath> notClassFiles;

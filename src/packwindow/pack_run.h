@@ -24,6 +24,7 @@ struct PackRunResult {
   QList<WorkRow> worklist;
   qsizetype classFiles = 0;   // in the build
   qsizetype skippedLines = 0; // of the pack read
+  QStringList buildWarnings;  // what the build read otherwise than its jar says
   PackEncoding encoding = PackEncoding::Utf8;
   bool checked = false;   // the entries carry statuses from the build
   bool completed = false; // false when stopped

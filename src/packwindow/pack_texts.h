@@ -108,6 +108,10 @@ inline QString SkippedLines(qsizetype lines) {
 inline QString Gb18030Pack() {
   return QStringLiteral("该语言包是 GB18030 编码，保存时会改为 UTF-8");
 }
+// "构建中有 N 处与jar的记录不符（悬停查看）": a class entry given twice, a link skipped
+inline QString BuildWarnings(qsizetype count) {
+  return QStringLiteral("构建中有 %1 处与jar的记录不符（悬停查看）").arg(QString::number(count));
+}
 
 inline QString OpenPackTitle() { return QStringLiteral("打开语言包"); }
 inline QString OpenFolderTitle() { return QStringLiteral("选择构建文件夹"); }

@@ -293,7 +293,10 @@ void PackWindow::updateCounts() {
   countsLabel->setText(packtext::StatusCounts(counts[0], counts[1], counts[2], counts[3]));
 }
 
-void PackWindow::setStatus(const QString &text) { statusLine->setText(text); }
+void PackWindow::setStatus(const QString &text) {
+  statusLine->setText(text);
+  statusLine->setToolTip({}); // a tooltip belongs to the text it explains
+}
 
 bool PackWindow::hasUnsavedEdits() const { return editsBeforeRun_ || !undo_->isClean(); }
 
@@ -424,7 +427,10 @@ void PackWindow::finishRun(PackRunResult *result, const QString *failure) {
       notes.append(packtext::SkippedLines(result->skippedLines));
     if (result->encoding == PackEncoding::Gb18030)
       notes.append(packtext::Gb18030Pack());
+    if (!result->buildWarnings.isEmpty())
+      notes.append(packtext::BuildWarnings(result->buildWarnings.size()));
     setStatus(notes.join(QStringLiteral("；")));
+    statusLine->setToolTip(result->buildWarnings.join(u'\n'));
   }
   emit runFinished();
 }

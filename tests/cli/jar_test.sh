@@ -130,6 +130,10 @@ expect "a name twice: the last copy, with a warning" 0 "\"$work/dup.jar!/A.class
 expect "a name twice: the warning in every command" 0 "" "$twice"$'\n'"比对完成，共发现0个更改过的class文件！" -- \
   "$cli" diff "$work/dup.jar" "$work/same"
 expect "a name twice: scan reads the last copy" 0 '"Alto!"' "$twice" -- "$cli" scan "$work/dup.jar!/A.class"
+printf '[A.class]\nAlto!=Hallo!\n' >"$work/dup.ini"
+expect "a name twice: check tells it too" 0 \
+  "{\"section\":\"A.class\",\"key\":\"Alto!\",\"value\":\"Hallo!\",\"status\":\"applies\",\"classes\":[\"$work/dup.jar!/A.class\"]}" \
+  "$twice"$'\n'"1 apply, 0 moved, 0 gone" -- "$cli" check "$work/dup.ini" "$work/dup.jar"
 zipkit make "$work/dotted.jar" "./A.class=hex:cafebabe00000034010005416c746f21"
 printf '#!/bin/sh\nexec java -jar "$0" "$@"\n' | cat - "$work/dotted.jar" >"$work/script.jar"
 expect "a start script before the zip, and a name beginning with ./" 0 "" "比对完成，共发现0个更改过的class文件！" -- \
