@@ -6,6 +6,72 @@
 
 namespace brenvik::cli {
 
+namespace {
+
+// True when `list` (names separated by blanks) names `option`.
+bool Names(std::string_view list, std::string_view option) {
+  while (!list.empty()) {
+    const size_t blank = list.find(' ');
+    if (list.substr(0, blank) == option)
+      return true;
+    if (blank == std::string_view::npos)
+      break;
+    list.remove_prefix(blank + 1);
+  }
+  return false;
+}
+
+} // namespace
+
+bool Arguments::has(std::string_view flag) const {
+  for (std::string_view given : flags)
+    if (given == flag)
+      return true;
+  return false;
+}
+
+const char *Arguments::value(std::string_view option) const {
+  const char *found = nullptr;
+  for (const auto &[name, value] : values)
+    if (name == option)
+      found = value;
+  return found;
+}
+
+int UsageError(const CommandSpec &command) {
+  std::fwrite(command.help.data(), 1, command.help.size(), stderr);
+  return kUsage;
+}
+
+std::variant<Arguments, int> ParseArguments(const CommandSpec &command, int argc, char **argv) {
+  Arguments arguments;
+  bool optionsDone = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsDone && (arg == "--help" || arg == "-h")) {
+      std::fwrite(command.help.data(), 1, command.help.size(), stdout);
+      return kDone;
+    }
+    if (!optionsDone && arg == "--") {
+      optionsDone = true;
+    } else if (!optionsDone && Names(command.flags, arg)) {
+      arguments.flags.push_back(arg);
+    } else if (!optionsDone && Names(command.valued, arg)) {
+      if (++i == argc)
+        return UsageError(command);
+      arguments.values.emplace_back(arg, argv[i]);
+    } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "brenvik-cli %s: unknown option '%s'\n", argv[1], argv[i]);
+      return kUsage;
+    } else {
+      arguments.operands.push_back(argv[i]);
+    }
+  }
+  if (static_cast<int>(arguments.operands.size()) != command.operands)
+    return UsageError(command);
+  return arguments;
+}
+
 void PrintLine(std::FILE *stream, const QString &text) {
   const QByteArray utf8 = text.toUtf8();
   std::fwrite(utf8.constData(), 1, utf8.size(), stream);

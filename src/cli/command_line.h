@@ -5,10 +5,41 @@
 
 #include <QString>
 #include <cstdio>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 namespace brenvik::cli {
 
 enum Exit { kDone = 0, kFailure = 1, kUsage = 2, kRefused = 3 };
+
+// What a command takes and the help it prints.
+struct CommandSpec {
+  std::string_view name;
+  int operands;
+  std::string_view flags;  // options without a value, separated by blanks ("--overwrite --all")
+  std::string_view valued; // options followed by a value ("--output")
+  std::string_view help;
+};
+
+// A command's arguments as given.
+struct Arguments {
+  std::vector<const char *> operands;
+  std::vector<std::string_view> flags;                           // in the order given
+  std::vector<std::pair<std::string_view, const char *>> values; // option, value
+  bool has(std::string_view flag) const;
+  // The value of `option` (the last one given), or null.
+  const char *value(std::string_view option) const;
+};
+
+// The arguments argv[2..] of `command`, or the exit status that ends the run: --help or -h
+// prints the help on stdout (kDone); an unknown option, an option without its value or the
+// wrong number of operands is a usage error (kUsage), with the help or a line on stderr.
+// "--" ends the options.
+std::variant<Arguments, int> ParseArguments(const CommandSpec &command, int argc, char **argv);
+
+// Prints the command's help on stderr; returns kUsage.
+int UsageError(const CommandSpec &command);
 
 // Writes `text` and a line break to `stream`, as UTF-8.
 void PrintLine(std::FILE *stream, const QString &text);

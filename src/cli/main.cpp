@@ -55,43 +55,37 @@ constexpr char kGeneralHelp[] =
     "exit status: 0 done, 1 failure, 2 usage error, 3 refused (the notice is on stderr),\n"
     "4 problems found (lint)\n";
 
-struct Command {
-  std::string_view name;
-  int operands;
-  std::string_view help;
-};
-
-constexpr Command kCommands[] = {
-    {"list", 1,
+constexpr CommandSpec kCommands[] = {
+    {"list", 1, "", "",
      "usage: brenvik-cli list DIR\n"
      "Prints the full path of every class file of DIR, at any depth, one JSON string a line,\n"
      "in the order in which two builds are paired: each folder's own files, then its\n"
      "sub-folders depth first, names sorted without regard to letter case. Hidden files and\n"
      "folders (names beginning with \".\") are skipped. DIR may be a .jar file: its class\n"
      "entries are listed as its unpacked folder would be, as JAR!/ENTRY paths.\n"},
-    {"diff", 2,
+    {"diff", 2, "", "",
      "usage: brenvik-cli diff DIR1 DIR2\n"
      "Pairs the class files of the two folders by position and prints one object per pair\n"
      "whose bytes differ: {\"number\",\"class\",\"first\",\"second\"}. The closing count goes\n"
      "to stderr. Either DIR may be a .jar file; its entries show as JAR!/ENTRY.\n"},
-    {"scan", 1,
+    {"scan", 1, "", "",
      "usage: brenvik-cli scan FILE\n"
      "Prints the candidate strings of FILE, one JSON string a line, in file order, duplicates\n"
      "kept. FILE may be an entry of a jar: JAR!/ENTRY.\n"},
-    {"extract", 2,
+    {"extract", 2, "", "",
      "usage: brenvik-cli extract DIR1 DIR2\n"
      "Compares the two builds, then prints one object per differing text pair of the changed\n"
      "classes: {\"number\",\"class\",\"one\",\"two\"}, \"one\" being the text used as the key.\n"
      "A pair whose translation has problems (see 'lint --help') also has \"problems\":[codes].\n"
      "Either DIR may be a .jar file.\n"},
-    {"pack", 3,
+    {"pack", 3, "--overwrite", "",
      "usage: brenvik-cli pack DIR1 DIR2 OUT.ini [--overwrite]\n"
      "Compares, extracts and writes the language pack OUT.ini. An existing OUT.ini is\n"
      "replaced only with --overwrite; the file is replaced in one step, never half written.\n"
      "Either DIR may be a .jar file.\n"},
-    {"export", 2, kExportHelp},
-    {"import", 2, kImportHelp},
-    {"lint", 1, kLintHelp},
+    {"export", 2, "--overwrite", "", kExportHelp},
+    {"import", 2, "--overwrite", "", kImportHelp},
+    {"lint", 1, "", "", kLintHelp},
 };
 
 // What a build read otherwise than its jar says, on stderr before anything else.
@@ -234,41 +228,20 @@ int Run(int argc, char **argv) {
   }
   if (const std::optional<int> status = RunPackCommand(argc, argv))
     return *status;
-  const Command *command = nullptr;
-  for (const Command &c : kCommands)
+  const CommandSpec *command = nullptr;
+  for (const CommandSpec &c : kCommands)
     if (c.name == name)
       command = &c;
   if (!command) {
     std::fprintf(stderr, "brenvik-cli: unknown command '%s'\n\n%s", argv[1], kGeneralHelp);
     return kUsage;
   }
-
-  std::vector<const char *> operands;
-  bool overwrite = false;
-  bool optionsDone = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (!optionsDone && (arg == "--help" || arg == "-h")) {
-      std::fwrite(command->help.data(), 1, command->help.size(), stdout);
-      return kDone;
-    }
-    if (!optionsDone && arg == "--") {
-      optionsDone = true;
-    } else if (!optionsDone && arg == "--overwrite" &&
-               (command->name == "pack" || command->name == "export" ||
-                command->name == "import")) {
-      overwrite = true;
-    } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "brenvik-cli %s: unknown option '%s'\n", argv[1], argv[i]);
-      return kUsage;
-    } else {
-      operands.push_back(argv[i]);
-    }
-  }
-  if (static_cast<int>(operands.size()) != command->operands) {
-    std::fwrite(command->help.data(), 1, command->help.size(), stderr);
-    return kUsage;
-  }
+  std::variant<Arguments, int> parsed = ParseArguments(*command, argc, argv);
+  if (const int *status = std::get_if<int>(&parsed))
+    return *status;
+  const Arguments &arguments = std::get<Arguments>(parsed);
+  const std::vector<const char *> &operands = arguments.operands;
+  const bool overwrite = arguments.has("--overwrite");
 
   Output out;
   if (name == "list")

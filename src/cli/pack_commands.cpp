@@ -20,15 +20,8 @@
 namespace brenvik::cli {
 namespace {
 
-struct PackCommand {
-  std::string_view name;
-  int operands;
-  std::string_view option; // the one option it takes, if any
-  std::string_view help;
-};
-
-constexpr PackCommand kPackCommands[] = {
-    {"check", 2, "",
+constexpr CommandSpec kPackCommands[] = {
+    {"check", 2, "", "",
      "usage: brenvik-cli check PACK BUILD\n"
      "Checks each entry of the language pack PACK against BUILD (a folder or a .jar), one JSON\n"
      "line per entry in pack order: {\"section\",\"key\",\"value\",\"status\",\"classes\"}.\n"
@@ -47,7 +40,7 @@ constexpr PackCommand kPackCommands[] = {
      "and counted on stderr.\n"
      "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 a build\n"
      "without class files\n"},
-    {"carry", 3, "--overwrite",
+    {"carry", 3, "--overwrite", "",
      "usage: brenvik-cli carry PACK BUILD OUT.ini [--overwrite]\n"
      "Writes the pack for BUILD: every entry of PACK that applies (see 'check --help'), under\n"
      "the name of its class file in BUILD; every moved entry under the name of each class file\n"
@@ -56,7 +49,7 @@ constexpr PackCommand kPackCommands[] = {
      "out and counted, an existing OUT.ini replaced only with --overwrite, in one step.\n"
      "exit status: 0 written, 1 failure, 2 usage error, 3 refused (nothing to write, an existing\n"
      "OUT.ini without --overwrite, a build without class files)\n"},
-    {"todo", 2, "--all",
+    {"todo", 2, "--all --overwrite", "--output",
      "usage: brenvik-cli todo PACK BUILD [--all] [--output OUT [--overwrite]]\n"
      "The worklist: one JSON line {\"class\",\"text\",\"shared\"} per string literal of each "
      "class\n"
@@ -238,55 +231,26 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
 } // namespace
 
 std::optional<int> RunPackCommand(int argc, char **argv) {
-  const PackCommand *command = nullptr;
-  for (const PackCommand &c : kPackCommands)
+  const CommandSpec *command = nullptr;
+  for (const CommandSpec &c : kPackCommands)
     if (argc >= 2 && c.name == argv[1])
       command = &c;
   if (!command)
     return std::nullopt;
-  std::vector<const char *> operands;
-  bool option = false;
-  bool optionsDone = false;
-  const char *output = nullptr; // todo --output
-  bool overwrite = false;       // todo --output OUT --overwrite
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (!optionsDone && (arg == "--help" || arg == "-h")) {
-      std::fwrite(command->help.data(), 1, command->help.size(), stdout);
-      return kDone;
-    }
-    if (!optionsDone && arg == "--") {
-      optionsDone = true;
-    } else if (!optionsDone && !command->option.empty() && arg == command->option) {
-      option = true;
-    } else if (!optionsDone && command->name == "todo" && arg == "--output") {
-      if (++i == argc) {
-        std::fwrite(command->help.data(), 1, command->help.size(), stderr);
-        return kUsage;
-      }
-      output = argv[i];
-    } else if (!optionsDone && command->name == "todo" && arg == "--overwrite") {
-      overwrite = true;
-    } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "brenvik-cli %s: unknown option '%s'\n", argv[1], argv[i]);
-      return kUsage;
-    } else {
-      operands.push_back(argv[i]);
-    }
-  }
-  if (static_cast<int>(operands.size()) != command->operands) {
-    std::fwrite(command->help.data(), 1, command->help.size(), stderr);
-    return kUsage;
-  }
+  std::variant<Arguments, int> parsed = ParseArguments(*command, argc, argv);
+  if (const int *status = std::get_if<int>(&parsed))
+    return *status;
+  const Arguments &arguments = std::get<Arguments>(parsed);
+  const std::vector<const char *> &operands = arguments.operands;
   if (command->name == "check")
     return Check(operands[0], operands[1]);
   if (command->name == "carry")
-    return Carry(operands[0], operands[1], operands[2], option);
-  if (overwrite && !output) {
-    std::fwrite(command->help.data(), 1, command->help.size(), stderr);
-    return kUsage;
-  }
-  return Todo(operands[0], operands[1], option, output, overwrite);
+    return Carry(operands[0], operands[1], operands[2], arguments.has("--overwrite"));
+  const char *output = arguments.value("--output");
+  if (arguments.has("--overwrite") && !output)
+    return UsageError(*command); // --overwrite concerns the template that --output writes
+  return Todo(operands[0], operands[1], arguments.has("--all"), output,
+              arguments.has("--overwrite"));
 }
 
 } // namespace brenvik::cli
