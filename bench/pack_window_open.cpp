@@ -9,34 +9,6 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-
-// Nothing is asked; anything said ends the run as a failure.
-class FailingDialogs final : public brenvik::PackDialogs {
-public:
-  std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &) override {
-    return std::nullopt;
-  }
-  std::optional<QString> chooseFolder(QWidget *, const QString &) override { return std::nullopt; }
-  std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &,
-                                        const QString &) override {
-    return std::nullopt;
-  }
-  bool askOverwrite(QWidget *, const QString &) override { return false; }
-  Unsaved askUnsaved(QWidget *, const QString &) override { return Unsaved::Discard; }
-  void notice(QWidget *, const QString &text) override { fail(text); }
-  void showError(QWidget *, const QString &message) override { fail(message); }
-  bool failed = false;
-
-private:
-  void fail(const QString &text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    failed = true;
-  }
-};
-
-} // namespace
-
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -53,7 +25,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s: not a build\n", argv[2]);
     return 1;
   }
-  FailingDialogs dialogs;
+  brenvik::QuietPackDialogs dialogs;
   brenvik::PackWindow window(dialogs);
   window.show();
   // The clock stops once the tables are drawn with their rows: the checked entries, or with
@@ -63,14 +35,14 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%lld entries, %lld new texts\n",
                  static_cast<long long>(window.entries()->rowCount()),
                  static_cast<long long>(window.worklist()->rowCount()));
-    QApplication::exit(dialogs.failed ? 1 : 0);
+    QApplication::exit(dialogs.said() ? 1 : 0);
   };
   if (untilNewTexts)
     QObject::connect(&window, &brenvik::PackWindow::runFinished, &window, stop);
   else
     QObject::connect(&window, &brenvik::PackWindow::entriesChecked, &window, stop);
   QObject::connect(&window, &brenvik::PackWindow::runFinished, &window, [&] {
-    if (dialogs.failed)
+    if (dialogs.said())
       QApplication::exit(1);
   });
   window.showRun(std::move(run), true);

@@ -1,4 +1,5 @@
-// The running pack window's dialogs: Qt's file dialogs and message boxes, captions in Chinese.
+// The pack window's dialogs: Qt's file dialogs and message boxes with Chinese captions, and the
+// quiet ones of an unattended window.
 #include "packwindow/pack_dialogs.h"
 
 #include "packwindow/pack_texts.h"
@@ -6,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 namespace brenvik {
 
@@ -55,6 +57,11 @@ void QtPackDialogs::notice(QWidget *parent, const QString &text) {
 
 void QtPackDialogs::showError(QWidget *parent, const QString &message) {
   QMessageBox::critical(parent, packtext::AppTitle(), message);
+}
+
+void QuietPackDialogs::say(const QString &text) {
+  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  said_ = true;
 }
 
 } // namespace brenvik

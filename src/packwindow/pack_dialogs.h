@@ -49,4 +49,29 @@ public:
   void showError(QWidget *parent, const QString &message) override;
 };
 
+// The dialogs of an unattended window (a benchmark, a screenshot): every question is declined
+// and every notice or error goes to stderr, and is remembered.
+class QuietPackDialogs final : public PackDialogs {
+public:
+  std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &) override {
+    return std::nullopt;
+  }
+  std::optional<QString> chooseFolder(QWidget *, const QString &) override { return std::nullopt; }
+  std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &,
+                                        const QString &) override {
+    return std::nullopt;
+  }
+  bool askOverwrite(QWidget *, const QString &) override { return false; }
+  Unsaved askUnsaved(QWidget *, const QString &) override { return Unsaved::Discard; }
+  void notice(QWidget *, const QString &text) override { say(text); }
+  void showError(QWidget *, const QString &message) override { say(message); }
+
+  // True once the window has said anything.
+  bool said() const { return said_; }
+
+private:
+  void say(const QString &text);
+  bool said_ = false;
+};
+
 } // namespace brenvik

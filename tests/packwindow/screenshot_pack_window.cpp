@@ -12,31 +12,6 @@
 #include <QTranslator>
 #include <cstdio>
 
-namespace {
-
-// Nothing is asked while the picture is taken; anything said goes to stderr.
-class QuietDialogs final : public brenvik::PackDialogs {
-public:
-  std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &) override {
-    return std::nullopt;
-  }
-  std::optional<QString> chooseFolder(QWidget *, const QString &) override { return std::nullopt; }
-  std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &,
-                                        const QString &) override {
-    return std::nullopt;
-  }
-  bool askOverwrite(QWidget *, const QString &) override { return false; }
-  Unsaved askUnsaved(QWidget *, const QString &) override { return Unsaved::Discard; }
-  void notice(QWidget *, const QString &text) override {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-  }
-  void showError(QWidget *, const QString &message) override {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-  }
-};
-
-} // namespace
-
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
   if (argc != 4) {
@@ -47,7 +22,7 @@ int main(int argc, char **argv) {
   if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtTexts);
-  QuietDialogs dialogs;
+  brenvik::QuietPackDialogs dialogs;
   brenvik::PackWindow window(dialogs);
   window.resize(960, 520);
   window.move(40, 30);
