@@ -17,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -394,6 +395,15 @@ bool LikelyPlayerText(const QString &text) {
   // ":" or "\" (names, keys, paths, resource locations, versions) are code.
   static const QRegularExpression label(
       QStringLiteral("^[\"'(\\[<]*[A-Z][a-z]+(['’][a-z]+)?(-[A-Za-z][a-z]*)*[.,:;!?…\"')\\]>]*$"));
+  // Most tokens of code hold a character the pattern has no place for: no need to ask it.
+  static constexpr std::string_view kLabelCharacters = "\"'([<>)]-.,:;!?";
+  for (QChar c : rest) {
+    const char16_t u = c.unicode();
+    const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+    if (!letter && u != u'’' && u != u'…' &&
+        (u >= 0x80 || kLabelCharacters.find(static_cast<char>(u)) == std::string_view::npos))
+      return false;
+  }
   return label.match(rest).hasMatch();
 }
 
