@@ -64,6 +64,7 @@ public:
   }
   void rewind() override { entry_->rewind(); }
   const EntryReader *entry() const override { return entry_.get(); }
+  void checkToEnd() override { entry_->checkToEnd(); }
 
 private:
   std::unique_ptr<EntryReader> entry_;
@@ -91,12 +92,12 @@ std::unique_ptr<ClassFile> OpenDiskFile(const NativePath &path, FolderHandles *f
 
 QString RepeatedWarning(const Jar &jar, qsizetype entry) {
   return QStringLiteral("\"%1\" is in \"%2\" more than once; the last copy is read")
-      .arg(DisplayPath(jar.name(entry)), DisplayPath(jar.path()));
+      .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()));
 }
 
 QString LinkWarning(const Jar &jar, qsizetype entry) {
   return QStringLiteral("\"%1\" in \"%2\" is a symbolic link and is skipped")
-      .arg(DisplayPath(jar.name(entry)), DisplayPath(jar.path()));
+      .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()));
 }
 
 // How deep jars are read inside jars: mods nest libraries that nest their own, but no further.
@@ -107,7 +108,7 @@ Jar OpenNestedJar(const Jar &jar, qsizetype entry, int depth) {
   if (depth > kMaxNesting)
     throw Error(QStringLiteral("Cannot read \"%1\" in \"%2\": jars nested more than %3 deep are "
                                "not read")
-                    .arg(DisplayPath(jar.name(entry)), DisplayPath(jar.path()))
+                    .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()))
                     .arg(kMaxNesting));
   return jar.OpenNested(entry);
 }
@@ -135,7 +136,10 @@ void Build::addJar(const Jar &jar, int depth) {
       addJar(OpenNestedJar(jar, item.entry, depth + 1), depth + 1);
       continue;
     }
-    files_.append(prefix + jar.name(item.entry));
+    const QByteArrayView name = jar.name(item.entry);
+    NativePath &file = files_.emplace_back();
+    file.reserve(prefix.size() + name.size());
+    file.append(prefix).append(name);
     places_.push_back({index, item.entry});
     if (jar.isRepeated(item.entry))
       warnings_.append(RepeatedWarning(jar, item.entry));

@@ -40,6 +40,10 @@ public:
   // The jar entry behind this file, or null for a file on disk: comparing two entries can
   // often be settled from what their jars declare.
   virtual const EntryReader *entry() const { return nullptr; }
+
+  // Reads the rest of the file and drops it, so that a jar entry's checksum and size are
+  // checked (a file on disk has none: nothing is read). Throws as read.
+  virtual void checkToEnd() {}
 };
 
 // The whole content of `file`, read to its end (a file on disk that grew since it was opened,

@@ -74,7 +74,7 @@ TEST(Archive, EntriesReadLikeFiles) {
   const Jar opened = Jar::Open(jar);
   FileList names;
   for (qsizetype i = 0; i < opened.size(); ++i)
-    names.append(opened.name(i));
+    names.append(opened.name(i).toByteArray());
   EXPECT_EQ(names,
             FileList({"net/Big.class", "net/Stored.class", "net/Bzip2.class", "Empty.class"}));
 }
