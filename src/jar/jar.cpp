@@ -37,20 +37,28 @@ QString ReadErrorText(int error) {
                   .arg(DisplayPath(entry), DisplayPath(jar), reason));
 }
 
-// A name that would land outside the folder it is unpacked into.
-bool UnsafeName(QByteArrayView name) {
-  if (name.startsWith('/'))
-    return true;
-  for (qsizetype at = name.indexOf(".."); at >= 0; at = name.indexOf("..", at + 1))
-    if ((at == 0 || name[at - 1] == '/') && (at + 2 == name.size() || name[at + 2] == '/'))
-      return true;
-  return false;
-}
+// What one pass over an entry name finds in its parts.
+struct NameParts {
+  bool unsafe = false;  // absolute, or with a ".." part: it would land outside its folder
+  bool unclean = false; // with empty or "." parts, which unpacking drops
+};
 
-// True when unpacking writes `name` otherwise than it reads: with empty or "." parts.
-bool NeedsCleaning(QByteArrayView name) {
-  return name.startsWith("./") || name.contains("//") || name.contains("/./") ||
-         name.endsWith("/.");
+NameParts ExamineName(QByteArrayView name) {
+  NameParts found;
+  const qsizetype size = name.size();
+  for (qsizetype start = 0, end = 0; start <= size; start = end + 1) {
+    end = start;
+    while (end < size && name[end] != '/')
+      ++end;
+    const qsizetype length = end - start;
+    if (length == 0 && end < size)
+      (start == 0 ? found.unsafe : found.unclean) = true; // a leading "/", or "//"
+    else if (length == 1 && name[start] == '.' && (start > 0 || end < size))
+      found.unclean = true; // "." alone is a name as it stands
+    else if (length == 2 && name[start] == '.' && name[start + 1] == '.')
+      found.unsafe = true;
+  }
+  return found;
 }
 
 // What tells one state of a jar file from another: a replaced or rewritten jar is reopened.
@@ -147,7 +155,7 @@ struct JarFile {
   Source bytes;
   // The file entries, each once, in archive order: their names as unpacked, one after the
   // other in one block, and what the directory says of each (of its last copy).
-  QByteArray names;
+  std::vector<char> names;
   std::vector<qsizetype> nameAt; // where each name begins in `names`, and where the last ends
   std::vector<Record> records;
   std::vector<std::uint8_t> kind; // of each entry: kLink, kRepeated
@@ -158,7 +166,7 @@ struct JarFile {
   qsizetype size() const { return static_cast<qsizetype>(records.size()); }
   QByteArrayView name(qsizetype i) const {
     const auto at = static_cast<size_t>(i);
-    return QByteArrayView(names.constData() + nameAt[at], nameAt[at + 1] - nameAt[at]);
+    return QByteArrayView(names.data() + nameAt[at], nameAt[at + 1] - nameAt[at]);
   }
 
   // The slot that holds `name`, or the free one where it would go.
@@ -364,7 +372,7 @@ void ReadDirectory(JarFile &archive) {
   archive.records.reserve(count);
   archive.kind.reserve(count);
   archive.nameAt.reserve(count + 1);
-  archive.names.reserve(static_cast<qsizetype>(layout.size - count * kDirectoryRecord));
+  archive.names.reserve(static_cast<size_t>(layout.size - count * kDirectoryRecord));
   size_t tableSize = 16;
   while (tableSize < 2 * count)
     tableSize *= 2;
@@ -406,16 +414,15 @@ void ReadDirectory(JarFile &archive) {
       name = name.first(static_cast<const char *>(zero) - rest);
     // "\\" is the separator in names written on MS-DOS.
     constexpr std::uint8_t kDosHost = 0, kUnixHost = 3;
-    if ((host == kDosHost && name.contains('\\')) || NeedsCleaning(name)) {
-      cleaned = name.toByteArray();
-      if (host == kDosHost)
-        cleaned.replace('\\', '/');
+    if (host == kDosHost && name.contains('\\')) {
+      cleaned = name.toByteArray().replace('\\', '/');
       name = cleaned;
     }
-    if (UnsafeName(name))
+    const NameParts parts = ExamineName(name);
+    if (parts.unsafe)
       FailEntry(path, name.toByteArray(),
                 QStringLiteral("an entry name may not be absolute or contain \"..\""));
-    if (NeedsCleaning(name)) {
+    if (parts.unclean) {
       cleaned = CleanEntryName(name.toByteArray());
       name = cleaned;
     }
@@ -431,8 +438,8 @@ void ReadDirectory(JarFile &archive) {
       archive.kind[place] = kind | JarFile::kRepeated;
       continue;
     }
-    archive.names.append(name);
-    archive.nameAt.push_back(archive.names.size());
+    archive.names.insert(archive.names.end(), name.begin(), name.end());
+    archive.nameAt.push_back(static_cast<qsizetype>(archive.names.size()));
     archive.records.push_back(record);
     archive.kind.push_back(kind);
     slot = static_cast<std::int32_t>(archive.records.size());
@@ -440,7 +447,7 @@ void ReadDirectory(JarFile &archive) {
   // Some zippers count entries past 65,535 without zip64, keeping only the low 16 bits.
   if (read != layout.entries && (layout.zip64 || (read & 0xFFFF) != layout.entries))
     FailJar(path, Inconsistent());
-  archive.names.squeeze();
+  archive.names.shrink_to_fit();
 }
 
 std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
@@ -656,7 +663,7 @@ public:
 } // namespace
 
 NativePath CleanEntryName(const NativePath &raw) {
-  if (!NeedsCleaning(raw))
+  if (!ExamineName(raw).unclean)
     return raw; // the usual name, as it is
   NativePath name;
   for (const QByteArray &part : raw.split('/')) {
