@@ -188,6 +188,15 @@ struct BadJar {
 
 const QByteArray kZeros(4096, '\0');
 
+// Bytes no deflater shortens much, the same at every call.
+QByteArray Noise(qsizetype size) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  std::uint32_t seed = 7;
+  for (char &c : bytes)
+    c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  return bytes;
+}
+
 class BadJarTest : public testing::TestWithParam<BadJar> {};
 
 TEST_P(BadJarTest, ReadingGivesAMessageNamingJarAndEntry) {
@@ -264,6 +273,43 @@ INSTANTIATE_TEST_SUITE_P(
                  test::PatchEntry(jar, "A.class", JarField::Size, 4096 + 100);
                },
                "the entry ends before its declared size of 4196 bytes", true},
+        BadJar{"CorruptDeflateData",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", Noise(3000)}});
+                 test::FlipFirstDataByte(jar, "A.class");
+               },
+               "Zlib error: data error", true},
+        // The stream is cut short: what inflates from it fails the checksum.
+        BadJar{"DeflateDataCutShort",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", Noise(3000)}});
+                 test::PatchEntry(jar, "A.class", JarField::StoredSize, 1000);
+               },
+               "CRC error", true},
+        BadJar{"UnknownMethod",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "class bytes", true}});
+                 test::PatchEntry(jar, "A.class", JarField::Method, 14); // LZMA
+               },
+               "Compression method not supported", true},
+        BadJar{"LocalHeaderPastTheEnd",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "class bytes", true}});
+                 QByteArray bytes = ReadWholeFile(jar);
+                 const qsizetype record = bytes.indexOf("PK\x01\x02");
+                 bytes.replace(record + 42, 4, QByteArray("\xff\xff\0\0", 4)); // its offset
+                 test::WriteBytes(jar, bytes);
+               },
+               "Zip archive inconsistent", true},
+        BadJar{"DirectoryShorterThanItsCount",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "a"}, {"B.class", "b"}});
+                 QByteArray bytes = ReadWholeFile(jar);
+                 const qsizetype end = bytes.lastIndexOf("PK\x05\x06");
+                 bytes[end + 8] = bytes[end + 10] = 3; // three entries, where two are
+                 test::WriteBytes(jar, bytes);
+               },
+               "Zip archive inconsistent", false},
         BadJar{"NameWithDotDot",
                [](const NativePath &jar) {
                  test::WriteJar(jar, {{"A.class", "a"}, {"net/../../evil.class", "x"}});
