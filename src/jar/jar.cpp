@@ -775,6 +775,10 @@ void EntryReader::State::open(bool asStored) {
       record->size > record->storedSize * kMaxInflationRatio)
     fail(QStringLiteral("the entry would inflate to more than %1 times its stored size")
              .arg(kMaxInflationRatio));
+  // Stored bytes that the jar cannot hold: nothing is allocated for what they would inflate to.
+  const std::uint64_t jarSize = archive->bytes.size;
+  if (record->offset > jarSize || record->storedSize > jarSize - record->offset)
+    fail(Inconsistent());
   size = static_cast<std::int64_t>(
       std::min<std::uint64_t>(stored ? record->storedSize : record->size, INT64_MAX));
 }
