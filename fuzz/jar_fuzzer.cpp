@@ -5,6 +5,7 @@
 #include "platform/error.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -33,6 +34,7 @@ Outcome Read(const brenvik::Jar &jar, qsizetype i, std::int64_t chunk) {
     if (outcome.bytes.size() > entry->size())
       std::abort();
   } catch (const brenvik::Error &error) {
+    outcome.bytes.clear(); // what came before the failure depends on the reads
     outcome.error = error.message();
   }
   return outcome;
@@ -60,8 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (qsizetype i = 0; i < jar.size(); ++i) {
     if (!Unpacks(jar.name(i)) || jar.find(jar.name(i)) != i)
       std::abort();
-    if (Read(jar, i, 0) != Read(jar, i, 7))
+    const Outcome whole = Read(jar, i, 0), inPieces = Read(jar, i, 7);
+    if (whole != inPieces) {
+      std::fprintf(stderr, "entry %lld: %lld bytes, \"%s\" whole; %lld bytes, \"%s\" in pieces\n",
+                   static_cast<long long>(i), static_cast<long long>(whole.bytes.size()),
+                   qPrintable(whole.error), static_cast<long long>(inPieces.bytes.size()),
+                   qPrintable(inPieces.error));
       std::abort();
+    }
   }
   return 0;
 }

@@ -822,16 +822,16 @@ bool EntryReader::State::readWhole(char *to) {
   size_t actual = 0;
   const libdeflate_result result = libdeflate_deflate_decompress(
       Decompressor(), whole.data(), record->storedSize, to, static_cast<size_t>(size), &actual);
-  if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
-    fail(QStringLiteral("the entry inflates past its declared size of %1 bytes").arg(size));
-  if (result != LIBDEFLATE_SUCCESS) {
-    // Damaged: zlib reads it again a block at a time, to tell how.
+  const auto sum = [&] { return static_cast<std::uint32_t>(libdeflate_crc32(0, to, actual)); };
+  if (result != LIBDEFLATE_SUCCESS || actual != static_cast<size_t>(size) || sum() != record->crc) {
+    // Damaged: zlib reads it again a block at a time and tells how, as it would have read it
+    // in blocks to begin with (the two libraries find some faults in another order).
     input.at = from;
     input.left = record->storedSize;
     return false;
   }
-  crc = static_cast<std::uint32_t>(libdeflate_crc32(0, to, actual));
-  done = static_cast<std::int64_t>(actual);
+  crc = record->crc;
+  done = size;
   finish();
   return true;
 }
