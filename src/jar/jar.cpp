@@ -53,8 +53,8 @@ NameParts ExamineName(QByteArrayView name) {
     const qsizetype length = end - start;
     if (length == 0 && end < size)
       (start == 0 ? found.unsafe : found.unclean) = true; // a leading "/", or "//"
-    else if (length == 1 && name[start] == '.' && (start > 0 || end < size))
-      found.unclean = true; // "." alone is a name as it stands
+    else if (length == 1 && name[start] == '.')
+      found.unclean = true; // "." alone names the folder unpacked into, no file
     else if (length == 2 && name[start] == '.' && name[start + 1] == '.')
       found.unsafe = true;
   }

@@ -168,9 +168,11 @@ TEST(JarListing, PathsNameEntriesAsUnpacked) {
   const NativePath jar = test::WriteJar(
       tree.path("mod.jar"),
       {{"./a/A.class", "A"},
+       {".", "the folder itself"},
        {"a/L.class", "A.class", true, -1, nullptr, ZIP_OPSYS_UNIX, kLinkAttributes}});
   EXPECT_EQ(test::ReadNamedFile(jar + "!/a/A.class"), QByteArray("A"));
   EXPECT_EQ(test::ReadNamedFile(jar + "!/./a//A.class"), QByteArray("A"));
+  EXPECT_EQ(test::OpenNamedFile(jar + "!/."), nullptr);
   const std::shared_ptr<const Build> link = Build::OpenFile(jar + "!/a/L.class");
   EXPECT_EQ(link->size(), 0);
   EXPECT_EQ(link->warnings(),
