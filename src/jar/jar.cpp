@@ -512,9 +512,12 @@ std::shared_ptr<const JarFile> GetArchive(const NativePath &path) {
   return jars.get(path, st);
 }
 
-// Entries up to this stored size are inflated whole when the caller has room for all of them;
-// larger ones a block at a time.
+// Deflated entries up to these sizes are inflated whole, by libdeflate (a third faster than zlib
+// on class files), into the caller's buffer or, when it is smaller, into the reader's own; larger
+// ones a block at a time by zlib. Either way an entry reads alike however it is read: the two
+// inflaters judge a few damaged streams otherwise.
 constexpr std::uint64_t kWholeEntry = 4 << 20;
+constexpr std::int64_t kWholeInflated = 64 << 20;
 
 struct DecompressorFree {
   void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
@@ -650,6 +653,24 @@ private:
   bz_stream stream_ = {};
 };
 
+// An entry inflated whole already, handed out from memory.
+class HeldDecoder final : public Decoder {
+public:
+  HeldDecoder(std::unique_ptr<char[]> bytes, std::int64_t size)
+      : bytes_(std::move(bytes)), size_(size) {}
+  std::int64_t decode(StoredInput &, char *to, std::int64_t capacity) override {
+    const std::int64_t n = std::min(capacity, size_ - at_);
+    std::memcpy(to, bytes_.get() + at_, static_cast<size_t>(n));
+    at_ += n;
+    return n;
+  }
+
+private:
+  std::unique_ptr<char[]> bytes_;
+  std::int64_t size_;
+  std::int64_t at_ = 0;
+};
+
 // Stored bytes read as they are.
 class StoredDecoder final : public Decoder {
 public:
@@ -745,8 +766,13 @@ struct EntryReader::State {
   void open(bool asStored);
   // Checks what reading needs and finds the stored bytes behind the local header.
   void begin();
-  // Inflates the whole entry into `to` (room for size bytes) at once, when the entry is deflated
-  // and small enough; false when it is not read so.
+  // True when the entry is inflated whole (see kWholeEntry).
+  bool inflatesWhole() const {
+    return !stored && record->method == kDeflated && record->storedSize <= kWholeEntry &&
+           size <= kWholeInflated;
+  }
+  // Inflates the whole entry into `to` (room for size bytes) at once; true when it gives the
+  // declared size and CRC-32, else false with nothing read (zlib then tells what is wrong).
   bool readWhole(char *to);
   // The checks at the end of the inflated bytes.
   void finish();
@@ -812,8 +838,6 @@ void EntryReader::State::begin() {
 }
 
 bool EntryReader::State::readWhole(char *to) {
-  if (stored || record->method != kDeflated || record->storedSize > kWholeEntry)
-    return false;
   thread_local std::vector<char> whole;
   if (whole.size() < record->storedSize)
     whole.resize(static_cast<size_t>(record->storedSize));
@@ -830,9 +854,6 @@ bool EntryReader::State::readWhole(char *to) {
     input.left = record->storedSize;
     return false;
   }
-  crc = record->crc;
-  done = size;
-  finish();
   return true;
 }
 
@@ -876,9 +897,21 @@ std::int64_t EntryReader::readFull(char *buffer, std::int64_t capacity) {
   if (!s.begun) {
     s.begin();
     // A class file is usually asked for whole: inflated in one go, without a stream's state.
-    if (capacity >= s.size && s.readWhole(buffer))
-      return s.done;
-    if (s.stored || s.record->method == kStored)
+    if (s.inflatesWhole() && capacity >= s.size && s.readWhole(buffer)) {
+      s.crc = s.record->crc;
+      s.done = s.size;
+      s.finish();
+      return s.size;
+    }
+    std::unique_ptr<char[]> whole;
+    if (s.inflatesWhole() && capacity < s.size) {
+      whole = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(s.size));
+      if (!s.readWhole(whole.get()))
+        whole.reset();
+    }
+    if (whole)
+      s.decoder = std::make_unique<HeldDecoder>(std::move(whole), s.size);
+    else if (s.stored || s.record->method == kStored)
       s.decoder = std::make_unique<StoredDecoder>();
     else if (s.record->method == kDeflated)
       s.decoder = std::make_unique<ZlibDecoder>(s.input);
