@@ -7,6 +7,7 @@
 #include "platform/utf8.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,15 +132,18 @@ void Build::addJar(const Jar &jar, int depth) {
   std::vector<qsizetype> links;
   const std::vector<JarListItem> items = ListJarClasses(jar, &links);
   const NativePath prefix = jar.path() + kEntrySeparator;
+  files_.reserve(files_.size() + static_cast<qsizetype>(items.size()));
+  places_.reserve(places_.size() + items.size());
   for (const JarListItem &item : items) {
     if (item.nested) {
       addJar(OpenNestedJar(jar, item.entry, depth + 1), depth + 1);
       continue;
     }
     const QByteArrayView name = jar.name(item.entry);
-    NativePath &file = files_.emplace_back();
-    file.reserve(prefix.size() + name.size());
-    file.append(prefix).append(name);
+    NativePath file(prefix.size() + name.size(), Qt::Uninitialized);
+    std::memcpy(file.data(), prefix.constData(), static_cast<size_t>(prefix.size()));
+    std::memcpy(file.data() + prefix.size(), name.data(), static_cast<size_t>(name.size()));
+    files_.append(std::move(file));
     places_.push_back({index, item.entry});
     if (jar.isRepeated(item.entry))
       warnings_.append(RepeatedWarning(jar, item.entry));

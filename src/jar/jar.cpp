@@ -160,8 +160,13 @@ struct JarFile {
   std::vector<Record> records;
   std::vector<std::uint8_t> kind; // of each entry: kLink, kRepeated
   static constexpr std::uint8_t kLink = 1, kRepeated = 2;
-  // The entries by name: open addressing over a power of two of slots, each a place + 1 or 0.
-  std::vector<std::int32_t> table;
+  // The entries by name: open addressing over a power of two of slots, each a place + 1 (or 0
+  // when free) and the name's hash, so that a probe rarely has to look at a name.
+  struct Slot {
+    std::uint32_t place = 0;
+    std::uint32_t hash = 0;
+  };
+  std::vector<Slot> table;
 
   qsizetype size() const { return static_cast<qsizetype>(records.size()); }
   QByteArrayView name(qsizetype i) const {
@@ -169,14 +174,61 @@ struct JarFile {
     return QByteArrayView(names.data() + nameAt[at], nameAt[at + 1] - nameAt[at]);
   }
 
-  // The slot that holds `name`, or the free one where it would go.
-  size_t slotOf(QByteArrayView name) const {
+  // The slot that holds `name` (whose qHash is `hash`), or the free one where it would go.
+  size_t slotOf(QByteArrayView name, size_t hash) const {
     const size_t mask = table.size() - 1;
-    for (size_t at = qHash(name) & mask;; at = (at + 1) & mask)
-      if (table[at] == 0 || this->name(table[at] - 1) == name)
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot &slot = table[at];
+      if (slot.place == 0 ||
+          (slot.hash == static_cast<std::uint32_t>(hash) && this->name(slot.place - 1) == name))
         return at;
+    }
   }
-  qsizetype find(QByteArrayView name) const { return table.empty() ? -1 : table[slotOf(name)] - 1; }
+  qsizetype find(QByteArrayView name) const {
+    return table.empty() ? -1 : qsizetype{table[slotOf(name, qHash(name))].place} - 1;
+  }
+  // Makes the entries read so far, whose names have the qHash values `hashes`, each name once:
+  // the last copy of a name takes the place of the first, as unpacking writes each copy over the
+  // one before, and the others go. Builds the table.
+  void keepLastCopies(const std::vector<std::uint32_t> &hashes) {
+    const size_t count = records.size();
+    size_t size = 16;
+    while (size < 2 * count)
+      size *= 2;
+    table.assign(size, {});
+    const size_t mask = size - 1;
+    // The table is too large for the caches: the slot of an entry a few places ahead is asked
+    // for while this one is put in.
+    constexpr size_t kAhead = 16;
+    size_t kept = 0;
+    qsizetype start = 0; // where name `i` begins, as read
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count)
+        __builtin_prefetch(&table[hashes[i + kAhead] & mask]);
+      const qsizetype end = nameAt[i + 1];
+      const QByteArrayView name(names.data() + start, end - start);
+      Slot &slot = table[slotOf(name, hashes[i])];
+      if (slot.place != 0) {
+        const size_t first = slot.place - 1;
+        records[first] = records[i];
+        kind[first] = kind[i] | kRepeated;
+      } else {
+        if (kept != i) { // an earlier copy went: move this entry down into its place
+          std::memmove(names.data() + nameAt[kept], name.data(), static_cast<size_t>(name.size()));
+          records[kept] = records[i];
+          kind[kept] = kind[i];
+        }
+        nameAt[kept + 1] = nameAt[kept] + name.size();
+        slot = {static_cast<std::uint32_t>(++kept), hashes[i]};
+      }
+      start = end;
+    }
+    records.resize(kept);
+    kind.resize(kept);
+    nameAt.resize(kept + 1);
+    names.resize(static_cast<size_t>(nameAt[kept]));
+    names.shrink_to_fit();
+  }
 };
 
 namespace {
@@ -367,17 +419,17 @@ void ReadDirectory(JarFile &archive) {
   archive.bytes.base = layout.base;
   archive.bytes.size -= layout.base;
 
-  // Every record takes 46 bytes and more, which bounds what is reserved for a false count.
-  const auto count = static_cast<size_t>(layout.entries);
+  // Every record takes 46 bytes and more, which bounds the count by the bytes there are; a
+  // count past what any jar holds (a sparse file may claim anything) reserves no more.
+  const auto count = static_cast<size_t>(std::min<std::uint64_t>(layout.entries, 1 << 24));
   archive.records.reserve(count);
   archive.kind.reserve(count);
   archive.nameAt.reserve(count + 1);
-  archive.names.reserve(static_cast<size_t>(layout.size - count * kDirectoryRecord));
-  size_t tableSize = 16;
-  while (tableSize < 2 * count)
-    tableSize *= 2;
-  archive.table.assign(tableSize, 0);
+  archive.names.reserve(static_cast<size_t>(
+      std::min<std::uint64_t>(layout.size - layout.entries * kDirectoryRecord, 1 << 30)));
   archive.nameAt.push_back(0);
+  std::vector<std::uint32_t> hashes; // of each name, for keepLastCopies
+  hashes.reserve(count);
 
   DirectoryReader directory(archive, layout.offset, layout.size);
   std::uint64_t read = 0;
@@ -430,24 +482,16 @@ void ReadDirectory(JarFile &archive) {
       continue;
     const bool link = host == kUnixHost && ((attributes >> 16) & S_IFMT) == S_IFLNK;
     const std::uint8_t kind = link ? JarFile::kLink : 0;
-    std::int32_t &slot = archive.table[archive.slotOf(name)];
-    if (slot != 0) {
-      // Unpacking writes every copy over the one before: the last one stays.
-      const auto place = static_cast<size_t>(slot - 1);
-      archive.records[place] = record;
-      archive.kind[place] = kind | JarFile::kRepeated;
-      continue;
-    }
     archive.names.insert(archive.names.end(), name.begin(), name.end());
     archive.nameAt.push_back(static_cast<qsizetype>(archive.names.size()));
     archive.records.push_back(record);
     archive.kind.push_back(kind);
-    slot = static_cast<std::int32_t>(archive.records.size());
+    hashes.push_back(static_cast<std::uint32_t>(qHash(name)));
   }
   // Some zippers count entries past 65,535 without zip64, keeping only the low 16 bits.
   if (read != layout.entries && (layout.zip64 || (read & 0xFFFF) != layout.entries))
     FailJar(path, Inconsistent());
-  archive.names.shrink_to_fit();
+  archive.keepLastCopies(hashes);
 }
 
 std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
