@@ -126,6 +126,18 @@ TEST(Archive, EntryWhoseLocalHeaderLooksWrongReadsAsLibzipReadsIt) {
   EXPECT_EQ(test::ReadNamedFile(jar + "!/B.class"), QByteArray("second entry"));
 }
 
+TEST(Archive, CountOfEntriesCutToSixteenBitsReadsWhole) {
+  // Zippers before zip64 wrote jars of more than 65,535 entries with the count's low 16 bits.
+  test::TempTree tree;
+  std::vector<test::JarEntry> entries;
+  for (int i = 0; i < 65537; ++i)
+    entries.push_back({"e/" + QByteArray::number(i) + ".class", QByteArray::number(i), true});
+  const NativePath jar = test::WriteJar(tree.path("many.jar"), entries);
+  test::DropZip64End(jar);
+  EXPECT_EQ(Jar::Open(jar).size(), 65537);
+  EXPECT_EQ(test::ReadNamedFile(jar + "!/e/65536.class"), QByteArray("65536"));
+}
+
 TEST(Archive, WhatExistsOnDiskWinsOverAnEntry) {
   test::TempTree tree;
   const NativePath jar = test::WriteJar(tree.path("mod.jar"), {{"A.class", "in the jar"}});

@@ -174,6 +174,23 @@ void MakeZip64(const NativePath &jar) {
   WriteBytes(jar, out);
 }
 
+void DropZip64End(const NativePath &jar) {
+  const QByteArray bytes = ReadFile(jar);
+  const qsizetype end = bytes.lastIndexOf("PK\x05\x06");
+  ASSERT_GE(end, 20);
+  ASSERT_EQ(bytes.mid(end - 20, 4), QByteArray("PK\x06\x07"));
+  const qsizetype end64 = Read32(bytes, end - 20 + 8);
+  ASSERT_EQ(bytes.mid(end64, 4), QByteArray("PK\x06\x06"));
+  QByteArray out = bytes.left(end64) + "PK\x05\x06";
+  Append(out, 0, 4);
+  Append(out, Read32(bytes, end64 + 32) & 0xFFFF, 2); // the counts
+  Append(out, Read32(bytes, end64 + 32) & 0xFFFF, 2);
+  Append(out, Read32(bytes, end64 + 40), 4); // the directory's size and offset
+  Append(out, Read32(bytes, end64 + 48), 4);
+  Append(out, 0, 2);
+  WriteBytes(jar, out);
+}
+
 void Prepend(const NativePath &jar, const QByteArray &bytes) {
   WriteBytes(jar, bytes + ReadFile(jar));
 }

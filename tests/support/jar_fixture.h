@@ -43,6 +43,10 @@ void RenameEntry(const NativePath &jar, const NativePath &from, const NativePath
 // zip64 extra field, and a zip64 end record with its locator before the end record.
 void MakeZip64(const NativePath &jar);
 
+// Rewrites a jar with zip64 end records (as libzip writes one of more than 65,535 entries) as
+// some older zippers wrote it: the end record alone, its count of entries cut to 16 bits.
+void DropZip64End(const NativePath &jar);
+
 // Puts `bytes` before the jar's own, its offsets left as they are (as an executable jar with a
 // start script).
 void Prepend(const NativePath &jar, const QByteArray &bytes);
