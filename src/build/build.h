@@ -99,9 +99,9 @@ public:
   // Opens class file `i` (0 <= i < size()) for reading, or gives null when it is no regular
   // file any more (deleted, or replaced by a folder or a pipe since the listing). Throws
   // OpenError for a file that is there but cannot be opened, and Error naming the jar and the
-  // entry for an entry whose declared sizes pass the limits of a class file. `folders`, when
-  // given, opens files on disk through the handles of their folders (a run passes one per
-  // thread, as it opens many files of a few folders).
+  // entry for an entry whose declared sizes pass the limits of a class file or the jar's end.
+  // `folders`, when given, opens files on disk through the handles of their folders (a run passes
+  // one per thread, as it opens many files of a few folders).
   std::unique_ptr<ClassFile> open(qsizetype i, FolderHandles *folders = nullptr) const;
 
   struct Place; // where a listed file's bytes lie

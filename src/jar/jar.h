@@ -54,9 +54,8 @@ public:
   // The number of file entries (folder entries left out; a name given twice counts once).
   qsizetype size() const;
   // The name of file entry `i` (0 <= i < size()), in archive order, as unpacking writes it:
-  // "\" as the separator it is in names written on MS-DOS, no empty or "." parts. Raw bytes
-  // otherwise.
-  // Valid while the jar is held.
+  // "\" as the separator it is in names written on MS-DOS, no empty or "." parts, cut at a zero
+  // byte. Raw bytes otherwise. Valid while the jar is held.
   QByteArrayView name(qsizetype i) const;
   // The file entry that unpacks to `name`, or -1.
   qsizetype find(QByteArrayView name) const;
@@ -66,7 +65,7 @@ public:
   // with the next, the entry is the last copy.
   bool isRepeated(qsizetype i) const;
   // Entry `i`, to be read inflated. Throws Error naming the jar and the entry for a declared
-  // size beyond kMaxEntrySize or kMaxInflationRatio.
+  // size beyond kMaxEntrySize or kMaxInflationRatio, or stored bytes past the jar's end.
   std::unique_ptr<EntryReader> open(qsizetype i) const;
 
 private:
