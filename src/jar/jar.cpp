@@ -111,6 +111,8 @@ struct Source {
   // errno set when a read fails.
   std::int64_t readAt(char *to, std::uint64_t length, std::uint64_t at) const {
     const std::uint64_t wanted = at < size ? std::min(length, size - at) : 0;
+    if (wanted == 0)
+      return 0;
     if (fd < 0) {
       std::memcpy(to, memory.constData() + base + at, static_cast<size_t>(wanted));
       return static_cast<std::int64_t>(wanted);
@@ -267,10 +269,10 @@ private:
   // Keeps what is buffered and reads on until `n` bytes are there (more when the block allows).
   void fill(std::uint64_t n) {
     const std::uint64_t kept = end_ - pos_;
-    std::memmove(buffer_.data(), buffer_.data() + pos_, static_cast<size_t>(kept));
     const std::uint64_t room = std::max(kBlock, n);
     if (buffer_.size() < room)
       buffer_.resize(static_cast<size_t>(room));
+    std::memmove(buffer_.data(), buffer_.data() + pos_, static_cast<size_t>(kept));
     const std::uint64_t wanted = std::min(room, left_) - kept;
     const std::int64_t got = jar_.bytes.readAt(buffer_.data() + kept, wanted, next_);
     if (got < 0)
