@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BRENVIK_BUILD_DIR:-$root/build}"
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libzip-dev libpcre2-dev libgtest-dev libgmock-dev libgettextpo-dev gettext libxml2-utils translate-toolkit
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev zlib1g-dev libbz2-dev libdeflate-dev libzip-dev libpcre2-dev libgtest-dev libgmock-dev libgettextpo-dev gettext libxml2-utils translate-toolkit
           openjdk-17-jdk-headless python3 zip fonts-wqy-microhei xvfb xauth openbox
           x11-utils qt6-translations-l10n)
 missing=()

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 int main(int argc, char **argv) {
-  // Without TZ, glibc rereads /etc/localtime for every jar entry libzip opens; naming the same
+  // Without TZ, glibc rereads /etc/localtime for every local-time conversion; naming the same
   // zone file keeps the zone and lets glibc reuse it.
   ::setenv("TZ", ":/etc/localtime", 0);
   QApplication app(argc, argv);

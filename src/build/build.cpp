@@ -7,6 +7,7 @@
 #include "platform/utf8.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +65,7 @@ public:
   }
   void rewind() override { entry_->rewind(); }
   const EntryReader *entry() const override { return entry_.get(); }
+  void checkToEnd() override { entry_->checkToEnd(); }
 
 private:
   std::unique_ptr<EntryReader> entry_;
@@ -91,12 +93,12 @@ std::unique_ptr<ClassFile> OpenDiskFile(const NativePath &path, FolderHandles *f
 
 QString RepeatedWarning(const Jar &jar, qsizetype entry) {
   return QStringLiteral("\"%1\" is in \"%2\" more than once; the last copy is read")
-      .arg(DisplayPath(jar.name(entry)), DisplayPath(jar.path()));
+      .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()));
 }
 
 QString LinkWarning(const Jar &jar, qsizetype entry) {
   return QStringLiteral("\"%1\" in \"%2\" is a symbolic link and is skipped")
-      .arg(DisplayPath(jar.name(entry)), DisplayPath(jar.path()));
+      .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()));
 }
 
 // How deep jars are read inside jars: mods nest libraries that nest their own, but no further.
@@ -107,7 +109,7 @@ Jar OpenNestedJar(const Jar &jar, qsizetype entry, int depth) {
   if (depth > kMaxNesting)
     throw Error(QStringLiteral("Cannot read \"%1\" in \"%2\": jars nested more than %3 deep are "
                                "not read")
-                    .arg(DisplayPath(jar.name(entry)), DisplayPath(jar.path()))
+                    .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()))
                     .arg(kMaxNesting));
   return jar.OpenNested(entry);
 }
@@ -130,12 +132,18 @@ void Build::addJar(const Jar &jar, int depth) {
   std::vector<qsizetype> links;
   const std::vector<JarListItem> items = ListJarClasses(jar, &links);
   const NativePath prefix = jar.path() + kEntrySeparator;
+  files_.reserve(files_.size() + static_cast<qsizetype>(items.size()));
+  places_.reserve(places_.size() + items.size());
   for (const JarListItem &item : items) {
     if (item.nested) {
       addJar(OpenNestedJar(jar, item.entry, depth + 1), depth + 1);
       continue;
     }
-    files_.append(prefix + jar.name(item.entry));
+    const QByteArrayView name = jar.name(item.entry);
+    NativePath file(prefix.size() + name.size(), Qt::Uninitialized);
+    std::memcpy(file.data(), prefix.constData(), static_cast<size_t>(prefix.size()));
+    std::memcpy(file.data() + prefix.size(), name.data(), static_cast<size_t>(name.size()));
+    files_.append(std::move(file));
     places_.push_back({index, item.entry});
     if (jar.isRepeated(item.entry))
       warnings_.append(RepeatedWarning(jar, item.entry));

@@ -40,6 +40,10 @@ public:
   // The jar entry behind this file, or null for a file on disk: comparing two entries can
   // often be settled from what their jars declare.
   virtual const EntryReader *entry() const { return nullptr; }
+
+  // Reads the rest of the file and drops it, so that a jar entry's checksum and size are
+  // checked (a file on disk has none: nothing is read). Throws as read.
+  virtual void checkToEnd() {}
 };
 
 // The whole content of `file`, read to its end (a file on disk that grew since it was opened,
@@ -95,9 +99,9 @@ public:
   // Opens class file `i` (0 <= i < size()) for reading, or gives null when it is no regular
   // file any more (deleted, or replaced by a folder or a pipe since the listing). Throws
   // OpenError for a file that is there but cannot be opened, and Error naming the jar and the
-  // entry for an entry whose declared sizes pass the limits of a class file. `folders`, when
-  // given, opens files on disk through the handles of their folders (a run passes one per
-  // thread, as it opens many files of a few folders).
+  // entry for an entry whose declared sizes pass the limits of a class file or the jar's end.
+  // `folders`, when given, opens files on disk through the handles of their folders (a run passes
+  // one per thread, as it opens many files of a few folders).
   std::unique_ptr<ClassFile> open(qsizetype i, FolderHandles *folders = nullptr) const;
 
   struct Place; // where a listed file's bytes lie

@@ -244,10 +244,10 @@ struct ArchiveFolder {
 
 } // namespace
 
-bool IsNestedJar(const NativePath &entry) {
+bool IsNestedJar(QByteArrayView entry) {
   const qsizetype slash = entry.lastIndexOf('/');
-  return IsNestedJarFolder(QByteArrayView(entry).first(slash + 1)) &&
-         IsJarFileName(QByteArrayView(entry).sliced(slash + 1)) && entry[slash + 1] != '.';
+  return IsNestedJarFolder(entry.first(slash + 1)) && IsJarFileName(entry.sliced(slash + 1)) &&
+         entry[slash + 1] != '.';
 }
 
 std::vector<JarListItem> ListJarClasses(const Jar &jar, std::vector<qsizetype> *links) {
@@ -257,7 +257,9 @@ std::vector<JarListItem> ListJarClasses(const Jar &jar, std::vector<qsizetype> *
   QByteArrayView lastFolderPart;
   ArchiveFolder *lastFolder = nullptr;
   for (qsizetype place = 0; place < jar.size(); ++place) {
-    const NativePath &name = jar.name(place);
+    // The jar's own bytes, not copied: the entries made from it live no longer than the listing.
+    const QByteArrayView view = jar.name(place);
+    const NativePath name = NativePath::fromRawData(view.data(), view.size());
     const qsizetype lastSlash = name.lastIndexOf('/');
     const QByteArrayView folderPart(name.constData(), lastSlash + 1);
     ArchiveFolder *folder = lastFolder;

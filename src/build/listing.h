@@ -32,7 +32,7 @@ class Jar;
 
 // True for the entry names (as a jar unpacks them) that are nested builds: *.jar directly in
 // META-INF/jars or META-INF/jarjar, not hidden.
-bool IsNestedJar(const NativePath &entry);
+bool IsNestedJar(QByteArrayView entry);
 
 // One item of a jar's listing: a class entry, or a nested jar (see IsNestedJar) whose own
 // listing goes in its place.

@@ -265,9 +265,8 @@ int Run(int argc, char **argv) {
 } // namespace brenvik::cli
 
 int main(int argc, char **argv) {
-  // Without TZ, glibc looks at /etc/localtime again for every local-time conversion, and libzip
-  // converts the time of every jar entry when it opens a jar. Naming the same zone file keeps
-  // the zone as it was and lets glibc reuse it.
+  // Without TZ, glibc looks at /etc/localtime again for every local-time conversion. Naming the
+  // same zone file keeps the zone as it was and lets glibc reuse it.
   ::setenv("TZ", ":/etc/localtime", 0);
   try {
     return brenvik::cli::Run(argc, argv);

@@ -53,30 +53,14 @@ std::unique_ptr<ClassFile> TryOpen(const Build &build, qsizetype i, FolderHandle
   }
 }
 
-// Reads the rest of a jar entry and drops it, so that its checksum and size are checked: a pair
-// is only called changed once each entry in it is known to read as its jar says. Files on disk
-// have nothing to check.
-void CheckToEnd(ClassFile &file) {
-  if (!file.entry())
-    return;
-  constexpr std::int64_t kChunk = 64 * 1024;
-  thread_local std::vector<char> scratch(static_cast<size_t>(kChunk));
-  while (file.readFull(scratch.data(), kChunk) == kChunk) {
-  }
-}
-
-// Whether two open files hold the same bytes. `check` turns true when a "no" may come from a
-// damaged jar entry rather than from a change, so that the entries must be read to their end
-// before it is believed.
+// Whether two open files hold the same bytes. A "no" may come from a damaged jar entry rather
+// than from a change: SamePair reads the entries to their end before it believes it.
 bool SameOpened(ClassFile &a, ClassFile &b, std::int32_t blockSize,
-                const std::function<bool()> &stopRequested, bool &check) {
+                const std::function<bool()> &stopRequested) {
   const EntryReader *entryA = a.entry();
   const EntryReader *entryB = b.entry();
-  // Two entries whose declared checksums differ hold different bytes, or one of them is damaged;
-  // the stored bytes below tell the two apart where it is cheap. Inflating every changed class
-  // to tell them apart would double the time of a comparison of jars.
+  // Two entries whose declared checksums differ hold different bytes, or one of them is damaged.
   const bool crcDiffers = entryA && entryB && entryA->crc() != entryB->crc();
-  check = !crcDiffers;
   const std::int64_t size = a.size();
   if (size != b.size())
     return false;
@@ -89,10 +73,9 @@ bool SameOpened(ClassFile &a, ClassFile &b, std::int32_t blockSize,
     constexpr std::int32_t kStoredBlock = 1 << 20;
     if (SameByBlocks([&](char *to, std::int64_t n) { return storedA->readFull(to, n); },
                      [&](char *to, std::int64_t n) { return storedB->readFull(to, n); },
-                     storedA->size() + 1, kStoredBlock, stopRequested)) {
-      check = crcDiffers; // the same bytes, declared otherwise: one of them is damaged
-      return !crcDiffers;
-    } // else settled nothing: the same bytes may be stored otherwise
+                     storedA->size() + 1, kStoredBlock, stopRequested))
+      return !crcDiffers; // the same bytes, declared otherwise: one of them is damaged
+    // else settled nothing: the same bytes may be stored otherwise
   }
   if (crcDiffers)
     return false;
@@ -132,12 +115,12 @@ bool SamePair(const Build &first, qsizetype i, const Build &second, qsizetype j,
     std::rethrow_exception(errorA);
   if (errorB)
     std::rethrow_exception(errorB);
-  bool check = false;
-  if (SameOpened(*a, *b, blockSize, stopRequested, check))
+  if (SameOpened(*a, *b, blockSize, stopRequested))
     return true;
-  if (check && (!stopRequested || !stopRequested())) {
-    CheckToEnd(*a);
-    CheckToEnd(*b);
+  // A pair is only called changed once each jar entry in it is known to read as its jar says.
+  if (!stopRequested || !stopRequested()) {
+    a->checkToEnd();
+    b->checkToEnd();
   }
   return false;
 }

@@ -1,10 +1,10 @@
-// Jar (zip) archives opened and checked by libzip, and their entries read inflated.
+// Jar (zip) archives: the central directory read and checked once, and entries read inflated.
 #pragma once
 
 #include "platform/files.h"
 
+#include <QByteArrayView>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace brenvik {
@@ -40,6 +40,9 @@ public:
   // open() and as EntryReader::readFull for the entry, and as Open for the jar it holds.
   Jar OpenNested(qsizetype i) const;
 
+  // The jar whose bytes are `bytes`, named `path` in messages. Throws as Open for the jar.
+  static Jar FromBytes(const NativePath &path, QByteArray bytes);
+
   Jar();
   ~Jar();
   Jar(const Jar &);
@@ -51,21 +54,18 @@ public:
   // The number of file entries (folder entries left out; a name given twice counts once).
   qsizetype size() const;
   // The name of file entry `i` (0 <= i < size()), in archive order, as unpacking writes it:
-  // "\" as the separator it is in names written on MS-DOS, no empty or "." parts. Raw bytes
-  // otherwise.
-  const NativePath &name(qsizetype i) const;
+  // "\" as the separator it is in names written on MS-DOS, no empty or "." parts, cut at a zero
+  // byte. Raw bytes otherwise. Valid while the jar is held.
+  QByteArrayView name(qsizetype i) const;
   // The file entry that unpacks to `name`, or -1.
-  qsizetype find(const NativePath &name) const;
+  qsizetype find(QByteArrayView name) const;
   // True when entry `i` is a Unix symbolic link (its bytes are the path it points to).
   bool isLink(qsizetype i) const;
   // True when the jar holds entry `i`'s name more than once. As unpacking overwrites each copy
   // with the next, the entry is the last copy.
   bool isRepeated(qsizetype i) const;
-  // The inflated size entry `i` declares.
-  std::int64_t declaredSize(qsizetype i) const;
-
   // Entry `i`, to be read inflated. Throws Error naming the jar and the entry for a declared
-  // size beyond kMaxEntrySize or kMaxInflationRatio.
+  // size beyond kMaxEntrySize or kMaxInflationRatio, or stored bytes past the jar's end.
   std::unique_ptr<EntryReader> open(qsizetype i) const;
 
 private:
@@ -74,7 +74,7 @@ private:
 };
 
 // One entry of a jar opened for reading, inflated or as stored. Readers on several threads
-// may read entries of the same jar at once.
+// may read entries of the same jar at once; one reader serves one thread at a time.
 class EntryReader {
 public:
   ~EntryReader();
@@ -91,9 +91,14 @@ public:
 
   // Reads until `capacity` bytes are in `buffer` or the entry ends; returns the count. Reading
   // to the end checks the declared size and CRC-32; an entry that inflates past its declared
-  // size is stopped there. Any failure (also one libzip cannot open, e.g. an encrypted entry)
-  // throws Error naming the jar and the entry.
+  // size is stopped there. Any failure (also an entry that cannot be inflated: encrypted, or
+  // packed by a method other than stored, deflated or bzip2) throws Error naming the jar and
+  // the entry.
   std::int64_t readFull(char *buffer, std::int64_t capacity);
+
+  // Reads the rest of the entry and drops it, so that its checksum and size are checked.
+  // Throws as readFull.
+  void checkToEnd();
 
   // True when both entries are stored alike (method, sizes, no encryption), so that equal
   // stored bytes mean equal contents without inflating (and, with differing declared CRC-32

@@ -12,7 +12,7 @@
 #include <memory>
 
 int main(int argc, char **argv) {
-  // Without TZ, glibc rereads /etc/localtime for every jar entry libzip opens.
+  // Without TZ, glibc rereads /etc/localtime for every local-time conversion.
   ::setenv("TZ", ":/etc/localtime", 0);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("brenvik-pack"));

@@ -110,6 +110,19 @@ const UnpackCase kUnpackCases[] = {
      [](const NativePath &jar) { test::Prepend(jar, "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n"); },
      {{"Q.class", "q"}, {"a/P.class", QByteArray(3000, 'p')}},
      {}},
+    {"Zip64Directory",
+     {{"a/P.class", QByteArray(3000, 'p')}, {"Q.class", "q", true}},
+     test::MakeZip64,
+     {{"Q.class", "q"}, {"a/P.class", QByteArray(3000, 'p')}},
+     {}},
+    {"Zip64DirectoryBehindAStartScript",
+     {{"a/P.class", QByteArray(3000, 'p')}, {"Q.class", "q", true}},
+     [](const NativePath &jar) {
+       test::MakeZip64(jar);
+       test::Prepend(jar, "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n");
+     },
+     {{"Q.class", "q"}, {"a/P.class", QByteArray(3000, 'p')}},
+     {}},
     {"SymbolicLinkIsSkipped",
      {{"a/T.class", "target"},
       {"a/L.class", "T.class", true, -1, nullptr, ZIP_OPSYS_UNIX, kLinkAttributes},
@@ -155,9 +168,11 @@ TEST(JarListing, PathsNameEntriesAsUnpacked) {
   const NativePath jar = test::WriteJar(
       tree.path("mod.jar"),
       {{"./a/A.class", "A"},
+       {".", "the folder itself"},
        {"a/L.class", "A.class", true, -1, nullptr, ZIP_OPSYS_UNIX, kLinkAttributes}});
   EXPECT_EQ(test::ReadNamedFile(jar + "!/a/A.class"), QByteArray("A"));
   EXPECT_EQ(test::ReadNamedFile(jar + "!/./a//A.class"), QByteArray("A"));
+  EXPECT_EQ(test::OpenNamedFile(jar + "!/."), nullptr);
   const std::shared_ptr<const Build> link = Build::OpenFile(jar + "!/a/L.class");
   EXPECT_EQ(link->size(), 0);
   EXPECT_EQ(link->warnings(),

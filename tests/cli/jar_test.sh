@@ -176,17 +176,21 @@ bad_jar truncated "Cannot read \"$work/truncated.jar\": Not a zip archive"
 zipkit make "$work/checksum.jar" "A.class=hex:cafebabe010005416c746f21:stored"
 zipkit flip "$work/checksum.jar" A.class
 bad_jar checksum "Cannot read \"A.class\" in \"$work/checksum.jar\": CRC error"
-# A damaged entry whose size and checksum both differ from its pair's in the other jar is changed
-# without a read, so its extraction is what fails: extract prints the rows found before it, a
-# failing pack prints none.
+# A damaged entry whose size and checksum both differ from its pair's in the other jar is still
+# read through before the pair is called changed: the comparison fails, in every command (diff
+# has printed the rows found before it).
 zipkit make "$work/late.jar" "A.class=hex:cafebabe010005416c746f21:stored" \
   "B.class=hex:cafebabe010006427261766f21:stored"
 zipkit flip "$work/late.jar" B.class
 zipkit make "$work/other.jar" "A.class=hex:cafebabe0100054f74686572:stored" \
   "B.class=hex:cafebabe0100025878:stored"
-expect "extract failing late" 1 '{"number":"1","class":"A.class","one":"Alto!","two":"Other"}' \
-  "Cannot read \"B.class\" in \"$work/late.jar\": CRC error" -- "$cli" extract "$work/late.jar" "$work/other.jar"
-expect "pack failing late" 1 "" "Cannot read \"B.class\" in \"$work/late.jar\": CRC error" -- \
+late_error="Cannot read \"B.class\" in \"$work/late.jar\": CRC error"
+expect "diff failing on a changed damaged entry" 1 \
+  "{\"number\":\"1\",\"class\":\"A.class\",\"first\":\"$work/late.jar!/A.class\",\"second\":\"$work/other.jar!/A.class\"}" \
+  "$late_error" -- "$cli" diff "$work/late.jar" "$work/other.jar"
+expect "extract failing on a changed damaged entry" 1 "" "$late_error" -- \
+  "$cli" extract "$work/late.jar" "$work/other.jar"
+expect "pack failing on a changed damaged entry" 1 "" "$late_error" -- \
   "$cli" pack "$work/late.jar" "$work/other.jar" "$work/late.ini"
 [[ ! -e "$work/late.ini" ]] && ok || bad "a failing pack wrote a file"
 zipkit zeros "$work/ratio.jar" A.class 10

@@ -81,12 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
         JarCase{"SpoiltHeaderAgainstChangedFile",
                 {Side::HeaderSpoilt, kClass},
                 {Side::Disk, Changed()},
-                false},
-        // Both size and declared checksum differ: a changed class, settled before inflating;
-        // were the spoilt entry's class unchanged, its checksum would match the other's.
-        JarCase{"SizeAndChecksumSettleAgainstSpoiltEntry",
-                {Side::Corrupt, kClass},
-                {Side::Deflated, kClass + "!"},
                 false}),
     [](const testing::TestParamInfo<JarCase> &info) { return std::string(info.param.name); });
 
@@ -94,16 +88,17 @@ TEST(JarCompare, SpoiltEntryIsAnErrorWhateverItIsComparedWith) {
   test::TempTree tree;
   const NativePath spoilt = Make(tree, "one", {Side::Corrupt, kClass});
   // The file holds what the spoilt entry holds, so only the checksum at the end tells them apart;
-  // the twin is compared as stored bytes, which libzip checks too for an entry kept as is. The
-  // others differ from it at the first byte while their checksums match, so the pair is only
-  // called changed once the entries are known to read as their jars say; against an entry kept
-  // as is the same way, comparing the stored bytes reads the spoilt one through.
+  // the twin is compared as stored bytes, which are checked too for an entry kept as is. The
+  // others differ from it, at the first byte or in size and declared checksum, so the pair is
+  // only called changed once the entries are known to read as their jars say; against an entry
+  // kept as is the same way, comparing the stored bytes reads the spoilt one through.
   QByteArray stored = kClass;
   stored[0] = static_cast<char>(~stored[0]);
   for (const NativePath &other :
        {Make(tree, "file", {Side::Disk, stored}), Make(tree, "twin", {Side::Corrupt, kClass}),
         Make(tree, "deflated", {Side::Deflated, kClass}),
         Make(tree, "changed", {Side::Stored, Changed()}),
+        Make(tree, "longer", {Side::Deflated, kClass + "!"}),
         Make(tree, "good", {Side::Disk, kClass})}) {
     try {
       SameFileContent(spoilt, other);

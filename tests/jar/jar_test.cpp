@@ -74,7 +74,7 @@ TEST(Archive, EntriesReadLikeFiles) {
   const Jar opened = Jar::Open(jar);
   FileList names;
   for (qsizetype i = 0; i < opened.size(); ++i)
-    names.append(opened.name(i));
+    names.append(opened.name(i).toByteArray());
   EXPECT_EQ(names,
             FileList({"net/Big.class", "net/Stored.class", "net/Bzip2.class", "Empty.class"}));
 }
@@ -124,6 +124,18 @@ TEST(Archive, EntryWhoseLocalHeaderLooksWrongReadsAsLibzipReadsIt) {
   test::WriteBytes(jar, bytes);
   EXPECT_EQ(test::ReadNamedFile(jar + "!/A.class"), QByteArray("first"));
   EXPECT_EQ(test::ReadNamedFile(jar + "!/B.class"), QByteArray("second entry"));
+}
+
+TEST(Archive, CountOfEntriesCutToSixteenBitsReadsWhole) {
+  // Zippers before zip64 wrote jars of more than 65,535 entries with the count's low 16 bits.
+  test::TempTree tree;
+  std::vector<test::JarEntry> entries;
+  for (int i = 0; i < 65537; ++i)
+    entries.push_back({"e/" + QByteArray::number(i) + ".class", QByteArray::number(i), true});
+  const NativePath jar = test::WriteJar(tree.path("many.jar"), entries);
+  test::DropZip64End(jar);
+  EXPECT_EQ(Jar::Open(jar).size(), 65537);
+  EXPECT_EQ(test::ReadNamedFile(jar + "!/e/65536.class"), QByteArray("65536"));
 }
 
 TEST(Archive, WhatExistsOnDiskWinsOverAnEntry) {
@@ -187,6 +199,15 @@ struct BadJar {
 };
 
 const QByteArray kZeros(4096, '\0');
+
+// Bytes no deflater shortens much, the same at every call.
+QByteArray Noise(qsizetype size) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  std::uint32_t seed = 7;
+  for (char &c : bytes)
+    c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  return bytes;
+}
 
 class BadJarTest : public testing::TestWithParam<BadJar> {};
 
@@ -264,6 +285,43 @@ INSTANTIATE_TEST_SUITE_P(
                  test::PatchEntry(jar, "A.class", JarField::Size, 4096 + 100);
                },
                "the entry ends before its declared size of 4196 bytes", true},
+        BadJar{"CorruptDeflateData",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", Noise(3000)}});
+                 test::FlipFirstDataByte(jar, "A.class");
+               },
+               "Zlib error: data error", true},
+        // The stream is cut short: what inflates from it fails the checksum.
+        BadJar{"DeflateDataCutShort",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", Noise(3000)}});
+                 test::PatchEntry(jar, "A.class", JarField::StoredSize, 1000);
+               },
+               "CRC error", true},
+        BadJar{"UnknownMethod",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "class bytes", true}});
+                 test::PatchEntry(jar, "A.class", JarField::Method, 14); // LZMA
+               },
+               "Compression method not supported", true},
+        BadJar{"LocalHeaderPastTheEnd",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "class bytes", true}});
+                 QByteArray bytes = ReadWholeFile(jar);
+                 const qsizetype record = bytes.indexOf("PK\x01\x02");
+                 bytes.replace(record + 42, 4, QByteArray("\xff\xff\0\0", 4)); // its offset
+                 test::WriteBytes(jar, bytes);
+               },
+               "Zip archive inconsistent", true},
+        BadJar{"DirectoryShorterThanItsCount",
+               [](const NativePath &jar) {
+                 test::WriteJar(jar, {{"A.class", "a"}, {"B.class", "b"}});
+                 QByteArray bytes = ReadWholeFile(jar);
+                 const qsizetype end = bytes.lastIndexOf("PK\x05\x06");
+                 bytes[end + 8] = bytes[end + 10] = 3; // three entries, where two are
+                 test::WriteBytes(jar, bytes);
+               },
+               "Zip archive inconsistent", false},
         BadJar{"NameWithDotDot",
                [](const NativePath &jar) {
                  test::WriteJar(jar, {{"A.class", "a"}, {"net/../../evil.class", "x"}});

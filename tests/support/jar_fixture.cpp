@@ -18,9 +18,19 @@ std::uint32_t Read32(const QByteArray &b, qsizetype at) {
   return Read16(b, at) | Read16(b, at + 2) << 16;
 }
 
+void Write16(QByteArray &b, qsizetype at, std::uint32_t value) {
+  for (int i = 0; i < 2; ++i)
+    b[at + i] = static_cast<char>(value >> (8 * i));
+}
+
 void Write32(QByteArray &b, qsizetype at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
     b[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+void Append(QByteArray &b, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    b += static_cast<char>(value >> (8 * i));
 }
 
 struct Headers {
@@ -87,9 +97,14 @@ void PatchEntry(const NativePath &jar, const NativePath &name, JarField field,
   const Headers h = Find(bytes, name);
   if (h.central < 0)
     return;
-  const int offset = field == JarField::Crc ? 0 : field == JarField::StoredSize ? 4 : 8;
-  Write32(bytes, h.central + 16 + offset, value);
-  Write32(bytes, h.local + 14 + offset, value);
+  if (field == JarField::Method) {
+    Write16(bytes, h.central + 10, value);
+    Write16(bytes, h.local + 8, value);
+  } else {
+    const int offset = field == JarField::Crc ? 0 : field == JarField::StoredSize ? 4 : 8;
+    Write32(bytes, h.central + 16 + offset, value);
+    Write32(bytes, h.local + 14 + offset, value);
+  }
   WriteBytes(jar, bytes);
 }
 
@@ -112,6 +127,68 @@ void RenameEntry(const NativePath &jar, const NativePath &from, const NativePath
   bytes.replace(h.central + 46, to.size(), to);
   bytes.replace(h.local + 30, to.size(), to);
   WriteBytes(jar, bytes);
+}
+
+void MakeZip64(const NativePath &jar) {
+  const QByteArray bytes = ReadFile(jar);
+  const qsizetype end = bytes.lastIndexOf("PK\x05\x06");
+  ASSERT_GE(end, 0);
+  const std::uint32_t count = Read16(bytes, end + 10);
+  const std::uint32_t directory = Read32(bytes, end + 16);
+  QByteArray out = bytes.left(directory);
+  for (qsizetype at = directory, i = 0; i < count; ++i) {
+    const qsizetype name = Read16(bytes, at + 28), extra = Read16(bytes, at + 30);
+    const qsizetype length = 46 + name + extra + Read16(bytes, at + 32);
+    QByteArray record = bytes.mid(at, length);
+    QByteArray zip64;
+    Append(zip64, 1, 2);
+    Append(zip64, 24, 2);
+    for (const int field : {24, 20, 42}) { // size, stored size, offset: the order of the field
+      Append(zip64, Read32(record, field), 8);
+      Write32(record, field, 0xFFFFFFFF);
+    }
+    record.insert(46 + name + extra, zip64);
+    Write16(record, 30, static_cast<std::uint32_t>(extra + zip64.size()));
+    out += record;
+    at += length;
+  }
+  const std::uint64_t size = out.size() - directory, end64 = out.size();
+  out += "PK\x06\x06";
+  Append(out, 44, 8); // the record's size after this field
+  Append(out, 45, 2); // made by, needed: zip64
+  Append(out, 45, 2);
+  Append(out, 0, 8); // this disk, the directory's disk
+  Append(out, count, 8);
+  Append(out, count, 8);
+  Append(out, size, 8);
+  Append(out, directory, 8);
+  out += "PK\x06\x07";
+  Append(out, 0, 4);
+  Append(out, end64, 8);
+  Append(out, 1, 4); // disks
+  out += "PK\x05\x06";
+  Append(out, 0, 4);
+  Append(out, 0xFFFFFFFF, 4);         // the counts, in the zip64 record
+  Append(out, 0xFFFFFFFFFFFFFFFF, 8); // the directory's size and offset likewise
+  Append(out, 0, 2);
+  WriteBytes(jar, out);
+}
+
+void DropZip64End(const NativePath &jar) {
+  const QByteArray bytes = ReadFile(jar);
+  const qsizetype end = bytes.lastIndexOf("PK\x05\x06");
+  ASSERT_GE(end, 20);
+  ASSERT_EQ(bytes.mid(end - 20, 4), QByteArray("PK\x06\x07"));
+  const qsizetype end64 = Read32(bytes, end - 20 + 8);
+  ASSERT_EQ(bytes.mid(end64, 4), QByteArray("PK\x06\x06"));
+  QByteArray out = bytes.left(end64) + "PK\x05\x06";
+  Append(out, 0, 4);
+  Append(out, Read32(bytes, end64 + 32) & 0xFFFF, 2); // the counts
+  Append(out, Read32(bytes, end64 + 32) & 0xFFFF, 2);
+  Append(out, Read32(bytes, end64 + 40), 4); // the directory's size and offset
+  Append(out, Read32(bytes, end64 + 48), 4);
+  Append(out, 0, 2);
+  WriteBytes(jar, out);
 }
 
 void Prepend(const NativePath &jar, const QByteArray &bytes) {

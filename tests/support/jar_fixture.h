@@ -26,8 +26,8 @@ NativePath WriteJar(const NativePath &path, const std::vector<JarEntry> &entries
 // Replaces the file at `path` with `bytes`.
 void WriteBytes(const NativePath &path, const QByteArray &bytes);
 
-// Which 32-bit field of an entry's headers to overwrite.
-enum class JarField { Crc, StoredSize, Size };
+// Which field of an entry's headers to overwrite (the method takes the low 16 bits of a value).
+enum class JarField { Crc, StoredSize, Size, Method };
 
 // Overwrites `field` of entry `name` in both its local header and its central directory record.
 void PatchEntry(const NativePath &jar, const NativePath &name, JarField field, std::uint32_t value);
@@ -38,6 +38,14 @@ void FlipFirstDataByte(const NativePath &jar, const NativePath &name);
 // Renames entry `from` to `to`, a name of the same length, in both its headers: how a jar comes
 // to hold a name twice, which libzip will not write.
 void RenameEntry(const NativePath &jar, const NativePath &from, const NativePath &to);
+
+// Rewrites the jar's central directory in the zip64 form: each record's sizes and offset in a
+// zip64 extra field, and a zip64 end record with its locator before the end record.
+void MakeZip64(const NativePath &jar);
+
+// Rewrites a jar with zip64 end records (as libzip writes one of more than 65,535 entries) as
+// some older zippers wrote it: the end record alone, its count of entries cut to 16 bits.
+void DropZip64End(const NativePath &jar);
 
 // Puts `bytes` before the jar's own, its offsets left as they are (as an executable jar with a
 // start script).
