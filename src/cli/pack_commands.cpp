@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -162,7 +163,10 @@ int Check(const char *pack, const char *build) {
 }
 
 int Carry(const char *pack, const char *build, const char *outPath, bool overwrite) {
-  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, {});
+  PackCheckOptions options;
+  options.problems = false; // a carried pack is written as it stands: no word on its texts
+  options.nearTexts = false;
+  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, options);
   if (!result)
     return kRefused;
   // Each entry goes under the names its class files have in the new build.
@@ -206,6 +210,21 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
   options.entries = false;
   options.worklist = true;
   options.allLiterals = all;
+  // The lines are made as the class files are read, and written once all are: a build that
+  // fails to read half way prints none.
+  std::string lines;
+  qsizetype count = 0;
+  if (!output)
+    options.worklistFound = [&lines, &count](const QList<WorkItem> &items) {
+      for (const WorkItem &item : items) {
+        lines += "{\"class\":";
+        AppendJsonString(lines, item.section);
+        lines += ",\"text\":";
+        AppendJsonString(lines, item.text);
+        lines += item.shared ? ",\"shared\":true}\n" : ",\"shared\":false}\n";
+      }
+      count += items.size();
+    };
   const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, options);
   if (!result)
     return kRefused;
@@ -213,18 +232,9 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
     PrintLine(stderr, DisplayPath(path) + QStringLiteral(": not a class file"));
   if (output)
     return WriteWorklist(*result, output, overwrite);
-  Output out;
-  for (const WorkItem &item : result->worklist) {
-    std::string &line = out.buffer();
-    line += "{\"class\":";
-    AppendJsonString(line, item.section);
-    line += ",\"text\":";
-    AppendJsonString(line, item.text);
-    line += item.shared ? ",\"shared\":true}\n" : ",\"shared\":false}\n";
-    out.lineDone();
-  }
-  out.flush();
-  PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(result->worklist.size()));
+  std::fwrite(lines.data(), 1, lines.size(), stdout);
+  std::fflush(stdout);
+  PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(count));
   return kDone;
 }
 

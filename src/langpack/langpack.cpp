@@ -4,9 +4,10 @@
 #include "model/texts.h"
 #include "platform/case_fold.h"
 #include "platform/error.h"
+#include "platform/text_index.h"
 
-#include <QHash>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,6 @@ namespace {
 struct Section {
   QString name;
   std::vector<std::pair<QString, QString>> entries;
-  QHash<QString, size_t> index; // case-folded key -> entry
 };
 
 bool HasLineBreak(const QString &s) { return s.contains(u'\n') || s.contains(u'\r'); }
@@ -50,33 +50,37 @@ std::optional<QString> PackLeftOutReason(const TTextRow &row) {
 
 QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
   std::vector<Section> sections;
-  QHash<QString, size_t> sectionIndex;
+  TextIndex sectionIndex;        // case-folded names, numbered as `sections`
+  TextIndex keyIndex;            // case-folded keys, tagged with their section's number
+  std::vector<size_t> keyPlaces; // by key number: its entry's place in its section
   qsizetype skipped = 0;
+  qsizetype size = 0;
   for (const TTextRow &row : rows) {
     if (PackLeftOutReason(row)) {
       ++skipped;
       continue;
     }
-    const QString sectionKey = CaseFolded(row.ClassFileName);
-    auto found = sectionIndex.constFind(sectionKey);
-    if (found == sectionIndex.cend()) {
-      found = sectionIndex.insert(sectionKey, sections.size());
-      sections.push_back({row.ClassFileName, {}, {}});
+    const qsizetype number = sectionIndex.findOrAdd(CaseFolded(row.ClassFileName));
+    if (number == static_cast<qsizetype>(sections.size())) {
+      sections.push_back({row.ClassFileName, {}});
+      size += row.ClassFileName.size() + 4;
     }
-    Section &section = sections[*found];
-    const QString key = CaseFolded(row.TextOne);
-    const auto entry = section.index.constFind(key);
-    if (entry == section.index.cend()) {
-      section.index.insert(key, section.entries.size());
+    Section &section = sections[static_cast<size_t>(number)];
+    const qsizetype key =
+        keyIndex.findOrAdd(CaseFolded(row.TextOne), static_cast<std::uint32_t>(number));
+    if (key == static_cast<qsizetype>(keyPlaces.size())) {
+      keyPlaces.push_back(section.entries.size());
       section.entries.emplace_back(row.TextOne, row.TextTwo);
     } else {
-      section.entries[*entry].second = row.TextTwo;
+      section.entries[keyPlaces[static_cast<size_t>(key)]].second = row.TextTwo;
     }
+    size += row.TextOne.size() + row.TextTwo.size() + 3;
   }
   if (leftOut)
     *leftOut = skipped;
 
   QString text;
+  text.reserve(size); // an upper bound: a value replaced later counts twice
   for (const Section &section : sections) {
     text += u'[' + section.name + QStringLiteral("]\r\n");
     for (const auto &[key, value] : section.entries)

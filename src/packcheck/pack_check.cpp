@@ -427,7 +427,7 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
   }
   // The translations' own checks need no build: they run beside the passes over it.
   std::thread problems;
-  if (options.entries)
+  if (options.entries && options.problems)
     problems = std::thread([&result] {
       for (EntryCheck &check : result.entries)
         check.problems = CheckTranslation(check.entry.key, check.entry.value);
@@ -466,7 +466,10 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
           }
           if (found.notAClassFile)
             result.notClassFiles.append(path);
-          result.worklist.append(std::move(found.worklist));
+          if (options.worklistFound)
+            options.worklistFound(found.worklist);
+          else
+            result.worklist.append(std::move(found.worklist));
           ++done;
           if (options.progress)
             options.progress(done, steps);
@@ -494,7 +497,7 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
     // Gone entries are few: the class files named like their sections are read once more for
     // their near texts, rather than every named class file compared with every entry.
     std::vector<size_t> named;
-    for (qsizetype i = 0; i < total; ++i)
+    for (qsizetype i = 0; options.nearTexts && i < total; ++i)
       if (goneBySection.contains(sectionOf[i]))
         named.push_back(static_cast<size_t>(i));
     using Nears = std::vector<std::pair<qsizetype, Near>>;

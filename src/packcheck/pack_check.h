@@ -45,7 +45,11 @@ struct WorkItem {
 struct PackCheckResult;
 
 struct PackCheckOptions {
-  bool entries = true;      // check the pack's entries
+  bool entries = true; // check the pack's entries
+  // With the entries: also their translations' problems, and the near texts of gone entries
+  // (a caller that only carries the pack over needs neither).
+  bool problems = true;
+  bool nearTexts = true;
   bool worklist = false;    // list the texts no entry covers
   bool allLiterals = false; // the worklist holds every literal, not only those a player reads
   // Called on the checking thread after each class file, with the count done and the total.
@@ -57,6 +61,10 @@ struct PackCheckOptions {
   // empty) before the worklist's pass begins, so that a caller can show them meanwhile. Progress
   // then counts the class files of both passes.
   std::function<void(const PackCheckResult &entriesChecked)> entriesChecked;
+  // When set, each class file's part of the worklist is handed to it, in listing order, as soon
+  // as the file is read, and not kept in the result: a caller can write the worklist out while
+  // the check goes on.
+  std::function<void(const QList<WorkItem> &items)> worklistFound;
 };
 
 struct PackCheckResult {

@@ -187,6 +187,28 @@ TEST_F(CheckFixture, EntriesFirstThenTheWorklist) {
   }
 }
 
+// A caller that only carries the pack over asks for neither problems nor near texts: the
+// statuses and class files stay as they are, the rest is left empty.
+TEST_F(CheckFixture, StatusesAloneWithoutProblemsOrNearTexts) {
+  const QList<PackEntry> pack = {E("Blocks.class", "Stone"),
+                                 E("Blocks.class", "Glowing Crystal Ore"),
+                                 E("Items.class", "Hello %s", "你好")};
+  const PackCheckResult full = CheckPack(pack, tree.path("build"), {});
+  PackCheckOptions bare;
+  bare.problems = false;
+  bare.nearTexts = false;
+  const PackCheckResult result = CheckPack(pack, tree.path("build"), bare);
+  ASSERT_EQ(result.entries.size(), full.entries.size());
+  for (qsizetype i = 0; i < full.entries.size(); ++i) {
+    EXPECT_EQ(result.entries[i].status, full.entries[i].status) << i;
+    EXPECT_EQ(result.entries[i].classes, full.entries[i].classes) << i;
+    EXPECT_TRUE(result.entries[i].problems.empty()) << i;
+    EXPECT_FALSE(result.entries[i].hasNear) << i;
+  }
+  EXPECT_TRUE(full.entries[1].hasNear); // so the case shows something left out
+  EXPECT_FALSE(full.entries[2].problems.empty());
+}
+
 TEST(CheckBuilds, NothingThereIsAnError) {
   test::TempTree tree;
   EXPECT_THROW(CheckPack({}, tree.path("missing"), {}), Error);
