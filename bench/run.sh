@@ -68,15 +68,29 @@ print(f"ScanBytes vs literal hex-text + PCRE2 JIT (speed-up)\t"
       f"{t['BM_ReferenceScan']:.1f} ms vs {t['BM_ScanBytes']:.1f} ms")
 EOF
 
-# Mean wall time of each command, warm cache; the first command is ours, the second the peer.
+# Our command against its peer, warm cache. The machine's speed drifts over seconds (other work on the same
+# host), which a run of all of ours followed by all of the peer's would read as a difference:
+# the two are timed in alternating rounds of three, and the medians of all runs compared.
 compare() { # name limit our-command peer-command
-  local name=$1 limit=$2 ours=$3 peer=$4 json=$results/$RANDOM.json
+  local name=$1 limit=$2 ours=$3 peer=$4 round jsons=()
   echo "== $name"
-  hyperfine -N -i --warmup 2 --runs "$runs" --export-json "$json" "$ours" "$peer"
-  python3 - "$json" "$name" "$limit" >>"$verdicts" <<'EOF'
-import json, sys
-ours, peer = (r["mean"] for r in json.load(open(sys.argv[1]))["results"])
-print(f"{sys.argv[2]}\t{ours / peer:.2f}\t{sys.argv[3]}\tmax\t{ours * 1000:.0f} ms vs {peer * 1000:.0f} ms")
+  hyperfine -N -i --warmup 2 --runs 3 "$ours" "$peer" >/dev/null
+  for round in $(seq $(((runs + 2) / 3))); do
+    jsons+=("$results/$RANDOM-$round.json")
+    hyperfine -N -i --runs 3 --export-json "${jsons[-1]}" "$ours" "$peer" >/dev/null
+  done
+  python3 - "$name" "$limit" "${jsons[@]}" >>"$verdicts" <<'EOF'
+import json, statistics, sys
+name, limit, files = sys.argv[1], sys.argv[2], sys.argv[3:]
+times = [[], []]
+for f in files:
+    for i, r in enumerate(json.load(open(f))["results"]):
+        times[i] += r["times"]
+ours, peer = (statistics.median(t) for t in times)
+line = (f"{name}\t{ours / peer:.2f}\t{limit}\tmax\t{ours * 1000:.0f} ms vs {peer * 1000:.0f} ms"
+        f" (medians of {len(times[0])} runs each)")
+print(line.replace("\t", " | "), file=sys.stderr)
+print(line)
 EOF
 }
 

@@ -79,7 +79,7 @@ struct Pool {
   std::vector<std::uint8_t> tags;      // by index; 0 for index 0 and the slot after a long
   std::vector<std::uint32_t> operands; // first two-byte operand of each entry
   std::vector<std::uint16_t> second;   // second two-byte operand, where there is one
-  std::vector<qsizetype> utf8At;       // index -> position in ClassFileConstants::utf8
+  std::vector<std::uint32_t> utf8At;   // index -> position in ClassFileConstants::utf8
   ClassFileConstants *out = nullptr;
   QByteArrayView bytes; // the whole file
   int depth = 0;        // of nested attributes and annotation values, which a crafted file could
@@ -116,7 +116,7 @@ void ReadPool(Reader &in, Pool &pool) {
   pool.tags.assign(count, 0);
   pool.operands.assign(count, 0);
   pool.second.assign(count, 0);
-  pool.utf8At.assign(count, -1);
+  pool.utf8At.assign(count, 0);      // read only where the tag says Utf8
   pool.out->utf8.reserve(count - 1); // at most one text a slot
   for (std::uint32_t i = 1; i < count; ++i) {
     const std::uint8_t tag = in.u1();
@@ -126,9 +126,9 @@ void ReadPool(Reader &in, Pool &pool) {
       const std::uint16_t length = in.u2();
       const size_t at = in.pos();
       in.skip(length);
-      pool.utf8At[i] = pool.out->utf8.size();
-      pool.out->utf8.append({static_cast<std::uint16_t>(i), static_cast<qsizetype>(at), length,
-                             QString(), false, false});
+      pool.utf8At[i] = static_cast<std::uint32_t>(pool.out->utf8.size());
+      pool.out->utf8.push_back({static_cast<std::uint16_t>(i), static_cast<qsizetype>(at), length,
+                                QString(), false, false});
       break;
     }
     case kInteger:
@@ -460,7 +460,10 @@ QString DecodeModifiedUtf8(QByteArrayView bytes) {
 
 std::optional<ClassFileConstants> ReadClassFileConstants(QByteArrayView bytes, bool withTexts) {
   ClassFileConstants result;
-  Pool pool;
+  // The pool's tables are made once a thread and reused: a build's classes are read by the
+  // thousand, each with tables of a few hundred slots.
+  thread_local Pool pool;
+  pool.depth = 0;
   pool.out = &result;
   pool.bytes = bytes;
   try {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace brenvik {
 
@@ -25,7 +25,7 @@ struct Utf8Constant {
 
 struct ClassFileConstants {
   std::uint16_t majorVersion = 0;
-  QList<Utf8Constant> utf8; // in pool order, which is file order
+  std::vector<Utf8Constant> utf8; // in pool order, which is file order
 };
 
 // The Utf8 constants of a whole class file, or nothing when `bytes` are not a well-formed class

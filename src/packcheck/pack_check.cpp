@@ -324,7 +324,8 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
   }
   // The literals that the scanner also yields: each looked at where it stands, so the worklist
   // alone needs no scan of the whole file.
-  TextIndex listed;
+  thread_local TextIndex listed; // made once a thread
+  listed.clear();
   for (const Utf8Constant &constant : constants->utf8) {
     if (!constant.literal)
       continue;

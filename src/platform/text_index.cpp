@@ -1,6 +1,7 @@
 // The open-addressed text table.
 #include "platform/text_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace brenvik {
@@ -63,6 +64,14 @@ qsizetype TextIndex::findOrAdd(const QString &text, std::uint32_t tag) {
   slots_[slot] = {hash, static_cast<std::int32_t>(texts_.size()), tag};
   texts_.push_back(text);
   return static_cast<qsizetype>(texts_.size()) - 1;
+}
+
+void TextIndex::clear() {
+  if (slots_.size() > 4096)
+    slots_ = {};
+  else
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+  texts_.clear();
 }
 
 void TextIndex::grow() {

@@ -19,6 +19,8 @@ public:
   // The pair's number, or -1 when it was never added.
   qsizetype find(QStringView text, std::uint32_t tag = 0) const;
   bool contains(QStringView text, std::uint32_t tag = 0) const { return find(text, tag) >= 0; }
+  // Forgets every pair; the table keeps its room, unless it grew large, for the next use.
+  void clear();
   // The number of distinct pairs.
   qsizetype size() const { return static_cast<qsizetype>(texts_.size()); }
   // The text of pair `number`.

@@ -133,7 +133,7 @@ const QByteArray kRest = test::Hex("00 21 00 02 00 00 00 00 00 00 00 00 00 00");
 TEST(HandMadeClasses, TheSmallestWellFormedClass) {
   const auto read = ReadClassFileConstants(MinimalClass(5, kPool, kRest));
   ASSERT_TRUE(read.has_value());
-  ASSERT_EQ(read->utf8.size(), 2);
+  ASSERT_EQ(read->utf8.size(), 2u);
   EXPECT_EQ(read->majorVersion, 0x41);
   EXPECT_EQ(read->utf8[0].text, "A");
   EXPECT_TRUE(read->utf8[0].shared);

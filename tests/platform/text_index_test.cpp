@@ -23,6 +23,11 @@ TEST(TextIndexTest, TagsKeepEqualTextsApartAndLengthsTellTextsApart) {
   EXPECT_EQ(index.find(u"key", 2), -1);
   EXPECT_EQ(index.size(), 5);
   EXPECT_EQ(index.text(1), QStringLiteral("key"));
+
+  index.clear(); // and used again, numbered afresh
+  EXPECT_EQ(index.find(u"key"), -1);
+  EXPECT_EQ(index.findOrAdd(QStringLiteral("ke"), 0), 0);
+  EXPECT_EQ(index.size(), 1);
 }
 
 TEST(TextIndexTest, AgreesWithAMapThroughManyGrowths) {
