@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -30,12 +31,15 @@ int main(int argc, char **argv) {
   window.show();
   // The clock stops once the tables are drawn with their rows: the checked entries, or with
   // --new-texts the build's new texts too, which the window lists after showing the entries.
+  // The process ends right there, as hyperfine times it whole: taking the window down is no
+  // part of what a translator waits for.
   const auto stop = [&] {
     window.repaint();
     std::fprintf(stderr, "%lld entries, %lld new texts\n",
                  static_cast<long long>(window.entries()->rowCount()),
                  static_cast<long long>(window.worklist()->rowCount()));
-    QApplication::exit(dialogs.said() ? 1 : 0);
+    std::fflush(stderr);
+    std::_Exit(dialogs.said() ? 1 : 0);
   };
   if (untilNewTexts)
     QObject::connect(&window, &brenvik::PackWindow::runFinished, &window, stop);
