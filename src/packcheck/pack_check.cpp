@@ -207,26 +207,26 @@ private:
 
 // The pack, indexed for the lookups of every class file; read-only while the check runs.
 struct PackIndex {
-  QList<QString> foldedKeys;              // by entry
-  QList<qsizetype> sectionOf;             // by entry
-  TextIndex sections;                     // folded names, numbered
-  QList<QList<qsizetype>> sectionEntries; // by section, in pack order
-  TextIndex sectionKeys;                  // folded keys, tagged with their section's number
+  QList<QString> foldedKeys;  // by entry
+  QList<qsizetype> sectionOf; // by entry
+  TextIndex sections;         // folded names, numbered
+  TextIndex sectionKeys;      // folded keys, tagged with their section's number
   // Folded key -> entries, in pack order. Keys whose folded form is ASCII are looked up by its
   // bytes, so that ASCII candidates, most of any build, are matched without being decoded.
   AsciiKeyTable asciiKeyEntries;
   QHash<QString, QList<qsizetype>> keyEntries;
 
-  explicit PackIndex(const QList<PackEntry> &pack) {
+  // `forEntries`: also what matching the entries takes; the worklist alone needs only the
+  // sections and their keys.
+  PackIndex(const QList<PackEntry> &pack, bool forEntries) {
     for (qsizetype e = 0; e < pack.size(); ++e) {
       const qsizetype section = sections.findOrAdd(CaseFolded(pack[e].section));
-      if (section == sectionEntries.size())
-        sectionEntries.append(QList<qsizetype>());
       const QString key = CaseFolded(pack[e].key);
+      sectionKeys.findOrAdd(key, static_cast<std::uint32_t>(section));
+      if (!forEntries)
+        continue;
       foldedKeys.append(key);
       sectionOf.append(section);
-      sectionEntries[section].append(e);
-      sectionKeys.findOrAdd(key, static_cast<std::uint32_t>(section));
       if (IsAscii(key))
         asciiKeyEntries.add(key.toLatin1(), e);
       else
@@ -554,7 +554,7 @@ PackCheckResult ReadAndCheckPack(const std::function<QList<PackEntry>()> &readPa
   std::optional<PackIndex> index;
   try {
     pack = readPack();
-    index.emplace(pack);
+    index.emplace(pack, options.entries);
   } catch (...) {
     lister.join(); // the pack's error is told, whatever became of the build
     throw;
