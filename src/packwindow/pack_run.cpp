@@ -86,21 +86,20 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
   PackRunResult result;
   // The entries as the check takes them; read while the build is listed, when there is one.
   const auto readEntries = [&]() -> QList<PackEntry> {
+    QList<PackEntry> pack;
     if (input.packPath) {
       report(packtext::ReadingPack());
       LanguagePackContents read = ReadLanguagePack(*input.packPath);
       result.entries = EntriesOf(read.entries);
       result.skippedLines = read.skippedLines;
       result.encoding = read.encoding;
-      if (input.build)
-        report(packtext::ListingBuild());
-      return std::move(read.entries);
+      pack = std::move(read.entries);
+    } else {
+      result.entries = input.entries;
+      pack.reserve(result.entries.size());
+      for (const EntryRow &entry : result.entries)
+        pack.append({entry.section, entry.original, entry.translation});
     }
-    result.entries = input.entries;
-    QList<PackEntry> pack;
-    pack.reserve(result.entries.size());
-    for (const EntryRow &entry : result.entries)
-      pack.append({entry.section, entry.original, entry.translation});
     if (input.build)
       report(packtext::ListingBuild());
     return pack;
