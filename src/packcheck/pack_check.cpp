@@ -76,8 +76,8 @@ struct Candidate {
 
 // What one class file gives the check: computed on any thread, consumed in listing order.
 struct ClassFindings {
-  qsizetype section = -1;         // the pack's section named like the class file, or -1
-  std::vector<qsizetype> matched; // entries whose key is a candidate here
+  qsizetype section = -1;          // the pack's section named like the class file, or -1
+  std::vector<std::uint32_t> keys; // the pack's keys among the candidates here, by number
   QList<WorkItem> worklist;
   bool notAClassFile = false;
 };
@@ -106,7 +106,7 @@ bool IsAscii(QStringView text) {
   return true;
 }
 
-// Folded ASCII keys and their entries, in an open-addressed table with a hash that the caller
+// Folded ASCII keys and their numbers, in an open-addressed table with a hash that the caller
 // computes while it folds a candidate: the lookup that every candidate of a build goes through.
 class AsciiKeyTable {
 public:
@@ -133,16 +133,13 @@ public:
 
   AsciiKeyTable() : filter_(kFilterBits / 64, 0), slots_(16, -1) {}
 
-  // Adds entry `entry` under `key` (folded, ASCII).
-  void add(const QByteArray &key, qsizetype entry) {
+  // Files `key` (folded, ASCII, not yet in the table) under `number`.
+  void add(const QByteArray &key, std::uint32_t number) {
     const std::uint64_t hash = Hash(key);
     size_t slot;
-    if (const qsizetype found = probe(key, hash, &slot); found >= 0) {
-      keys_[static_cast<size_t>(found)].entries.append(entry);
-      return;
-    }
+    probe(key, hash, &slot);
     slots_[slot] = static_cast<std::int32_t>(keys_.size());
-    keys_.push_back({hash, key, {entry}});
+    keys_.push_back({hash, key, number});
     if (key.size() <= 256) {
       const size_t bit = Tag(key);
       filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
@@ -150,12 +147,13 @@ public:
     if (keys_.size() * 2 > slots_.size())
       grow();
   }
-  const QList<qsizetype> *find(QByteArrayView key, std::uint64_t hash) const {
+  // The number of `key`, or -1.
+  qsizetype find(QByteArrayView key, std::uint64_t hash) const {
     size_t slot;
     const qsizetype found = probe(key, hash, &slot);
-    return found >= 0 ? &keys_[static_cast<size_t>(found)].entries : nullptr;
+    return found >= 0 ? qsizetype{keys_[static_cast<size_t>(found)].number} : -1;
   }
-  const QList<qsizetype> *find(QByteArrayView key) const { return find(key, Hash(key)); }
+  qsizetype find(QByteArrayView key) const { return find(key, Hash(key)); }
 
 private:
   // Large enough that a pack of 50,000 keys sets few of its bits; small enough for the cache.
@@ -175,7 +173,7 @@ private:
   struct Key {
     std::uint64_t hash;
     QByteArray bytes;
-    QList<qsizetype> entries;
+    std::uint32_t number;
   };
   // The key's number, or -1 with `slot` the free slot where it would go.
   qsizetype probe(QByteArrayView key, std::uint64_t hash, size_t *slot) const {
@@ -207,14 +205,16 @@ private:
 
 // The pack, indexed for the lookups of every class file; read-only while the check runs.
 struct PackIndex {
-  QList<QString> foldedKeys;  // by entry
-  QList<qsizetype> sectionOf; // by entry
-  TextIndex sections;         // folded names, numbered
-  TextIndex sectionKeys;      // folded keys, tagged with their section's number
-  // Folded key -> entries, in pack order. Keys whose folded form is ASCII are looked up by its
-  // bytes, so that ASCII candidates, most of any build, are matched without being decoded.
-  AsciiKeyTable asciiKeyEntries;
-  QHash<QString, QList<qsizetype>> keyEntries;
+  QList<QString> foldedKeys;                   // by entry
+  QList<qsizetype> sectionOf;                  // by entry
+  TextIndex sections;                          // folded names, numbered
+  TextIndex sectionKeys;                       // folded keys, tagged with their section's number
+  TextIndex keys;                              // folded keys, numbered
+  std::vector<std::uint32_t> entryKey;         // by entry: its key's number
+  std::vector<std::vector<qsizetype>> entries; // by key number: its entries, in pack order
+  // The keys whose folded form is ASCII, looked up by its bytes, so that ASCII candidates, most
+  // of any build, are matched without being decoded.
+  AsciiKeyTable asciiKeys;
 
   // `forEntries`: also what matching the entries takes; the worklist alone needs only the
   // sections and their keys.
@@ -227,10 +227,14 @@ struct PackIndex {
         continue;
       foldedKeys.append(key);
       sectionOf.append(section);
-      if (IsAscii(key))
-        asciiKeyEntries.add(key.toLatin1(), e);
-      else
-        keyEntries[key].append(e);
+      const auto number = static_cast<std::uint32_t>(keys.findOrAdd(key));
+      entryKey.push_back(number);
+      if (number == entries.size()) {
+        entries.emplace_back();
+        if (IsAscii(key))
+          asciiKeys.add(key.toLatin1(), number);
+      }
+      entries[number].push_back(e);
     }
   }
 
@@ -240,24 +244,21 @@ struct PackIndex {
     return section >= 0 && sectionKeys.contains(folded, static_cast<std::uint32_t>(section));
   }
 
-  // The entries whose key is the candidate `cut`, letter case aside; null for none.
-  const QList<qsizetype> *entriesOf(QByteArrayView cut) const {
+  // The number of the key that is the candidate `cut`, letter case aside, or -1.
+  qsizetype keyOf(QByteArrayView cut) const {
     if (IsAsciiBytes(cut)) {
-      if (!asciiKeyEntries.mayHold(cut))
-        return nullptr; // most candidates of a build end here
+      if (!asciiKeys.mayHold(cut))
+        return -1; // most candidates of a build end here
       char lower[256];
       std::uint64_t hash = AsciiKeyTable::kSeed;
       for (qsizetype i = 0; i < cut.size(); ++i) {
         lower[i] = AsciiKeyTable::Lower(cut[i]);
         hash = AsciiKeyTable::Step(hash, lower[i]);
       }
-      return asciiKeyEntries.find(QByteArrayView(lower, cut.size()), hash);
+      return asciiKeys.find(QByteArrayView(lower, cut.size()), hash);
     }
-    const QString folded = CaseFolded(DecodeUtf8(cut));
-    if (IsAscii(folded)) // a sign such as KELVIN SIGN folds to an ASCII letter
-      return asciiKeyEntries.find(folded.toLatin1());
-    const auto found = keyEntries.constFind(folded);
-    return found == keyEntries.cend() ? nullptr : &*found;
+    // Also a sign such as KELVIN SIGN, which folds to an ASCII letter.
+    return keys.find(CaseFolded(DecodeUtf8(cut)));
   }
 };
 
@@ -301,15 +302,13 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
 
   bool anyCut = false;
   if (options.entries) {
-    std::vector<const QList<qsizetype> *> seen; // one list per folded key
     VisitCandidateCuts(bytes, [&](QByteArrayView cut) {
       anyCut = true;
-      const QList<qsizetype> *entries = index.entriesOf(cut);
-      if (!entries || std::find(seen.begin(), seen.end(), entries) != seen.end())
-        return;
-      seen.push_back(entries);
-      found.matched.insert(found.matched.end(), entries->cbegin(), entries->cend());
+      if (const qsizetype key = index.keyOf(cut); key >= 0)
+        found.keys.push_back(static_cast<std::uint32_t>(key));
     });
+    std::sort(found.keys.begin(), found.keys.end());
+    found.keys.erase(std::unique(found.keys.begin(), found.keys.end()), found.keys.end());
   }
   if (!options.worklist)
     return found;
@@ -445,8 +444,10 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
   const bool twoPasses = options.entries && options.worklist && options.entriesChecked && total > 0;
   const qsizetype steps = twoPasses ? 2 * total : total;
   qsizetype done = 0;
-  QList<QList<NativePath>> elsewhere(options.entries ? pack.size() : 0); // other names with it
-  std::vector<qsizetype> sectionOf(static_cast<size_t>(total), -1);      // by class file
+  // By key number: the class files that have it, as numbers in listing order. An entry that
+  // applies nowhere has moved to these.
+  std::vector<std::vector<std::uint32_t>> keyFiles(options.entries ? index.entries.size() : 0);
+  std::vector<qsizetype> sectionOf(static_cast<size_t>(total), -1); // by class file
 
   // One pass over every class file, in listing order.
   const auto pass = [&](const PackCheckOptions &passOptions) {
@@ -459,11 +460,11 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
         [&](size_t i, ClassFindings &found) {
           const NativePath &path = files.paths()[i];
           sectionOf[i] = found.section;
-          for (qsizetype e : found.matched) {
-            if (index.sectionOf[e] == found.section)
-              result.entries[e].classes.append(path);
-            else
-              elsewhere[e].append(path);
+          for (std::uint32_t key : found.keys) {
+            keyFiles[key].push_back(static_cast<std::uint32_t>(i));
+            for (qsizetype e : index.entries[key])
+              if (index.sectionOf[e] == found.section)
+                result.entries[e].classes.append(path);
           }
           if (found.notAClassFile)
             result.notClassFiles.append(path);
@@ -488,9 +489,13 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
       EntryCheck &check = result.entries[e];
       if (!check.classes.isEmpty()) {
         check.status = EntryStatus::Applies;
-      } else if (!elsewhere[e].isEmpty()) {
+      } else if (const std::vector<std::uint32_t> &moved = keyFiles[index.entryKey[e]];
+                 !moved.empty()) {
+        // None of these is named like the entry's section, or the entry would apply.
         check.status = EntryStatus::Moved;
-        check.classes = std::move(elsewhere[e]);
+        check.classes.reserve(static_cast<qsizetype>(moved.size()));
+        for (std::uint32_t file : moved)
+          check.classes.append(files.paths()[file]);
       } else {
         goneBySection[index.sectionOf[e]].append(e);
       }
