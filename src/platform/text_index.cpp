@@ -62,15 +62,23 @@ qsizetype TextIndex::findOrAdd(const QString &text, std::uint32_t tag) {
   if (found >= 0)
     return found;
   slots_[slot] = {hash, static_cast<std::int32_t>(texts_.size()), tag};
+  filled_.push_back(static_cast<std::uint32_t>(slot));
   texts_.push_back(text);
   return static_cast<qsizetype>(texts_.size()) - 1;
 }
 
 void TextIndex::clear() {
-  if (slots_.size() > 4096)
+  if (slots_.size() > 4096) {
     slots_ = {};
-  else
+  } else if (filled_.size() * 8 < slots_.size()) {
+    // A table grown once for a large group is mostly empty for the small ones after it: only
+    // the slots in use are emptied.
+    for (std::uint32_t slot : filled_)
+      slots_[slot] = Slot{};
+  } else {
     std::fill(slots_.begin(), slots_.end(), Slot{});
+  }
+  filled_.clear();
   texts_.clear();
 }
 
@@ -78,6 +86,7 @@ void TextIndex::grow() {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
   const size_t mask = slots_.size() - 1;
+  filled_.clear();
   for (const Slot &s : old) {
     if (s.number < 0)
       continue;
@@ -85,6 +94,7 @@ void TextIndex::grow() {
     while (slots_[at].number >= 0)
       at = (at + 1) & mask;
     slots_[at] = s;
+    filled_.push_back(static_cast<std::uint32_t>(at));
   }
 }
 

@@ -38,7 +38,8 @@ private:
     std::int32_t number = -1; // -1: empty
     std::uint32_t tag = 0;
   };
-  std::vector<Slot> slots_; // a power of two in size, at most half full
+  std::vector<Slot> slots_;           // a power of two in size, at most half full
+  std::vector<std::uint32_t> filled_; // the slots in use
   std::vector<QString> texts_;
 };
 

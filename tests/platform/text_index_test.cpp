@@ -52,5 +52,24 @@ TEST(TextIndexTest, AgreesWithAMapThroughManyGrowths) {
   EXPECT_EQ(index.size(), reference.size());
 }
 
+// A table reused for groups of very different sizes, as the check reuses one for each class file:
+// after each clear it forgets every earlier text, whichever way the clear went about it.
+TEST(TextIndexTest, ClearedForGroupsOfAnySize) {
+  std::mt19937 random(5);
+  TextIndex index;
+  for (const int size : {1000, 3, 0, 40, 3000, 2, 1, 5000, 7, 700, 1}) {
+    index.clear();
+    const int round = static_cast<int>(random() % 1000);
+    for (int i = 0; i < size; ++i)
+      ASSERT_EQ(index.findOrAdd(QStringLiteral("%1:%2").arg(round).arg(i)), i);
+    for (int i = 0; i < size; i += 97)
+      ASSERT_EQ(index.find(QStringLiteral("%1:%2").arg(round).arg(i)), i);
+    index.clear();
+    for (int i = 0; i < size; i += 31)
+      ASSERT_EQ(index.find(QStringLiteral("%1:%2").arg(round).arg(i)), -1) << size;
+    EXPECT_EQ(index.size(), 0);
+  }
+}
+
 } // namespace
 } // namespace brenvik
