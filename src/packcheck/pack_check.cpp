@@ -331,10 +331,10 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
     const std::optional<QByteArrayView> cut = CandidateCutAt(bytes, constant.offset);
     if (!cut)
       continue;
-    QString text = DecodeUtf8(*cut);
-    const bool likelyRead = LikelyPlayerText(text);
+    const bool likelyRead = LikelyPlayerText(*cut);
     if (!options.allLiterals && !likelyRead)
       continue; // first, as it leaves out most literals of a build
+    QString text = DecodeUtf8(*cut);
     QString folded = CaseFolded(text);
     if (index.sectionHas(sectionNumber, folded))
       continue;
@@ -405,6 +405,52 @@ bool LikelyPlayerText(const QString &text) {
       return false;
   }
   return label.match(rest).hasMatch();
+}
+
+bool LikelyPlayerText(QByteArrayView utf8) {
+  // Texts with codes, placeholders or other than ASCII go the long way, through the rule itself.
+  if (!IsAsciiBytes(utf8) || utf8.contains('%') || utf8.contains('{'))
+    return LikelyPlayerText(DecodeUtf8(utf8));
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  qsizetype from = 0, to = utf8.size();
+  while (from < to && blank(utf8[from]))
+    ++from;
+  while (to > from && blank(utf8[to - 1]))
+    --to;
+  const QByteArrayView rest = utf8.sliced(from, to - from);
+  if (std::none_of(rest.begin(), rest.end(), [&](char c) { return lower(c) || upper(c); }))
+    return false;
+  if (rest.contains(' '))
+    return true;
+  if (lower(rest[0]))
+    return false;
+  // The label pattern, ASCII part: ["'([<]* [A-Z][a-z]+ ('[a-z]+)? (-[A-Za-z][a-z]*)*
+  // [.,:;!?"')\]>]*. No part can take a character the next one begins with, so a greedy walk
+  // decides it.
+  constexpr std::string_view kOpening = "\"'([<";
+  constexpr std::string_view kClosing = ".,:;!?\"')]>";
+  qsizetype i = 0;
+  const auto take = [&](auto &&accepts) {
+    const qsizetype start = i;
+    while (i < rest.size() && accepts(rest[i]))
+      ++i;
+    return i - start;
+  };
+  take([&](char c) { return kOpening.find(c) != std::string_view::npos; });
+  if (i == rest.size() || !upper(rest[i++]) || take(lower) == 0)
+    return false;
+  if (i + 1 < rest.size() && rest[i] == '\'' && lower(rest[i + 1])) {
+    ++i;
+    take(lower);
+  }
+  while (i + 1 < rest.size() && rest[i] == '-' && (lower(rest[i + 1]) || upper(rest[i + 1]))) {
+    i += 2;
+    take(lower);
+  }
+  take([&](char c) { return kClosing.find(c) != std::string_view::npos; });
+  return i == rest.size();
 }
 
 namespace {

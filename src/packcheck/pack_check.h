@@ -102,5 +102,8 @@ bool NearText(const QString &key, const QList<QString> &candidates, QString *nea
 // a resource path or location, a translation key, a class or package name, a descriptor or a
 // number. See the definition for the exact rule.
 bool LikelyPlayerText(const QString &text);
+// LikelyPlayerText of the text whose UTF-8 bytes are `utf8`; ASCII texts are judged without
+// being decoded.
+bool LikelyPlayerText(QByteArrayView utf8);
 
 } // namespace brenvik

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace brenvik {
@@ -70,10 +73,52 @@ TEST(LikelyPlayerText, LabelsAndSentencesButNoCode) {
                         "A",
                         "config.json",
                         "<init>"};
-  for (const char *text : read)
+  for (const char *text : read) {
     EXPECT_TRUE(LikelyPlayerText(QString::fromUtf8(text))) << text;
-  for (const char *text : code)
+    EXPECT_TRUE(LikelyPlayerText(QByteArrayView(text))) << text;
+  }
+  for (const char *text : code) {
     EXPECT_FALSE(LikelyPlayerText(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(LikelyPlayerText(QByteArrayView(text))) << text;
+  }
+}
+
+// The verdict on UTF-8 bytes, which judges ASCII texts without decoding them, is the verdict on
+// the decoded text: label-like texts, mutated, and random runs of the characters the rule
+// looks at.
+TEST(LikelyPlayerText, BytesJudgedAsTheirText) {
+  std::mt19937 random(7);
+  const auto pick = [&random](std::string_view from) { return from[random() % from.size()]; };
+  const auto some = [&](std::string_view from, unsigned most) {
+    std::string out;
+    for (unsigned n = random() % (most + 1); n > 0; --n)
+      out += pick(from);
+    return out;
+  };
+  constexpr std::string_view kLower = "abcxyz", kUpper = "ABCXYZ";
+  constexpr std::string_view kAny = "aZb Q\t\n\r\x0b\"'([<>)]-.,:;!?_/$0%{}\x01\x7f";
+  int likely = 0;
+  for (int round = 0; round < 100000; ++round) {
+    std::string text;
+    if (round % 2 == 0) {
+      text = some(" \t\"'([<", 2) + pick(kUpper) + some(kLower, 3);
+      if (random() % 2)
+        text += "'" + some(kLower, 2);
+      for (unsigned n = random() % 3; n > 0; --n)
+        text += "-" + std::string(1, pick(random() % 2 ? kLower : kUpper)) + some(kLower, 2);
+      text += some(".,:;!?\"')]> \n", 3);
+      for (unsigned n = random() % 3; n > 0; --n) // a few characters changed
+        text[random() % text.size()] = pick(kAny);
+    } else {
+      text = some(kAny, 10);
+    }
+    if (random() % 50 == 0)
+      text.insert(random() % (text.size() + 1), "\u00e9"); // not ASCII: the long way
+    const bool expected = LikelyPlayerText(QString::fromStdString(text));
+    ASSERT_EQ(LikelyPlayerText(QByteArrayView(text.data(), text.size())), expected) << text;
+    likely += expected;
+  }
+  EXPECT_GT(likely, 10000); // the generator reaches both verdicts often
 }
 
 class CheckFixture : public testing::Test {
