@@ -2,6 +2,8 @@
 // that name constants, every read checked against the end of the data.
 #include "classfile/class_file.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brenvik {
@@ -75,20 +77,68 @@ private:
   size_t end_;
 };
 
+// The attributes whose contents name constants, told apart once per name constant.
+enum class AttributeKind : std::uint8_t {
+  NotYetKnown,
+  Other, // no names of its own: skipped as a whole
+  Code,
+  NamedByIndex, // Signature, SourceFile: one name
+  LocalVariables,
+  MethodParameters,
+  InnerClasses,
+  Annotations,
+  ParameterAnnotations,
+  TypeAnnotations,
+  AnnotationDefault,
+  Record,
+  Module,
+};
+
+AttributeKind KindOfAttribute(QByteArrayView name) {
+  static constexpr std::pair<std::string_view, AttributeKind> kKinds[] = {
+      {"Code", AttributeKind::Code},
+      {"Signature", AttributeKind::NamedByIndex},
+      {"SourceFile", AttributeKind::NamedByIndex},
+      {"LocalVariableTable", AttributeKind::LocalVariables},
+      {"LocalVariableTypeTable", AttributeKind::LocalVariables},
+      {"MethodParameters", AttributeKind::MethodParameters},
+      {"InnerClasses", AttributeKind::InnerClasses},
+      {"RuntimeVisibleAnnotations", AttributeKind::Annotations},
+      {"RuntimeInvisibleAnnotations", AttributeKind::Annotations},
+      {"RuntimeVisibleParameterAnnotations", AttributeKind::ParameterAnnotations},
+      {"RuntimeInvisibleParameterAnnotations", AttributeKind::ParameterAnnotations},
+      {"RuntimeVisibleTypeAnnotations", AttributeKind::TypeAnnotations},
+      {"RuntimeInvisibleTypeAnnotations", AttributeKind::TypeAnnotations},
+      {"AnnotationDefault", AttributeKind::AnnotationDefault},
+      {"Record", AttributeKind::Record},
+      {"Module", AttributeKind::Module},
+  };
+  for (const auto &[known, kind] : kKinds)
+    if (name == QByteArrayView(known.data(), static_cast<qsizetype>(known.size())))
+      return kind;
+  return AttributeKind::Other;
+}
+
+// What the parser keeps of one constant-pool index.
+struct Slot {
+  std::uint8_t tag = 0;                                 // 0 for index 0 and the slot after a long
+  AttributeKind attribute = AttributeKind::NotYetKnown; // of a Utf8 used as an attribute name
+  std::uint16_t first = 0;  // first operand (a MethodHandle's reference kind, else an index)
+  std::uint16_t second = 0; // second operand, where there is one
+  std::uint16_t utf8At = 0; // of a Utf8: its position in ClassFileConstants::utf8
+};
+
 struct Pool {
-  std::vector<std::uint8_t> tags;      // by index; 0 for index 0 and the slot after a long
-  std::vector<std::uint32_t> operands; // first two-byte operand of each entry
-  std::vector<std::uint16_t> second;   // second two-byte operand, where there is one
-  std::vector<std::uint32_t> utf8At;   // index -> position in ClassFileConstants::utf8
+  std::vector<Slot> table; // by index
   ClassFileConstants *out = nullptr;
   QByteArrayView bytes; // the whole file
   int depth = 0;        // of nested attributes and annotation values, which a crafted file could
                         // nest until the stack overflows
 
   std::uint8_t tagOf(std::uint32_t index) const {
-    if (index == 0 || index >= tags.size() || tags[index] == 0)
+    if (index == 0 || index >= table.size() || table[index].tag == 0)
       throw Malformed{};
-    return tags[index];
+    return table[index].tag;
   }
   void expect(std::uint32_t index, std::uint8_t tag) const {
     if (tagOf(index) != tag)
@@ -97,7 +147,7 @@ struct Pool {
   // A Utf8 index used as a name or value: it must be one, and it is shared from now on.
   void name(std::uint32_t index) {
     expect(index, kUtf8);
-    out->utf8[utf8At[index]].shared = true;
+    out->utf8[table[index].utf8At].shared = true;
   }
   void nameOrNone(std::uint32_t index) {
     if (index != 0)
@@ -113,20 +163,18 @@ void ReadPool(Reader &in, Pool &pool) {
   const std::uint16_t count = in.u2();
   if (count == 0)
     throw Malformed{};
-  pool.tags.assign(count, 0);
-  pool.operands.assign(count, 0);
-  pool.second.assign(count, 0);
-  pool.utf8At.assign(count, 0);      // read only where the tag says Utf8
+  pool.table.assign(count, Slot{});
   pool.out->utf8.reserve(count - 1); // at most one text a slot
   for (std::uint32_t i = 1; i < count; ++i) {
+    Slot &slot = pool.table[i];
     const std::uint8_t tag = in.u1();
-    pool.tags[i] = tag;
+    slot.tag = tag;
     switch (tag) {
     case kUtf8: {
       const std::uint16_t length = in.u2();
       const size_t at = in.pos();
       in.skip(length);
-      pool.utf8At[i] = static_cast<std::uint32_t>(pool.out->utf8.size());
+      slot.utf8At = static_cast<std::uint16_t>(pool.out->utf8.size());
       pool.out->utf8.push_back({static_cast<std::uint16_t>(i), static_cast<qsizetype>(at), length,
                                 QString(), false, false});
       break;
@@ -146,7 +194,7 @@ void ReadPool(Reader &in, Pool &pool) {
     case kMethodType:
     case kModule:
     case kPackage:
-      pool.operands[i] = in.u2();
+      slot.first = in.u2();
       break;
     case kFieldref:
     case kMethodref:
@@ -154,12 +202,12 @@ void ReadPool(Reader &in, Pool &pool) {
     case kNameAndType:
     case kDynamic:
     case kInvokeDynamic:
-      pool.operands[i] = in.u2();
-      pool.second[i] = in.u2();
+      slot.first = in.u2();
+      slot.second = in.u2();
       break;
     case kMethodHandle:
-      pool.operands[i] = in.u1(); // the reference kind
-      pool.second[i] = in.u2();
+      slot.first = in.u1(); // the reference kind
+      slot.second = in.u2();
       break;
     default:
       throw Malformed{};
@@ -167,12 +215,12 @@ void ReadPool(Reader &in, Pool &pool) {
   }
   // References are checked once all entries are known: they may point forward.
   for (std::uint32_t i = 1; i < count; ++i) {
-    const std::uint32_t a = pool.operands[i];
-    const std::uint32_t b = pool.second[i];
-    switch (pool.tags[i]) {
+    const std::uint32_t a = pool.table[i].first;
+    const std::uint32_t b = pool.table[i].second;
+    switch (pool.table[i].tag) {
     case kString:
       pool.expect(a, kUtf8);
-      pool.out->utf8[pool.utf8At[a]].literal = true;
+      pool.out->utf8[pool.table[a].utf8At].literal = true;
       break;
     case kClass:
     case kMethodType:
@@ -319,9 +367,15 @@ void ReadAttribute(Reader &in, Pool &pool) {
   const std::uint16_t nameIndex = in.u2();
   pool.name(nameIndex);
   Reader body = in.sub(in.u4());
-  const Utf8Constant &nameConstant = pool.out->utf8[pool.utf8At[nameIndex]];
-  const QByteArrayView name = pool.bytes.sliced(nameConstant.offset, nameConstant.length);
-  if (name == "Code") {
+  // A class names the same few attributes many times over (Code, LineNumberTable, …): each name
+  // is told apart once.
+  AttributeKind &kind = pool.table[nameIndex].attribute;
+  if (kind == AttributeKind::NotYetKnown) {
+    const Utf8Constant &name = pool.out->utf8[pool.table[nameIndex].utf8At];
+    kind = KindOfAttribute(pool.bytes.sliced(name.offset, name.length));
+  }
+  switch (kind) {
+  case AttributeKind::Code: {
     body.skip(4); // max_stack, max_locals
     body.skip(body.u4());
     const std::uint16_t handlers = body.u2();
@@ -330,47 +384,57 @@ void ReadAttribute(Reader &in, Pool &pool) {
       pool.classOrNone(body.u2());
     }
     ReadAttributes(body, pool);
-  } else if (name == "Signature" || name == "SourceFile") {
+    break;
+  }
+  case AttributeKind::NamedByIndex:
     pool.name(body.u2());
-  } else if (name == "LocalVariableTable" || name == "LocalVariableTypeTable") {
+    break;
+  case AttributeKind::LocalVariables:
     for (std::uint16_t n = body.u2(); n > 0; --n) {
       body.skip(4);
       pool.name(body.u2());
       pool.name(body.u2());
       body.skip(2);
     }
-  } else if (name == "MethodParameters") {
+    break;
+  case AttributeKind::MethodParameters:
     for (std::uint8_t n = body.u1(); n > 0; --n) {
       pool.nameOrNone(body.u2());
       body.skip(2);
     }
-  } else if (name == "InnerClasses") {
+    break;
+  case AttributeKind::InnerClasses:
     for (std::uint16_t n = body.u2(); n > 0; --n) {
       pool.expect(body.u2(), kClass);
       pool.classOrNone(body.u2());
       pool.nameOrNone(body.u2());
       body.skip(2);
     }
-  } else if (name == "RuntimeVisibleAnnotations" || name == "RuntimeInvisibleAnnotations") {
+    break;
+  case AttributeKind::Annotations:
     for (std::uint16_t n = body.u2(); n > 0; --n)
       ReadAnnotation(body, pool);
-  } else if (name == "RuntimeVisibleParameterAnnotations" ||
-             name == "RuntimeInvisibleParameterAnnotations") {
+    break;
+  case AttributeKind::ParameterAnnotations:
     for (std::uint8_t p = body.u1(); p > 0; --p)
       for (std::uint16_t n = body.u2(); n > 0; --n)
         ReadAnnotation(body, pool);
-  } else if (name == "RuntimeVisibleTypeAnnotations" || name == "RuntimeInvisibleTypeAnnotations") {
+    break;
+  case AttributeKind::TypeAnnotations:
     for (std::uint16_t n = body.u2(); n > 0; --n)
       ReadTypeAnnotation(body, pool);
-  } else if (name == "AnnotationDefault") {
+    break;
+  case AttributeKind::AnnotationDefault:
     ReadElementValue(body, pool);
-  } else if (name == "Record") {
+    break;
+  case AttributeKind::Record:
     for (std::uint16_t n = body.u2(); n > 0; --n) {
       pool.name(body.u2());
       pool.name(body.u2());
       ReadAttributes(body, pool);
     }
-  } else if (name == "Module") {
+    break;
+  case AttributeKind::Module:
     body.skip(4); // name (a Module constant), flags
     pool.nameOrNone(body.u2());
     for (std::uint16_t n = body.u2(); n > 0; --n) { // requires
@@ -392,7 +456,9 @@ void ReadAttribute(Reader &in, Pool &pool) {
       for (std::uint16_t with = body.u2(); with > 0; --with)
         pool.expect(body.u2(), kClass);
     }
-  } else {
+    break;
+  case AttributeKind::Other:
+  case AttributeKind::NotYetKnown:
     return; // no names of its own; its bytes are skipped as a whole
   }
   if (!body.atEnd())
