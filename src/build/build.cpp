@@ -17,7 +17,13 @@ namespace brenvik {
 ClassFile::~ClassFile() = default;
 
 QByteArray ReadAll(ClassFile &file) {
-  return ReadToEnd(file.size(), [&file](char *to, std::int64_t capacity, std::int64_t enough) {
+  QByteArray data;
+  ReadAll(file, data);
+  return data;
+}
+
+void ReadAll(ClassFile &file, QByteArray &data) {
+  ReadToEnd(data, file.size(), [&file](char *to, std::int64_t capacity, std::int64_t enough) {
     return file.read(to, capacity, enough);
   });
 }

@@ -49,6 +49,8 @@ public:
 // The whole content of `file`, read to its end (a file on disk that grew since it was opened,
 // to its new end). Throws as ClassFile::read.
 QByteArray ReadAll(ClassFile &file);
+// ReadAll into `data`, whose room is used again.
+void ReadAll(ClassFile &file, QByteArray &data);
 
 // True for the file names that open as a jar: *.jar and *.zip, letter case aside.
 bool IsJarName(const QString &name);

@@ -26,6 +26,12 @@ std::atomic<std::uint64_t> runs{0};
 BuildFiles::BuildFiles(const NativePath &build) : build_(OpenExisting(build)), run_(++runs) {}
 
 QByteArray BuildFiles::read(qsizetype i) const {
+  QByteArray data;
+  read(i, data);
+  return data;
+}
+
+void BuildFiles::read(qsizetype i, QByteArray &data) const {
   // Each thread opens the files of a run through handles of their folders, kept for the run.
   thread_local struct {
     std::uint64_t run = 0;
@@ -36,7 +42,10 @@ QByteArray BuildFiles::read(qsizetype i) const {
     held.run = run_;
   }
   const std::unique_ptr<ClassFile> file = build_->open(i, held.handles.get());
-  return file ? ReadAll(*file) : QByteArray();
+  if (file)
+    ReadAll(*file, data);
+  else
+    data.resize(0);
 }
 
 } // namespace brenvik

@@ -23,6 +23,9 @@ public:
   // The whole content of class file i (empty when it is gone since the listing); safe to call
   // from several threads at once. Throws Error for a file that cannot be read.
   QByteArray read(qsizetype i) const;
+  // read(i) into `data`, whose room is used again: for a caller that reads one file after the
+  // other.
+  void read(qsizetype i, QByteArray &data) const;
 
 private:
   std::shared_ptr<const Build> build_;

@@ -407,10 +407,60 @@ bool LikelyPlayerText(const QString &text) {
   return label.match(rest).hasMatch();
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the format specifier or placeholder that begins at text[at] ("%" or "{"), or -1:
+// the codes LikelyPlayerText sets aside, for ASCII text. Each part of their pattern stops at a
+// character the next part cannot take, so a greedy walk finds the match the pattern finds.
+qsizetype CodeEnd(QByteArrayView text, qsizetype at) {
+  const auto in = [&text](qsizetype i, std::string_view set) {
+    return i < text.size() && set.find(text[i]) != std::string_view::npos;
+  };
+  const auto digits = [&text](qsizetype i) {
+    while (i < text.size() && IsDigit(text[i]))
+      ++i;
+    return i;
+  };
+  qsizetype i = at + 1;
+  if (text[at] == '{') { // {0}, {1,number}
+    if (digits(i) == i)
+      return -1;
+    const qsizetype close = text.indexOf('}', i);
+    return close < 0 ? -1 : close + 1;
+  }
+  // %s, %1$s, %-5d, %.2f, %%
+  if (const qsizetype end = digits(i); end > i && end < text.size() && text[end] == '$')
+    i = end + 1;
+  while (in(i, "-#+ 0,(<"))
+    ++i;
+  i = digits(i);
+  if (i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1]))
+    i = digits(i + 1);
+  const char conversion = i < text.size() ? text[i] : '\0';
+  const bool letter =
+      (conversion >= 'a' && conversion <= 'z') || (conversion >= 'A' && conversion <= 'Z');
+  return letter || conversion == '%' ? i + 1 : -1;
+}
+
+} // namespace
+
 bool LikelyPlayerText(QByteArrayView utf8) {
-  // Texts with codes, placeholders or other than ASCII go the long way, through the rule itself.
-  if (!IsAsciiBytes(utf8) || utf8.contains('%') || utf8.contains('{'))
+  // Texts other than ASCII go the long way, through the rule itself.
+  if (!IsAsciiBytes(utf8))
     return LikelyPlayerText(DecodeUtf8(utf8));
+  // Codes and placeholders become blanks, as the rule has them.
+  char replaced[256];
+  if (utf8.contains('%') || utf8.contains('{')) {
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < utf8.size();) {
+      const qsizetype end = utf8[i] == '%' || utf8[i] == '{' ? CodeEnd(utf8, i) : -1;
+      replaced[length++] = end < 0 ? utf8[i] : ' ';
+      i = end < 0 ? i + 1 : end;
+    }
+    utf8 = QByteArrayView(replaced, length);
+  }
   const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
   const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
@@ -454,6 +504,9 @@ bool LikelyPlayerText(QByteArrayView utf8) {
 }
 
 namespace {
+
+// The most room a thread keeps for reading class files between two of them.
+constexpr qsizetype kKeptBuffer = qsizetype{1} << 20;
 
 // The check of a pack read and indexed against a build listed.
 PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index,
@@ -500,8 +553,13 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
     return ForEachInOrder<ClassFindings>(
         static_cast<size_t>(total),
         [&](size_t i) {
-          const QByteArray bytes = files.read(static_cast<qsizetype>(i));
-          return Examine(bytes, files.paths()[i], index, passOptions);
+          // Each thread reads into one buffer of its own, unless a large file made it large.
+          thread_local QByteArray bytes;
+          files.read(static_cast<qsizetype>(i), bytes);
+          ClassFindings found = Examine(bytes, files.paths()[i], index, passOptions);
+          if (bytes.capacity() > kKeptBuffer)
+            bytes = QByteArray();
+          return found;
         },
         [&](size_t i, ClassFindings &found) {
           const NativePath &path = files.paths()[i];

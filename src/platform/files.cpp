@@ -158,6 +158,12 @@ std::int64_t ReadUpTo(int fd, char *buffer, std::int64_t capacity, std::int64_t 
 QByteArray ReadToEnd(std::int64_t size,
                      const std::function<std::int64_t(char *, std::int64_t, std::int64_t)> &read) {
   QByteArray data;
+  ReadToEnd(data, size, read);
+  return data;
+}
+
+void ReadToEnd(QByteArray &data, std::int64_t size,
+               const std::function<std::int64_t(char *, std::int64_t, std::int64_t)> &read) {
   std::int64_t capacity = size + 1;
   std::int64_t have = 0;
   for (;;) {
@@ -167,7 +173,7 @@ QByteArray ReadToEnd(std::int64_t size,
     have += read(data.data() + have, capacity - have, enough);
     if (have < capacity) {
       data.resize(static_cast<qsizetype>(have));
-      return data;
+      return;
     }
     capacity *= 2;
   }

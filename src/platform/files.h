@@ -74,6 +74,11 @@ bool FileExists(const NativePath &path);
 QByteArray ReadToEnd(std::int64_t size,
                      const std::function<std::int64_t(char *buffer, std::int64_t capacity,
                                                       std::int64_t enough)> &read);
+// ReadToEnd into `data`, whose room is used again: a caller that reads many files one after
+// the other needs no new memory for each.
+void ReadToEnd(QByteArray &data, std::int64_t size,
+               const std::function<std::int64_t(char *buffer, std::int64_t capacity,
+                                                std::int64_t enough)> &read);
 
 // The whole content of an existing file (empty when FileExists is false for `path`). Throws
 // OpenError when the file exists but cannot be opened, and Error on a read failure.

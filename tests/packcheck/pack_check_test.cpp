@@ -96,7 +96,11 @@ TEST(LikelyPlayerText, BytesJudgedAsTheirText) {
     return out;
   };
   constexpr std::string_view kLower = "abcxyz", kUpper = "ABCXYZ";
-  constexpr std::string_view kAny = "aZb Q\t\n\r\x0b\"'([<>)]-.,:;!?_/$0%{}\x01\x7f";
+  constexpr std::string_view kAny = "aZb Q\t\n\r\x0b\"'([<>)]-.,:;!?_/$015#+%{}\x01\x7f";
+  // Format specifiers and placeholders, whole and broken, which the rule sets aside.
+  const std::string_view codes[] = {
+      "%s",  "%d", "%1$s", "%-5.2f", "%05d", "%%",          "%,d", "%(<x", "% d", "%5.d",
+      "%1$", "%",  "%.f",  "%2$-3s", "{0}",  "{12,number}", "{x}", "{",    "{1",  "{}"};
   int likely = 0;
   for (int round = 0; round < 100000; ++round) {
     std::string text;
@@ -112,6 +116,8 @@ TEST(LikelyPlayerText, BytesJudgedAsTheirText) {
     } else {
       text = some(kAny, 10);
     }
+    for (unsigned n = random() % 3; n > 0; --n)
+      text.insert(random() % (text.size() + 1), codes[random() % std::size(codes)]);
     if (random() % 50 == 0)
       text.insert(random() % (text.size() + 1), "\u00e9"); // not ASCII: the long way
     const bool expected = LikelyPlayerText(QString::fromStdString(text));
