@@ -55,12 +55,18 @@ QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
   std::vector<size_t> keyPlaces; // by key number: its entry's place in its section
   qsizetype skipped = 0;
   qsizetype size = 0;
+  // The rows of a section mostly come one after the other: its name is folded once a run.
+  const QString *runName = nullptr;
+  qsizetype number = -1;
   for (const TTextRow &row : rows) {
     if (PackLeftOutReason(row)) {
       ++skipped;
       continue;
     }
-    const qsizetype number = sectionIndex.findOrAdd(CaseFolded(row.ClassFileName));
+    if (!runName || row.ClassFileName != *runName) {
+      number = sectionIndex.findOrAdd(CaseFolded(row.ClassFileName));
+      runName = &row.ClassFileName;
+    }
     if (number == static_cast<qsizetype>(sections.size())) {
       sections.push_back({row.ClassFileName, {}});
       size += row.ClassFileName.size() + 4;
@@ -81,10 +87,18 @@ QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
 
   QString text;
   text.reserve(size); // an upper bound: a value replaced later counts twice
+  constexpr QLatin1StringView kLineEnd("\r\n");
   for (const Section &section : sections) {
-    text += u'[' + section.name + QStringLiteral("]\r\n");
-    for (const auto &[key, value] : section.entries)
-      text += key + u'=' + value + QStringLiteral("\r\n");
+    text += u'[';
+    text += section.name;
+    text += u']';
+    text += kLineEnd;
+    for (const auto &[key, value] : section.entries) {
+      text += key;
+      text += u'=';
+      text += value;
+      text += kLineEnd;
+    }
   }
   return text.toUtf8();
 }
