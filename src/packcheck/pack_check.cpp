@@ -293,11 +293,22 @@ std::vector<std::pair<qsizetype, Near>> NearTexts(const QByteArray &bytes,
   return found;
 }
 
+// The number of the pack's section named like the file `name` (UTF-8), letter case aside, or -1.
+// The usual ASCII names are folded on the stack: a build has thousands of them.
+qsizetype SectionNamed(QByteArrayView name, const PackIndex &index) {
+  if (!IsAsciiBytes(name))
+    return index.sections.find(CaseFolded(DecodeUtf8(name)));
+  char16_t folded[256];
+  for (qsizetype i = 0; i < name.size(); ++i)
+    folded[i] = static_cast<char16_t>(AsciiKeyTable::Lower(name[i]));
+  return index.sections.find(QStringView(folded, name.size()));
+}
+
 ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const PackIndex &index,
                       const PackCheckOptions &options) {
   ClassFindings found;
-  const QString section = DecodeUtf8(FileNamePart(path));
-  const qsizetype sectionNumber = index.sections.find(CaseFolded(section));
+  const QByteArrayView fileName = QByteArrayView(path).sliced(path.lastIndexOf('/') + 1);
+  const qsizetype sectionNumber = SectionNamed(fileName, index);
   found.section = sectionNumber;
 
   bool anyCut = false;
@@ -325,6 +336,7 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
   // alone needs no scan of the whole file.
   thread_local TextIndex listed; // made once a thread
   listed.clear();
+  QString section; // the file's name, once a text is listed under it
   for (const Utf8Constant &constant : constants->utf8) {
     if (!constant.literal)
       continue;
@@ -341,6 +353,8 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
     const qsizetype known = listed.size();
     if (listed.findOrAdd(folded) < known)
       continue; // listed already
+    if (found.worklist.isEmpty())
+      section = DecodeUtf8(fileName);
     found.worklist.append({path, section, std::move(text), constant.shared, likelyRead});
   }
   return found;

@@ -183,6 +183,21 @@ TEST_F(CheckFixture, EveryStatus) {
   EXPECT_FALSE(result.cancelled);
 }
 
+// Sections name class files letter case aside, for names in ASCII and beyond.
+TEST(CheckSections, NamedLikeTheirClassFilesLetterCaseAside) {
+  test::TempTree tree;
+  tree.write("build/Blocks.class", test::ClassBytes({"Stone"}));
+  tree.write("build/Größe.class", test::ClassBytes({"Heavy Rock"}));
+  const QList<PackEntry> pack = {E("BLOCKS.CLASS", "stone"), E("gRÖSSE.class", "Heavy Rock"),
+                                 E("GRÖßE.Class", "heavy rock"), E("Größe.class", "Stone")};
+  const PackCheckResult result = CheckPack(pack, tree.path("build"), {});
+  const EntryStatus expected[] = {EntryStatus::Applies, EntryStatus::Moved, EntryStatus::Applies,
+                                  EntryStatus::Moved};
+  ASSERT_EQ(result.entries.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(result.entries[i].status, expected[i]) << i;
+}
+
 TEST_F(CheckFixture, ProgressAndCancel) {
   std::atomic<bool> cancel{false};
   QList<qsizetype> seen;
