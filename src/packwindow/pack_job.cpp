@@ -4,8 +4,11 @@
 #include "model/texts.h"
 #include "platform/error.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
+#include <condition_variable>
 #include <mutex>
 
 namespace brenvik {
@@ -16,15 +19,29 @@ struct PackRunChannel {
   std::optional<QString> status;
   std::optional<std::pair<qsizetype, qsizetype>> progress;
   std::optional<PackRunResult> entriesChecked;
+  bool entriesShown = false; // the window has taken the checked entries
+  std::condition_variable shown;
   std::optional<PackRunResult> result;
   std::optional<QString> failure;
   std::atomic<bool> stop{false};
+
+  // Stops the run, also while it waits for the entries to be shown.
+  void requestStop() {
+    {
+      const std::lock_guard lock(mutex);
+      stop = true;
+    }
+    shown.notify_all();
+  }
 };
 
 namespace {
 
 // Status texts and the bar reach the screen at most this often while a run goes.
 constexpr int kFlushIntervalMs = 30;
+
+// Posted once the checked entries are passed on, behind the requests to draw what they changed.
+const QEvent::Type kEntriesShown = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
@@ -45,11 +62,14 @@ PackRunJob::PackRunJob(PackRunInput input, QObject *parent)
     };
     observer.stop = &run->stop;
     observer.entriesChecked = [this, &run](PackRunResult checked) {
-      {
-        const std::lock_guard lock(run->mutex);
-        run->entriesChecked = std::move(checked);
-      }
+      std::unique_lock lock(run->mutex);
+      run->entriesChecked = std::move(checked);
+      lock.unlock();
       QMetaObject::invokeMethod(this, &PackRunJob::flush, Qt::QueuedConnection);
+      // The new texts are listed once the window shows the entries: listing them on every core
+      // meanwhile would keep the window's thread from drawing what the translator waits for.
+      lock.lock();
+      run->shown.wait(lock, [&run] { return run->entriesShown || run->stop; });
     };
     std::optional<QString> failure;
     try {
@@ -73,13 +93,13 @@ PackRunJob::PackRunJob(PackRunInput input, QObject *parent)
 }
 
 PackRunJob::~PackRunJob() {
-  channel_->stop = true;
+  channel_->requestStop();
   disconnect(worker_, nullptr, this, nullptr);
   worker_->wait();
   delete worker_;
 }
 
-void PackRunJob::requestStop() { channel_->stop = true; }
+void PackRunJob::requestStop() { channel_->requestStop(); }
 
 void PackRunJob::flush() {
   if (ended_)
@@ -97,8 +117,22 @@ void PackRunJob::flush() {
     emit statusChanged(*status);
   if (progress)
     emit progressed(progress->first, progress->second);
-  if (checked)
-    emit entriesChecked(*checked);
+  if (!checked)
+    return;
+  emit entriesChecked(*checked);
+  // Windows are drawn on requests posted at low priority; this comes after those of the entries.
+  QCoreApplication::postEvent(this, new QEvent(kEntriesShown), Qt::LowEventPriority);
+}
+
+bool PackRunJob::event(QEvent *event) {
+  if (event->type() != kEntriesShown)
+    return QObject::event(event);
+  {
+    const std::lock_guard lock(channel_->mutex);
+    channel_->entriesShown = true;
+  }
+  channel_->shown.notify_all();
+  return true;
 }
 
 void PackRunJob::end() {

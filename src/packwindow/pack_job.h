@@ -32,12 +32,16 @@ public:
 signals:
   void statusChanged(const QString &status);
   void progressed(qsizetype done, qsizetype total);
-  // The checked entries of a run against a build, before the build's new texts are listed. The
-  // receiver may take the result's contents.
+  // The checked entries of a run against a build. The build's new texts are listed once the
+  // receivers have taken them and the windows they changed are drawn. The receiver may take the
+  // result's contents.
   void entriesChecked(PackRunResult &result);
   // The run ended, with its result (null when stopped or failed) or the failure's message (null
   // unless it failed). The receiver may take the result's contents.
   void finished(PackRunResult *result, const QString *failure);
+
+protected:
+  bool event(QEvent *event) override;
 
 private:
   // Passes on what the run reported since the last time, as signals.

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QUndoStack>
 
 namespace brenvik::test {
@@ -337,6 +338,18 @@ TEST_F(PackWindowTest, ClosingStopsARunningCheck) {
   EXPECT_FALSE(window->isRunning());
   EXPECT_EQ(window->buildEdit->text(), packtext::NoBuild());
   EXPECT_TRUE(window->openPackAction->isEnabled());
+}
+
+// Once its entries are checked, a run waits for the window to take them before it lists the new
+// texts; closing the window meanwhile still stops it.
+TEST_F(PackWindowTest, ClosingStopsARunWaitingForItsEntriesToBeShown) {
+  tree.write("last.ini", kPack);
+  tree.write("build/Blocks.class", ClassFile({"Stone", "Dirt"}));
+  window->openPackAndBuild(path("last.ini"), path("build"));
+  QThread::msleep(300); // no events taken meanwhile: the checked entries wait to be shown
+  EXPECT_TRUE(window->isRunning());
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isRunning());
 }
 
 } // namespace
