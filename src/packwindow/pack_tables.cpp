@@ -450,16 +450,8 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
   const int entry = entryOf(index.row());
   const QString translation = entry >= 0 ? entries_->rows()[entry].translation : QString();
   switch (role) {
-  case Qt::DisplayRole:
-    switch (index.column()) {
-    case ClassColumn:
-      return work.section;
-    case OriginalColumn:
-      return VisibleBreaks(work.text);
-    case TranslationColumn:
-      return VisibleBreaks(translation);
-    }
-    return {};
+  case Qt::DisplayRole: // of the translation: the other columns are answered above
+    return index.column() == TranslationColumn ? QVariant(VisibleBreaks(translation)) : QVariant();
   case Qt::EditRole:
     return index.column() == TranslationColumn ? translation : data(index, Qt::DisplayRole);
   case Qt::ToolTipRole:
