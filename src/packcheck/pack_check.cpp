@@ -69,10 +69,20 @@ struct Near {
 };
 
 struct Candidate {
-  qsizetype offset; // of its cut in the class file
   QString text;
   QString folded;
 };
+
+// The candidate most like `key` (folded), if one is like it enough; the first of equals wins.
+std::optional<Near> Nearest(QStringView key, const std::vector<Candidate> &candidates) {
+  std::optional<Near> best;
+  for (const Candidate &c : candidates) {
+    const std::optional<int> distance = NearDistance(key, c.folded);
+    if (distance && (!best || *distance < best->distance))
+      best = Near{*distance, c.text};
+  }
+  return best;
+}
 
 // What one class file gives the check: computed on any thread, consumed in listing order.
 struct ClassFindings {
@@ -205,7 +215,6 @@ private:
 
 // The pack, indexed for the lookups of every class file; read-only while the check runs.
 struct PackIndex {
-  QList<QString> foldedKeys;                   // by entry
   QList<qsizetype> sectionOf;                  // by entry
   TextIndex sections;                          // folded names, numbered
   TextIndex sectionKeys;                       // folded keys, tagged with their section's number
@@ -225,7 +234,6 @@ struct PackIndex {
       sectionKeys.findOrAdd(key, static_cast<std::uint32_t>(section));
       if (!forEntries)
         continue;
-      foldedKeys.append(key);
       sectionOf.append(section);
       const auto number = static_cast<std::uint32_t>(keys.findOrAdd(key));
       entryKey.push_back(number);
@@ -262,12 +270,6 @@ struct PackIndex {
   }
 };
 
-Candidate Decoded(QByteArrayView cut, const QByteArray &bytes) {
-  QString text = DecodeUtf8(cut);
-  QString folded = CaseFolded(text);
-  return {cut.data() - bytes.constData(), std::move(text), std::move(folded)};
-}
-
 // The near texts in one class file of the entries `gone` (of the section named like it): the
 // candidates that no entry of the section covers yet, most like each key.
 std::vector<std::pair<qsizetype, Near>> NearTexts(const QByteArray &bytes,
@@ -275,21 +277,15 @@ std::vector<std::pair<qsizetype, Near>> NearTexts(const QByteArray &bytes,
                                                   const PackIndex &index) {
   std::vector<Candidate> uncovered;
   VisitCandidateCuts(bytes, [&](QByteArrayView cut) {
-    Candidate c = Decoded(cut, bytes);
-    if (!index.sectionHas(section, c.folded))
-      uncovered.push_back(std::move(c));
+    QString text = DecodeUtf8(cut);
+    QString folded = CaseFolded(text);
+    if (!index.sectionHas(section, folded))
+      uncovered.push_back({std::move(text), std::move(folded)});
   });
   std::vector<std::pair<qsizetype, Near>> found;
-  for (qsizetype e : gone) {
-    std::optional<Near> best;
-    for (const Candidate &c : uncovered) {
-      const std::optional<int> distance = NearDistance(index.foldedKeys[e], c.folded);
-      if (distance && (!best || *distance < best->distance))
-        best = Near{*distance, c.text};
-    }
-    if (best)
+  for (qsizetype e : gone)
+    if (std::optional<Near> best = Nearest(index.keys.text(index.entryKey[e]), uncovered))
       found.emplace_back(e, std::move(*best));
-  }
   return found;
 }
 
@@ -363,13 +359,11 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
 } // namespace
 
 bool NearText(const QString &key, const QList<QString> &candidates, QString *near) {
-  const QString folded = CaseFolded(key);
-  std::optional<Near> best;
-  for (const QString &candidate : candidates) {
-    const std::optional<int> distance = NearDistance(folded, CaseFolded(candidate));
-    if (distance && (!best || *distance < best->distance))
-      best = Near{*distance, candidate};
-  }
+  std::vector<Candidate> folded;
+  folded.reserve(static_cast<size_t>(candidates.size()));
+  for (const QString &candidate : candidates)
+    folded.push_back({candidate, CaseFolded(candidate)});
+  const std::optional<Near> best = Nearest(CaseFolded(key), folded);
   if (best && near)
     *near = best->text;
   return best.has_value();
