@@ -1,13 +1,11 @@
 // Language-pack formatting and the atomic write.
 #include "langpack/langpack.h"
 
+#include "langpack/pack_merge.h"
 #include "model/texts.h"
-#include "platform/case_fold.h"
 #include "platform/error.h"
-#include "platform/text_index.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,10 +47,8 @@ std::optional<QString> PackLeftOutReason(const TTextRow &row) {
 }
 
 QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
-  std::vector<Section> sections;
-  TextIndex sectionIndex;        // case-folded names, numbered as `sections`
-  TextIndex keyIndex;            // case-folded keys, tagged with their section's number
-  std::vector<size_t> keyPlaces; // by key number: its entry's place in its section
+  std::vector<Section> sections; // numbered as `merge` numbers them
+  PackMerge merge;
   qsizetype skipped = 0;
   qsizetype size = 0;
   // The rows of a section mostly come one after the other: its name is folded once a run.
@@ -64,22 +60,20 @@ QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
       continue;
     }
     if (!runName || row.ClassFileName != *runName) {
-      number = sectionIndex.findOrAdd(CaseFolded(row.ClassFileName));
+      const PackMerge::Place named = merge.section(row.ClassFileName);
+      number = named.at;
       runName = &row.ClassFileName;
-    }
-    if (number == static_cast<qsizetype>(sections.size())) {
-      sections.push_back({row.ClassFileName, {}});
-      size += row.ClassFileName.size() + 4;
+      if (named.added) {
+        sections.push_back({row.ClassFileName, {}});
+        size += row.ClassFileName.size() + 4;
+      }
     }
     Section &section = sections[static_cast<size_t>(number)];
-    const qsizetype key =
-        keyIndex.findOrAdd(CaseFolded(row.TextOne), static_cast<std::uint32_t>(number));
-    if (key == static_cast<qsizetype>(keyPlaces.size())) {
-      keyPlaces.push_back(section.entries.size());
+    const PackMerge::Place entry = merge.key(number, row.TextOne);
+    if (entry.added)
       section.entries.emplace_back(row.TextOne, row.TextTwo);
-    } else {
-      section.entries[keyPlaces[static_cast<size_t>(key)]].second = row.TextTwo;
-    }
+    else
+      section.entries[static_cast<size_t>(entry.at)].second = row.TextTwo;
     size += row.TextOne.size() + row.TextTwo.size() + 3;
   }
   if (leftOut)

@@ -1,13 +1,11 @@
 // Reading language packs: decoding, line rules and the writer's merge rules.
 #include "langpack/pack_reader.h"
 
-#include "platform/case_fold.h"
+#include "langpack/pack_merge.h"
 #include "platform/error.h"
-#include "platform/text_index.h"
 #include "platform/utf8.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -78,12 +76,10 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
     result.encoding = PackEncoding::Gb18030;
   }
 
-  std::vector<Section> sections;
-  TextIndex sectionIndex;           // case-folded names, numbered as `sections`
-  TextIndex keyIndex;               // case-folded keys, tagged with their section's number
-  std::vector<qsizetype> keyPlaces; // by key number: its entry's place in its section
+  std::vector<Section> sections; // numbered as `merge` numbers them
+  PackMerge merge;
   Section *current = nullptr;
-  std::uint32_t currentNumber = 0;
+  qsizetype currentNumber = 0;
   qsizetype lineNumber = 0;
   for (qsizetype start = 0; start < text.size();) {
     qsizetype end = text.indexOf(u'\n', start);
@@ -99,11 +95,11 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
       continue;
     if (line.size() >= 2 && line.startsWith(u'[') && line.endsWith(u']')) {
       const QString name = line.mid(1, line.size() - 2).toString();
-      const qsizetype number = sectionIndex.findOrAdd(CaseFolded(name));
-      if (number == static_cast<qsizetype>(sections.size()))
+      const PackMerge::Place section = merge.section(name);
+      if (section.added)
         sections.push_back({name, {}});
-      current = &sections[static_cast<size_t>(number)];
-      currentNumber = static_cast<std::uint32_t>(number);
+      current = &sections[static_cast<size_t>(section.at)];
+      currentNumber = section.at;
       continue;
     }
     const qsizetype equals = line.indexOf(u'=');
@@ -119,13 +115,11 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
     }
     const QString key = line.left(equals).toString();
     const QString value = line.mid(equals + 1).toString();
-    const qsizetype number = keyIndex.findOrAdd(CaseFolded(key), currentNumber);
-    if (number == static_cast<qsizetype>(keyPlaces.size())) {
-      keyPlaces.push_back(current->entries.size());
+    const PackMerge::Place entry = merge.key(currentNumber, key);
+    if (entry.added)
       current->entries.append({current->name, key, value});
-    } else {
-      current->entries[keyPlaces[static_cast<size_t>(number)]].value = value;
-    }
+    else
+      current->entries[entry.at].value = value;
   }
   for (Section &section : sections)
     result.entries.append(std::move(section.entries));
