@@ -75,17 +75,6 @@ struct Identity {
   bool operator==(const Identity &) const = default;
 };
 
-struct Descriptor {
-  int fd = -1;
-  Descriptor() = default;
-  Descriptor(const Descriptor &) = delete;
-  Descriptor &operator=(const Descriptor &) = delete;
-  ~Descriptor() {
-    if (fd >= 0)
-      ::close(fd);
-  }
-};
-
 std::uint16_t Le16(const char *p) {
   const auto *u = reinterpret_cast<const unsigned char *>(p);
   return static_cast<std::uint16_t>(u[0] | u[1] << 8);
@@ -153,7 +142,7 @@ constexpr std::uint16_t kEncrypted = 1;
 struct JarFile {
   NativePath path;
   Identity identity;
-  Descriptor file; // read by every reader, with pread
+  FileDescriptor file; // read by every reader, with pread
   Source bytes;
   // The file entries, each once, in archive order: their names as unpacked, one after the
   // other in one block, and what the directory says of each (of its last copy).

@@ -179,21 +179,14 @@ void ReadToEnd(QByteArray &data, std::int64_t size,
   }
 }
 
-namespace {
-
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0)
-      ::close(fd);
-  }
-};
-
-} // namespace
+FileDescriptor::~FileDescriptor() {
+  if (fd >= 0)
+    ::close(fd);
+}
 
 QByteArray ReadWholeFile(const NativePath &path) {
   // Not blocking: a pipe in a file's place must not hang the caller; it is no file to read.
-  const Descriptor file{OpenPath(path, O_RDONLY | O_NOCTTY | O_NONBLOCK)};
+  const FileDescriptor file{OpenPath(path, O_RDONLY | O_NOCTTY | O_NONBLOCK)};
   struct stat st;
   if (file.fd < 0) {
     const int err = errno;

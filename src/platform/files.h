@@ -64,6 +64,15 @@ private:
   int used_ = 0;
 };
 
+// An open file descriptor (-1: none), closed when this goes.
+struct FileDescriptor {
+  int fd = -1;
+  explicit FileDescriptor(int open = -1) : fd(open) {}
+  FileDescriptor(const FileDescriptor &) = delete;
+  FileDescriptor &operator=(const FileDescriptor &) = delete;
+  ~FileDescriptor();
+};
+
 // True for an existing regular file; a link counts by its target. Folders, devices, pipes and
 // sockets are no files to read: a pipe or a device could block or never end.
 bool FileExists(const NativePath &path);
