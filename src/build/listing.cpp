@@ -27,13 +27,6 @@ QString UpperKey(const QString &name) {
   return key;
 }
 
-bool IsAscii(QByteArrayView bytes) {
-  for (const char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80)
-      return false;
-  return true;
-}
-
 char16_t AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
 // A name to sort. Most names are ASCII: their key is their bytes upper-cased, made as the

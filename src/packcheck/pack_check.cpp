@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -92,22 +91,8 @@ struct ClassFindings {
   bool notAClassFile = false;
 };
 
-// True for at most 256 bytes, all ASCII; looked at eight at a time.
-bool IsAsciiBytes(QByteArrayView bytes) {
-  if (bytes.size() > 256)
-    return false;
-  qsizetype i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if (word & 0x8080808080808080ull)
-      return false;
-  }
-  for (; i < bytes.size(); ++i)
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80)
-      return false;
-  return true;
-}
+// True for at most 256 bytes, all ASCII: what the fast paths below fold or copy on the stack.
+bool IsShortAscii(QByteArrayView bytes) { return bytes.size() <= 256 && IsAscii(bytes); }
 
 bool IsAscii(QStringView text) {
   for (QChar c : text)
@@ -254,7 +239,7 @@ struct PackIndex {
 
   // The number of the key that is the candidate `cut`, letter case aside, or -1.
   qsizetype keyOf(QByteArrayView cut) const {
-    if (IsAsciiBytes(cut)) {
+    if (IsShortAscii(cut)) {
       if (!asciiKeys.mayHold(cut))
         return -1; // most candidates of a build end here
       char lower[256];
@@ -292,7 +277,7 @@ std::vector<std::pair<qsizetype, Near>> NearTexts(const QByteArray &bytes,
 // The number of the pack's section named like the file `name` (UTF-8), letter case aside, or -1.
 // The usual ASCII names are folded on the stack: a build has thousands of them.
 qsizetype SectionNamed(QByteArrayView name, const PackIndex &index) {
-  if (!IsAsciiBytes(name))
+  if (!IsShortAscii(name))
     return index.sections.find(CaseFolded(DecodeUtf8(name)));
   char16_t folded[256];
   for (qsizetype i = 0; i < name.size(); ++i)
@@ -456,7 +441,7 @@ qsizetype CodeEnd(QByteArrayView text, qsizetype at) {
 
 bool LikelyPlayerText(QByteArrayView utf8) {
   // Texts other than ASCII go the long way, through the rule itself.
-  if (!IsAsciiBytes(utf8))
+  if (!IsShortAscii(utf8))
     return LikelyPlayerText(DecodeUtf8(utf8));
   // Codes and placeholders become blanks, as the rule has them.
   char replaced[256];

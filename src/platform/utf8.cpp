@@ -110,6 +110,21 @@ int WellFormedSequenceLength(QByteArrayView bytes) {
   return static_cast<int>(used);
 }
 
+bool IsAscii(QByteArrayView bytes) {
+  // Eight at a time: most texts, names and keys of a build are ASCII.
+  qsizetype i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ULL)
+      return false;
+  }
+  for (; i < bytes.size(); ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+      return false;
+  return true;
+}
+
 bool IsWellFormedUtf8(QByteArrayView bytes) {
   for (qsizetype i = 0; i < bytes.size();) {
     if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {

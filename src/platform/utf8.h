@@ -20,6 +20,9 @@ qsizetype DecodeUtf8To(char16_t *out, QByteArrayView bytes);
 // ill-formed part begins there.
 int WellFormedSequenceLength(QByteArrayView bytes);
 
+// True when every byte of `bytes` is below 80 (ASCII, which decodes to itself).
+bool IsAscii(QByteArrayView bytes);
+
 // True when `bytes` is well-formed UTF-8 throughout (decoding would give no U+FFFD of its own).
 bool IsWellFormedUtf8(QByteArrayView bytes);
 

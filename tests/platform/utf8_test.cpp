@@ -3,6 +3,7 @@
 #include "support/reference_scanner.h"
 #include "support/temp_tree.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -72,6 +73,22 @@ TEST(Utf8, AgreesWithReferenceOnRandomBytes) {
     ASSERT_EQ(DecodeUtf8(bytes), reference) << bytes.toHex(' ').data();
     // Well-formed exactly when decoding and encoding again gives the same bytes.
     ASSERT_EQ(IsWellFormedUtf8(bytes), reference.toUtf8() == bytes) << bytes.toHex(' ').data();
+    ASSERT_EQ(IsAscii(bytes),
+              std::all_of(bytes.begin(), bytes.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << bytes.toHex(' ').data();
+  }
+}
+
+// A byte of 80 or above anywhere, in the eight-byte steps or the tail after them.
+TEST(Utf8, AsciiUntilOneHighByte) {
+  const QByteArray ascii = "net/example/ItemHammer.class\x7f";
+  EXPECT_TRUE(IsAscii(ascii));
+  EXPECT_TRUE(IsAscii(QByteArrayView()));
+  for (qsizetype at = 0; at < ascii.size(); ++at) {
+    QByteArray high = ascii;
+    high[at] = '\x80';
+    EXPECT_FALSE(IsAscii(high)) << at;
   }
 }
 
