@@ -1,6 +1,6 @@
 // The translation checks over real texts: every differing pair an extraction of the benchmark
 // builds finds, checked as `extract` checks each row it prints.
-#include "build/build.h"
+#include "modbuild/build.h"
 #include "checks/translation_checks.h"
 #include "compare/comparison_run.h"
 #include "corpus.h"

@@ -1,7 +1,7 @@
 // Loads the benchmark corpus, or makes a synthetic one when the data folder was never made.
 #include "corpus.h"
 
-#include "build/build.h"
+#include "modbuild/build.h"
 #include "platform/files.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The folder-or-jar chooser: Qt's folder chooser, taught to take an archive file as well.
 #include "app/build_dialog.h"
 
-#include "build/build.h"
+#include "modbuild/build.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>

@@ -1,5 +1,5 @@
 // brenvik-cli: lists, compares, extracts and packs two builds of a mod without a window.
-#include "build/build.h"
+#include "modbuild/build.h"
 #include "cli/command_line.h"
 #include "cli/exchange_commands.h"
 #include "cli/json_lines.h"

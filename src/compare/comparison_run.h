@@ -1,7 +1,7 @@
 // The comparison run: pairs two file lists by position and collects the pairs that differ.
 #pragma once
 
-#include "build/build.h"
+#include "modbuild/build.h"
 #include "model/rows.h"
 
 #include <functional>

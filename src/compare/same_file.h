@@ -1,7 +1,7 @@
 // Byte-exact comparison of two class files.
 #pragma once
 
-#include "build/build.h"
+#include "modbuild/build.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // The extraction run: the differing string pairs of every changed class, oriented for the pack.
 #pragma once
 
-#include "build/build.h"
+#include "modbuild/build.h"
 #include "model/rows.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // The class-file string scanner: the short UTF-8 constants of a file, in file order.
 #pragma once
 
-#include "build/build.h"
+#include "modbuild/build.h"
 
 #include <QByteArrayView>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The two folder slots and the opening of a folder into one of them.
 #pragma once
 
-#include "build/build.h"
+#include "modbuild/build.h"
 
 #include <QString>
 #include <memory>

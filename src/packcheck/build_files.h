@@ -2,7 +2,7 @@
 // class file read whole, on any thread.
 #pragma once
 
-#include "build/build.h"
+#include "modbuild/build.h"
 
 #include <cstdint>
 #include <memory>

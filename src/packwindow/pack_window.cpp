@@ -1,7 +1,7 @@
 // The pack window: layout, actions, the run on a worker thread, saving, import and export.
 #include "packwindow/pack_window.h"
 
-#include "build/build.h"
+#include "modbuild/build.h"
 #include "exchange/exchange.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"

@@ -1,7 +1,7 @@
 // Builds for the tests: listings and whole files read through the build interface.
 #pragma once
 
-#include "build/build.h"
+#include "modbuild/build.h"
 
 namespace brenvik::test {
 

@@ -2,7 +2,7 @@
 // the scanner against them, and the scan of a whole file as a list of strings.
 #pragma once
 
-#include "build/build.h"
+#include "modbuild/build.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Builds: the listing made at opening, and readers of files on disk and of jar entries.
-#include "build/build.h"
+#include "modbuild/build.h"
 
-#include "build/listing.h"
+#include "modbuild/listing.h"
 #include "jar/jar.h"
 #include "platform/error.h"
 #include "platform/utf8.h"

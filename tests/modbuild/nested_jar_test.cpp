@@ -1,6 +1,6 @@
 // Jars inside a build's META-INF/jars and META-INF/jarjar: listed in their place, read, refused
 // when nested too deep, in a jar build and in a folder build alike.
-#include "build/build.h"
+#include "modbuild/build.h"
 #include "platform/error.h"
 #include "support/builds.h"
 #include "support/jar_fixture.h"

@@ -1,5 +1,5 @@
 // The recursive listing over POSIX directory streams, and the same listing of a jar's entries.
-#include "build/listing.h"
+#include "modbuild/listing.h"
 
 #include "jar/jar.h"
 #include "platform/utf8.h"

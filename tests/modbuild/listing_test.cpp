@@ -1,5 +1,5 @@
 // The class-file listing: what is listed, in which order, and what is skipped.
-#include "build/listing.h"
+#include "modbuild/listing.h"
 #include "support/builds.h"
 #include "support/temp_tree.h"
 
