@@ -3,6 +3,7 @@
 
 #include "cli/command_line.h"
 #include "exchange/exchange.h"
+#include "langpack/langpack.h"
 #include "langpack/pack_reader.h"
 #include "model/texts.h"
 
@@ -32,11 +33,7 @@ int ImportPack(const char *in, const char *out, bool overwrite) {
     PrintLine(stderr, text::UntranslatedLeftOut(imported.untranslated));
   if (imported.entries.isEmpty())
     return Refuse(text::NothingToSave());
-  TextTable rows;
-  rows.reserve(imported.entries.size());
-  for (const PackEntry &entry : imported.entries)
-    rows.append({QString::number(rows.size() + 1), entry.section, entry.key, entry.value});
-  return SavePackRows(rows, out, overwrite);
+  return SavePackRows(PackRows(imported.entries), out, overwrite);
 }
 
 } // namespace brenvik::cli

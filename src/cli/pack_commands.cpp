@@ -9,6 +9,7 @@
 #include "langpack/langpack.h"
 #include "langpack/pack_reader.h"
 #include "model/texts.h"
+#include "packcheck/carry.h"
 #include "packcheck/pack_check.h"
 
 #include <QStringList>
@@ -35,7 +36,8 @@ constexpr CommandSpec kPackCommands[] = {
      "           entry of the section: the likely new wording\n"
      "Keys match candidates letter case aside. Class files show as 'list' prints them, in\n"
      "listing order. An entry whose translation has problems (see 'lint --help') also has\n"
-     "\"problems\":[codes]. A count per status goes to stderr.\n"
+     "\"problems\":[codes]; an empty translation is untranslated and has none. A count per\n"
+     "status goes to stderr.\n"
      "PACK is read as UTF-8 (with or without a byte-order mark) or, where it is not valid\n"
      "UTF-8, as GB18030; lines without \"=\" and entries above the first section are skipped\n"
      "and counted on stderr.\n"
@@ -45,7 +47,9 @@ constexpr CommandSpec kPackCommands[] = {
      "usage: brenvik-cli carry PACK BUILD OUT.ini [--overwrite]\n"
      "Writes the pack for BUILD: every entry of PACK that applies (see 'check --help'), under\n"
      "the name of its class file in BUILD; every moved entry under the name of each class file\n"
-     "that has it, in listing order; gone entries are left out. The pack is written as 'pack'\n"
+     "that has it, in listing order; gone entries and entries with an empty translation (which\n"
+     "would blank the text in the game) are left out, the latter counted on stderr. The pack\n"
+     "is written as 'pack'\n"
      "writes one: sections and keys merged letter case aside, rows that a pack cannot hold left\n"
      "out and counted, an existing OUT.ini replaced only with --overwrite, in one step.\n"
      "exit status: 0 written, 1 failure, 2 usage error, 3 refused (nothing to write, an existing\n"
@@ -55,7 +59,8 @@ constexpr CommandSpec kPackCommands[] = {
      "The worklist: one JSON line {\"class\",\"text\",\"shared\"} per string literal of each "
      "class\n"
      "file of BUILD that the scanner also yields as a candidate (so a pack can carry it) and\n"
-     "that is not a key of a section named like its class file (letter case aside); in listing\n"
+     "that the pack does not carry there: not a key of a section named like its class file\n"
+     "(letter case aside), nor the key of an entry that moved there (see 'carry'); in listing\n"
      "order, then file order, each text once per class file. \"class\" is the class file's name,\n"
      "the section a pack puts it under. \"shared\" is true when the literal is also a name in its\n"
      "class (of a class, member, descriptor, attribute or annotation value): a replacement at\n"
@@ -169,21 +174,13 @@ int Carry(const char *pack, const char *build, const char *outPath, bool overwri
   const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, options);
   if (!result)
     return kRefused;
-  // Each entry goes under the names its class files have in the new build.
-  TextTable rows;
-  for (const EntryCheck &check : result->entries) {
-    const QList<NativePath> &classes = check.classes;
-    for (qsizetype i = 0; i < classes.size(); ++i) {
-      if (check.status == EntryStatus::Applies && i > 0)
-        break; // the other class files of that name share the section
-      rows.append({QString::number(rows.size() + 1), DisplayPath(FileNamePart(classes[i])),
-                   check.entry.key, check.entry.value});
-    }
-  }
+  const CarriedPack carried = CarryPack(result->entries);
   PrintLine(stderr, StatusCounts(result->entries));
-  if (rows.isEmpty())
+  if (carried.untranslated > 0)
+    PrintLine(stderr, QStringLiteral("%1 untranslated entries left out").arg(carried.untranslated));
+  if (carried.entries.isEmpty())
     return Refuse(text::NothingToSave());
-  return SavePackRows(rows, outPath, overwrite);
+  return SavePackRows(PackRows(carried.entries), outPath, overwrite);
 }
 
 // The worklist as a template for a translation platform: each text an entry of its class file's
@@ -210,21 +207,6 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
   options.entries = false;
   options.worklist = true;
   options.allLiterals = all;
-  // The lines are made as the class files are read, and written once all are: a build that
-  // fails to read half way prints none.
-  std::string lines;
-  qsizetype count = 0;
-  if (!output)
-    options.worklistFound = [&lines, &count](const QList<WorkItem> &items) {
-      for (const WorkItem &item : items) {
-        lines += "{\"class\":";
-        AppendJsonString(lines, item.section);
-        lines += ",\"text\":";
-        AppendJsonString(lines, item.text);
-        lines += item.shared ? ",\"shared\":true}\n" : ",\"shared\":false}\n";
-      }
-      count += items.size();
-    };
   const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, options);
   if (!result)
     return kRefused;
@@ -232,9 +214,18 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
     PrintLine(stderr, DisplayPath(path) + QStringLiteral(": not a class file"));
   if (output)
     return WriteWorklist(*result, output, overwrite);
+  // Written once the whole build is read: a build that fails to read half way prints none.
+  std::string lines;
+  for (const WorkItem &item : result->worklist) {
+    lines += "{\"class\":";
+    AppendJsonString(lines, item.section);
+    lines += ",\"text\":";
+    AppendJsonString(lines, item.text);
+    lines += item.shared ? ",\"shared\":true}\n" : ",\"shared\":false}\n";
+  }
   std::fwrite(lines.data(), 1, lines.size(), stdout);
   std::fflush(stdout);
-  PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(count));
+  PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(result->worklist.size()));
   return kDone;
 }
 

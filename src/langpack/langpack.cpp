@@ -191,6 +191,14 @@ Outcome PlaceFile(const NativePath &target, const QByteArray &content, bool repl
 
 } // namespace
 
+TextTable PackRows(const QList<PackEntry> &entries) {
+  TextTable rows;
+  rows.reserve(entries.size());
+  for (const PackEntry &entry : entries)
+    rows.append({QString::number(rows.size() + 1), entry.section, entry.key, entry.value});
+  return rows;
+}
+
 qsizetype WriteLanguagePack(const NativePath &path, const TextTable &rows) {
   qsizetype leftOut = 0;
   PlaceFile(path, FormatLanguagePack(rows, &leftOut), true);

@@ -1,6 +1,7 @@
 // The language pack: the text table as an INI file of sections (class names) and key=value lines.
 #pragma once
 
+#include "langpack/pack_reader.h"
 #include "model/rows.h"
 
 #include <QByteArray>
@@ -20,6 +21,9 @@ QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut = nullpt
 // Why FormatLanguagePack leaves `row` out, in the words shown to the user, or nothing when the
 // row is written.
 std::optional<QString> PackLeftOutReason(const TTextRow &row);
+
+// The rows of a pack of `entries`, numbered from 1 in their order, as the writer takes them.
+TextTable PackRows(const QList<PackEntry> &entries);
 
 // Writes the pack of `rows` to `path`, replacing any file there in one step: the whole pack is
 // written to a temporary file in the same folder, then renamed over `path`, so a failure leaves

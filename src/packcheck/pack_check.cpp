@@ -5,6 +5,7 @@
 #include "classfile/class_file.h"
 #include "extract/scanner.h"
 #include "packcheck/build_files.h"
+#include "packcheck/carry.h"
 #include "platform/case_fold.h"
 #include "platform/parallel.h"
 #include "platform/text_index.h"
@@ -88,6 +89,7 @@ struct ClassFindings {
   qsizetype section = -1;          // the pack's section named like the class file, or -1
   std::vector<std::uint32_t> keys; // the pack's keys among the candidates here, by number
   QList<WorkItem> worklist;
+  std::vector<qsizetype> workKeys; // by worklist item: the number of the pack's key it is, or -1
   bool notAClassFile = false;
 };
 
@@ -210,15 +212,11 @@ struct PackIndex {
   // of any build, are matched without being decoded.
   AsciiKeyTable asciiKeys;
 
-  // `forEntries`: also what matching the entries takes; the worklist alone needs only the
-  // sections and their keys.
-  PackIndex(const QList<PackEntry> &pack, bool forEntries) {
+  explicit PackIndex(const QList<PackEntry> &pack) {
     for (qsizetype e = 0; e < pack.size(); ++e) {
       const qsizetype section = sections.findOrAdd(CaseFolded(pack[e].section));
       const QString key = CaseFolded(pack[e].key);
       sectionKeys.findOrAdd(key, static_cast<std::uint32_t>(section));
-      if (!forEntries)
-        continue;
       sectionOf.append(section);
       const auto number = static_cast<std::uint32_t>(keys.findOrAdd(key));
       entryKey.push_back(number);
@@ -285,15 +283,17 @@ qsizetype SectionNamed(QByteArrayView name, const PackIndex &index) {
   return index.sections.find(QStringView(folded, name.size()));
 }
 
+// `keysOfNamed`: without the entries, still the keys of a class file named like a section, so
+// that the worklist knows which entries apply (the few such files are scanned whole).
 ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const PackIndex &index,
-                      const PackCheckOptions &options) {
+                      const PackCheckOptions &options, bool keysOfNamed) {
   ClassFindings found;
   const QByteArrayView fileName = QByteArrayView(path).sliced(path.lastIndexOf('/') + 1);
   const qsizetype sectionNumber = SectionNamed(fileName, index);
   found.section = sectionNumber;
 
   bool anyCut = false;
-  if (options.entries) {
+  if (options.entries || (keysOfNamed && sectionNumber >= 0)) {
     VisitCandidateCuts(bytes, [&](QByteArrayView cut) {
       anyCut = true;
       if (const qsizetype key = index.keyOf(cut); key >= 0)
@@ -337,6 +337,7 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
     if (found.worklist.isEmpty())
       section = DecodeUtf8(fileName);
     found.worklist.append({path, section, std::move(text), constant.shared, likelyRead});
+    found.workKeys.push_back(index.keyOf(*cut));
   }
   return found;
 }
@@ -498,6 +499,35 @@ bool LikelyPlayerText(QByteArrayView utf8) {
 
 namespace {
 
+// Leaves out of the worklist the texts that moved entries carry: a moved entry is carried to
+// every class file that holds its key, so a text of the worklist whose key an entry does not
+// apply with has moved there. `applies` by entry when the entries were not checked, else empty;
+// `workKeys` by worklist item.
+void DropCarriedTexts(PackCheckResult &result, const PackIndex &index,
+                      const std::vector<char> &applies, const std::vector<qsizetype> &workKeys) {
+  std::vector<char> moved(index.entries.size());
+  bool any = false;
+  for (size_t e = 0; e < index.entryKey.size(); ++e) {
+    const bool entryMoved =
+        applies.empty() ? result.entries[static_cast<qsizetype>(e)].status == EntryStatus::Moved
+                        : !applies[e];
+    if (entryMoved) {
+      moved[index.entryKey[e]] = 1;
+      any = true;
+    }
+  }
+  if (!any)
+    return;
+  QList<WorkItem> kept;
+  kept.reserve(result.worklist.size());
+  for (qsizetype i = 0; i < result.worklist.size(); ++i) {
+    const qsizetype key = workKeys[static_cast<size_t>(i)];
+    if (key < 0 || !moved[static_cast<size_t>(key)])
+      kept.append(std::move(result.worklist[i]));
+  }
+  result.worklist = std::move(kept);
+}
+
 // The most room a thread keeps for reading class files between two of them.
 constexpr qsizetype kKeptBuffer = qsizetype{1} << 20;
 
@@ -522,7 +552,7 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
   if (options.entries && options.problems)
     problems = std::thread([&result] {
       for (EntryCheck &check : result.entries)
-        check.problems = CheckTranslation(check.entry.key, check.entry.value);
+        check.problems = EntryTranslationProblems(check.entry.key, check.entry.value);
     });
   struct JoinProblems {
     std::thread &thread;
@@ -540,6 +570,11 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
   // applies nowhere has moved to these.
   std::vector<std::vector<std::uint32_t>> keyFiles(options.entries ? index.entries.size() : 0);
   std::vector<qsizetype> sectionOf(static_cast<size_t>(total), -1); // by class file
+  // Without the entries checked, what the worklist needs of them: by entry, whether a class file
+  // named like its section holds its key.
+  const bool keysOfNamed = options.worklist && !options.entries;
+  std::vector<char> applies(keysOfNamed ? static_cast<size_t>(pack.size()) : 0);
+  std::vector<qsizetype> workKeys; // by worklist item, as ClassFindings::workKeys
 
   // One pass over every class file, in listing order.
   const auto pass = [&](const PackCheckOptions &passOptions) {
@@ -549,7 +584,7 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
           // Each thread reads into one buffer of its own, unless a large file made it large.
           thread_local QByteArray bytes;
           files.read(static_cast<qsizetype>(i), bytes);
-          ClassFindings found = Examine(bytes, files.paths()[i], index, passOptions);
+          ClassFindings found = Examine(bytes, files.paths()[i], index, passOptions, keysOfNamed);
           if (bytes.capacity() > kKeptBuffer)
             bytes = QByteArray();
           return found;
@@ -558,17 +593,20 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
           const NativePath &path = files.paths()[i];
           sectionOf[i] = found.section;
           for (std::uint32_t key : found.keys) {
-            keyFiles[key].push_back(static_cast<std::uint32_t>(i));
+            if (passOptions.entries)
+              keyFiles[key].push_back(static_cast<std::uint32_t>(i));
             for (qsizetype e : index.entries[key])
-              if (index.sectionOf[e] == found.section)
-                result.entries[e].classes.append(path);
+              if (index.sectionOf[e] == found.section) {
+                if (passOptions.entries)
+                  result.entries[e].classes.append(path);
+                else
+                  applies[static_cast<size_t>(e)] = 1;
+              }
           }
           if (found.notAClassFile)
             result.notClassFiles.append(path);
-          if (options.worklistFound)
-            options.worklistFound(found.worklist);
-          else
-            result.worklist.append(std::move(found.worklist));
+          result.worklist.append(std::move(found.worklist));
+          workKeys.insert(workKeys.end(), found.workKeys.begin(), found.workKeys.end());
           ++done;
           if (options.progress)
             options.progress(done, steps);
@@ -633,6 +671,8 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
     second.entries = false;
     completed = pass(second);
   }
+  if (options.worklist && completed && !pack.isEmpty())
+    DropCarriedTexts(result, index, applies, workKeys);
   result.cancelled = !completed;
   return result;
 }
@@ -656,7 +696,7 @@ PackCheckResult ReadAndCheckPack(const std::function<QList<PackEntry>()> &readPa
   std::optional<PackIndex> index;
   try {
     pack = readPack();
-    index.emplace(pack, options.entries);
+    index.emplace(pack);
   } catch (...) {
     lister.join(); // the pack's error is told, whatever became of the build
     throw;

@@ -61,16 +61,14 @@ struct PackCheckOptions {
   // empty) before the worklist's pass begins, so that a caller can show them meanwhile. Progress
   // then counts the class files of both passes.
   std::function<void(const PackCheckResult &entriesChecked)> entriesChecked;
-  // When set, each class file's part of the worklist is handed to it, in listing order, as soon
-  // as the file is read, and not kept in the result: a caller can write the worklist out while
-  // the check goes on.
-  std::function<void(const QList<WorkItem> &items)> worklistFound;
 };
 
 struct PackCheckResult {
   QList<EntryCheck> entries; // in pack order
-  QList<WorkItem> worklist;  // in listing order, then file order; each text once per class file
-  qsizetype classFiles = 0;  // class files of the build
+  // The texts the carried pack would not cover (see CheckPack), in listing order, then file order;
+  // each text once per class file.
+  QList<WorkItem> worklist;
+  qsizetype classFiles = 0; // class files of the build
   // What the build read otherwise than its jar says, for the caller to show (see
   // Build::warnings): a class entry given twice, a symbolic link skipped.
   QStringList buildWarnings;
@@ -83,7 +81,9 @@ struct PackCheckResult {
 // Checks `pack` (entries as ReadLanguagePack gives them) against the build at `build` (a folder
 // or a jar), reading each class file once, on every core. Sections and keys are matched without
 // regard to letter case, as the pack merges them. A build without class files gives every entry
-// as gone. Throws Error for a build or a class file that cannot be read.
+// as gone. The worklist leaves out the texts that an entry of the pack carries to their class
+// file, applying there or moved there (see CarryPack), translated or not: an untranslated entry
+// still stands for its text. Throws Error for a build or a class file that cannot be read.
 PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
                           const PackCheckOptions &options);
 

@@ -3,10 +3,8 @@
 
 #include "packcheck/pack_check.h"
 #include "packwindow/pack_texts.h"
-#include "platform/case_fold.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace brenvik {
 
@@ -61,11 +59,8 @@ void ApplyChecks(QList<EntryRow> &rows, const QList<EntryCheck> &checked) {
                          checked[row].entry.value == entry.translation;
     const EntryCheck *check = inPlace ? &checked[row] : checkByKey(entry);
     // The problems found with the entry in place are this row's; others are worked out anew.
-    if (entry.translation.isEmpty())
-      entry.problems.clear();
-    else
-      entry.problems =
-          inPlace ? EntryProblems(check->problems) : CheckEntry(entry.original, entry.translation);
+    entry.problems =
+        inPlace ? EntryProblems(check->problems) : CheckEntry(entry.original, entry.translation);
     if (!check)
       continue;
     entry.status = RowStatusOf(check->status);
@@ -145,28 +140,15 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
   result.buildWarnings = checked.buildWarnings;
   if (!observer.entriesChecked)
     ApplyChecks(result.entries, checked.entries);
-  // A moved entry is saved under each class file that has its text, so those texts are not new.
-  QSet<QString> carried;
-  QSet<QString> carriedSections; // folded: the few sections whose texts need the look above
-  for (const EntryRow &entry : result.entries)
-    if (entry.status == RowStatus::Moved)
-      for (const QString &file : entry.classes) {
-        carried.insert(EntryKey(SectionOfClassFile(file), entry.original));
-        carriedSections.insert(CaseFolded(SectionOfClassFile(file)));
-      }
   result.worklist.reserve(checked.worklist.size());
-  // The texts of one class file come together: its name is made and looked up once.
+  // The texts of one class file come together: its name is made once.
   QString classFile;
-  bool sectionCarried = false;
   const NativePath *lastPath = nullptr;
   for (const WorkItem &item : checked.worklist) {
     if (!lastPath || *lastPath != item.classPath) {
       classFile = DisplayPath(item.classPath);
-      sectionCarried = carriedSections.contains(CaseFolded(item.section));
       lastPath = &item.classPath;
     }
-    if (sectionCarried && carried.contains(EntryKey(item.section, item.text)))
-      continue;
     result.worklist.append({classFile, item.section, item.text, item.shared, item.likelyRead, -1});
   }
   result.checked = true;

@@ -187,7 +187,7 @@ private:
 } // namespace
 
 QList<EntryProblem> CheckEntry(const QString &original, const QString &translation) {
-  return EntryProblems(CheckTranslation(original, translation));
+  return EntryProblems(EntryTranslationProblems(original, translation));
 }
 
 QList<EntryProblem> EntryProblems(TranslationProblems found) {
@@ -219,10 +219,6 @@ QString ActualBreaks(const QString &text) {
 
 QString EntryKey(const QString &section, const QString &original) {
   return CaseFolded(section) + QChar(0) + CaseFolded(original);
-}
-
-QString SectionOfClassFile(const QString &classFile) {
-  return classFile.mid(classFile.lastIndexOf(u'/') + 1);
 }
 
 // ---- EntriesModel
@@ -323,9 +319,7 @@ bool EntriesModel::setData(const QModelIndex &index, const QVariant &value, int 
 }
 
 void EntriesModel::recheck(EntryRow &entry) const {
-  entry.problems = check_ && !entry.translation.isEmpty()
-                       ? check_(entry.original, entry.translation)
-                       : QList<EntryProblem>{};
+  entry.problems = check_ ? check_(entry.original, entry.translation) : QList<EntryProblem>{};
 }
 
 void EntriesModel::setProblemCheck(ProblemCheck check) {
@@ -586,25 +580,27 @@ bool TableFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParen
 
 // ---- carrying
 
-CarriedRows CarryEntries(const QList<EntryRow> &entries) {
-  CarriedRows carried;
-  auto add = [&carried](const QString &section, const EntryRow &entry) {
-    carried.rows.append(
-        {QString::number(carried.rows.size() + 1), section, entry.original, entry.translation});
-  };
+CarriedPack CarryEntries(const QList<EntryRow> &entries) {
+  QList<CarryEntry> carry;
+  carry.reserve(entries.size());
   for (const EntryRow &entry : entries) {
-    if (entry.status == RowStatus::Gone) {
-      ++carried.gone;
-    } else if (entry.translation.isEmpty()) {
-      ++carried.untranslated;
-    } else if (entry.status == RowStatus::Moved) {
-      for (const QString &file : entry.classes)
-        add(SectionOfClassFile(file), entry);
-    } else {
-      add(entry.section, entry);
+    std::optional<EntryStatus> status;
+    switch (entry.status) {
+    case RowStatus::Applies:
+      status = EntryStatus::Applies;
+      break;
+    case RowStatus::Moved:
+      status = EntryStatus::Moved;
+      break;
+    case RowStatus::Gone:
+      status = EntryStatus::Gone;
+      break;
+    case RowStatus::Unchecked:
+      break;
     }
+    carry.append({{entry.section, entry.original, entry.translation}, status, entry.classes});
   }
-  return carried;
+  return CarryPack(carry);
 }
 
 QString packtext::StatusCounts(qsizetype unchecked, qsizetype applies, qsizetype moved,

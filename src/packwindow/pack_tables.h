@@ -3,6 +3,7 @@
 
 #include "checks/translation_checks.h"
 #include "model/rows.h"
+#include "packcheck/carry.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -32,7 +33,8 @@ struct EntryProblem {
 using ProblemCheck =
     std::function<QList<EntryProblem>(const QString &original, const QString &translation)>;
 
-// The product's translation checks of a translation, as the tables show them.
+// The problems of a translation as the pack check judges them (see EntryTranslationProblems), as
+// the tables show them.
 QList<EntryProblem> CheckEntry(const QString &original, const QString &translation);
 // The problems the translation checks found, as the tables show them.
 QList<EntryProblem> EntryProblems(TranslationProblems found);
@@ -195,15 +197,8 @@ private:
   QString search_;
 };
 
-// The rows to write for the carried pack: applying and unchecked entries under their section,
-// moved entries under the section of each class file that holds them, in entry order. Gone
-// entries and entries without a translation are left out and counted.
-struct CarriedRows {
-  TextTable rows; // ClassFileName: the section; TextOne: the original; TextTwo: the translation
-  qsizetype gone = 0;
-  qsizetype untranslated = 0;
-};
-CarriedRows CarryEntries(const QList<EntryRow> &entries);
+// The pack that saving the entries writes: CarryPack of the rows as checked.
+CarriedPack CarryEntries(const QList<EntryRow> &entries);
 
 // A text on one line: each line feed as "↵" and each carriage return as "␍", as the cells
 // show texts and the editor edits them. ActualBreaks turns them back.
@@ -213,8 +208,5 @@ QString ActualBreaks(const QString &text);
 // The key that tells entries apart as the pack writer does: section and original, letter case
 // aside.
 QString EntryKey(const QString &section, const QString &original);
-
-// The section of a class file as listed: its name after the last "/".
-QString SectionOfClassFile(const QString &classFile);
 
 } // namespace brenvik

@@ -1,10 +1,10 @@
 // The pack window: layout, actions, the run on a worker thread, saving, import and export.
 #include "packwindow/pack_window.h"
 
-#include "modbuild/build.h"
 #include "exchange/exchange.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
+#include "modbuild/build.h"
 #include "model/texts.h"
 #include "packwindow/pack_job.h"
 #include "packwindow/pack_tables.h"
@@ -499,14 +499,14 @@ bool PackWindow::saveAs() {
 bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
   if (isRunning())
     return false;
-  const CarriedRows carried = CarryEntries(entries_->rows());
-  if (carried.rows.isEmpty()) {
+  const CarriedPack carried = CarryEntries(entries_->rows());
+  if (carried.entries.isEmpty()) {
     dialogs_.notice(this, packtext::NothingToSave());
     return false;
   }
   bool written = false;
   guarded([&] {
-    const SaveResult saved = SaveLanguagePack(ToNativePath(path), carried.rows, [&] {
+    const SaveResult saved = SaveLanguagePack(ToNativePath(path), PackRows(carried.entries), [&] {
       return !askOverwrite || dialogs_.askOverwrite(this, text::OverwriteQuestion());
     });
     if (saved.outcome != SaveOutcome::Saved) {
@@ -600,9 +600,7 @@ void PackWindow::exportFile() {
     return;
   *path = WithSuffix(*path, QStringLiteral(".json"));
   // What a save would write, then the build's new texts untranslated, for the platform to fill.
-  QList<PackEntry> out;
-  for (const TTextRow &row : CarryEntries(entries_->rows()).rows)
-    out.append({row.ClassFileName, row.TextOne, row.TextTwo});
+  QList<PackEntry> out = CarryEntries(entries_->rows()).entries;
   for (const WorkRow &work : worklist_->rows())
     if (work.entry < 0 && work.readable)
       out.append({work.section, work.text, QString()});

@@ -309,15 +309,14 @@ public class Gui {
     bool all;
     QStringList expected; // class: text (shared marked with *)
   } cases[] = {
-      {false,
-       {"Colour.class: Green*", "Gui.class: Done*", "Gui.class: Stone",
-        "Gui.class: Press %s to open"}},
+      {false, {"Colour.class: Green*", "Gui.class: Done*", "Gui.class: Press %s to open"}},
       {true,
-       {"Colour.class: RED*", "Colour.class: Green*", "Gui.class: Done*", "Gui.class: Stone",
+       {"Colour.class: RED*", "Colour.class: Green*", "Gui.class: Done*",
         "Gui.class: Press %s to open", "Gui.class: inventory", "Gui.class: item.mymod.sword",
         "Gui.class: minecraft:stone", "Gui.class: maxHealth"}},
   };
-  // The pack covers one text of Gui, letter case aside for section and key.
+  // The pack covers one text of Gui, letter case aside for section and key; its entry of a class
+  // file the build lacks moved to Gui, which the carried pack covers too.
   const QList<PackEntry> pack = {E("gui.CLASS", "covered TEXT"), E("Other.class", "Stone")};
   for (const auto &c : cases) {
     PackCheckOptions options;

@@ -72,17 +72,19 @@ int RowOf(const QAbstractItemModel *model, const QString &original) {
   return -1;
 }
 
-// Each line that `brenvik-cli check` prints, as "status key".
-QStringList CliCheck(const QString &pack, const QString &build) {
+// Each JSON line that `brenvik-cli ARGUMENTS` prints, as its members `first` and `second`
+// joined by `separator`.
+QStringList CliLines(const QStringList &arguments, const QString &first, const QString &second,
+                     const QString &separator) {
   QProcess cli;
-  cli.start(QStringLiteral(BRENVIK_CLI), {"check", pack, build});
+  cli.start(QStringLiteral(BRENVIK_CLI), arguments);
   EXPECT_TRUE(cli.waitForFinished(60000));
   EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
   QStringList lines;
   for (const QByteArray &line : cli.readAllStandardOutput().split('\n'))
     if (!line.isEmpty()) {
       const QJsonObject row = QJsonDocument::fromJson(line).object();
-      lines.append(row["status"].toString() + " " + row["key"].toString());
+      lines.append(row[first].toString() + separator + row[second].toString());
     }
   return lines;
 }
@@ -107,6 +109,13 @@ TEST_F(CarryTest, LastVersionsPackIsFixedTranslatedAndSavedToApplyInFull) {
   ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("\n").toStdString();
   EXPECT_EQ(shown, QStringList({"适用 4 · 已移动 2 · 已失效 2 | 0 new", "finished"}));
   EXPECT_GT(window->worklist()->rowCount(), 0);
+  // The window lists the new texts `todo` lists: none that a moved entry carries.
+  QStringList windowTexts;
+  for (const WorkRow &row : window->worklist()->rows())
+    windowTexts.append(row.section + "|" + row.text);
+  EXPECT_EQ(windowTexts,
+            CliLines({"todo", path("demo-1.0.ini"), jar, "--all"}, "class", "text", "|"));
+  EXPECT_FALSE(windowTexts.contains("GuiBlastFurnace.class|Fuel"));
 
   // What applies, what moved and what is gone, with the likely new wording.
   const TableFilter *entries = window->entryFilter();
@@ -184,7 +193,7 @@ TEST_F(CarryTest, LastVersionsPackIsFixedTranslatedAndSavedToApplyInFull) {
                          "GuiBlastFurnace.class|Blast Furnace|高炉",
                          "GuiBlastFurnace.class|Fuel|燃料", "GuiAlloy.class|Alloy Smelter|合金炉",
                          "GuiAlloy.class|Insert ore to smelt|放入矿石冶炼"}));
-  const QStringList checked = CliCheck(path("demo-2.0.ini"), jar);
+  const QStringList checked = CliLines({"check", path("demo-2.0.ini"), jar}, "status", "key", " ");
   EXPECT_EQ(checked.size(), 9);
   for (const QString &line : checked)
     EXPECT_TRUE(line.startsWith("applies ")) << line.toStdString();

@@ -207,23 +207,6 @@ TEST_F(TablesTest, WorklistFilterShowsPlayerTextsUnlessAllAreAsked) {
             QStringList({"Hello", "textures/gui.png"}));
 }
 
-TEST(CarryEntries, WritesWhatAppliesUnderItsSectionAndMovedUnderEachNewClassFile) {
-  const CarriedRows carried = CarryEntries({
-      Entry("A.class", "Stone", "石头"),
-      Entry("A.class", "Dirt", "泥土", RowStatus::Moved, {"m.jar!/p/B.class", "q/C.class"}),
-      Entry("A.class", "Old", "旧", RowStatus::Gone, {}, "New"),
-      Entry("A.class", "Sword", ""),
-      Entry("Z.class", "Kept", "保留", RowStatus::Unchecked),
-  });
-  QStringList lines;
-  for (const TTextRow &row : carried.rows)
-    lines.append(row.ClassFileName + "|" + row.TextOne + "|" + row.TextTwo);
-  EXPECT_EQ(lines, QStringList({"A.class|Stone|石头", "B.class|Dirt|泥土", "C.class|Dirt|泥土",
-                                "Z.class|Kept|保留"}));
-  EXPECT_EQ(carried.gone, 1);
-  EXPECT_EQ(carried.untranslated, 1);
-}
-
 TEST(VisibleBreaks, ShowsEveryBreakAndTurnsBackExactly) {
   const QString texts[] = {"", "one line", "a\nb", "a\r\nb\n", "\r", "§aHi\n\n"};
   for (const QString &text : texts) {
