@@ -26,7 +26,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s: not a build\n", argv[2]);
     return 1;
   }
-  brenvik::QuietPackDialogs dialogs;
+  brenvik::QuietDialogs dialogs;
   brenvik::PackWindow window(dialogs);
   window.show();
   // The clock stops once the tables are drawn with their rows: the checked entries, or with

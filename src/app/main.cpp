@@ -1,20 +1,15 @@
 // brenvik: the desktop window. It takes no arguments and keeps nothing between runs.
-#include "app/application.h"
-#include "app/dialogs.h"
 #include "app/main_window.h"
+#include "gui/application.h"
+#include "gui/dialogs.h"
 
 #include <QApplication>
-#include <cstdlib>
 
 int main(int argc, char **argv) {
-  // Without TZ, glibc rereads /etc/localtime for every local-time conversion; naming the same
-  // zone file keeps the zone and lets glibc reuse it.
-  ::setenv("TZ", ":/etc/localtime", 0);
   QApplication app(argc, argv);
-  brenvik::SetUpApplication(app);
-  QApplication::setApplicationVersion(QStringLiteral(BRENVIK_VERSION));
+  brenvik::SetUpApplication(app, brenvik::MainWindowIdentity());
 
-  brenvik::QtDialogs dialogs;
+  brenvik::QtDialogs dialogs(brenvik::MainWindowDialogLook());
   brenvik::MainWindow window(dialogs);
   window.show();
   return QApplication::exec();

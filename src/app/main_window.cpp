@@ -1,11 +1,13 @@
 // The main window: layout, the five handlers, drops on the slots, and what the runs report.
 #include "app/main_window.h"
 
-#include "app/build_dialog.h"
 #include "app/report_view.h"
 #include "app/run_controller.h"
 #include "app/table_models.h"
 #include "app/url_label.h"
+#include "gui/build_dialog.h"
+#include "gui/drops.h"
+#include "gui/failure.h"
 #include "langpack/langpack.h"
 #include "model/texts.h"
 #include "platform/error.h"
@@ -110,28 +112,8 @@ QString FolderHolding(const QString &path) {
   return QFileInfo(parent).isDir() ? parent : QDir::homePath();
 }
 
-// The one local folder or jar that `data` carries, or nothing: several items, a remote URL or any
-// other file are no build to open.
-std::optional<QString> DroppedBuild(const QMimeData *data) {
-  if (!data || !data->hasUrls())
-    return std::nullopt;
-  const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1 || !urls.constFirst().isLocalFile())
-    return std::nullopt;
-  const QString path = urls.constFirst().toLocalFile();
-  if (!IsModBuild(path))
-    return std::nullopt;
-  return path;
-}
-
-// Copy, or failing that link: a drop proposing a move would let the source delete its file.
-std::optional<Qt::DropAction> DropActionFor(Qt::DropActions possible) {
-  if (possible & Qt::CopyAction)
-    return Qt::CopyAction;
-  if (possible & Qt::LinkAction)
-    return Qt::LinkAction;
-  return std::nullopt;
-}
+// The one local folder or jar that `data` carries, or nothing.
+std::optional<QString> DroppedBuild(const QMimeData *data) { return DroppedPath(data, IsModBuild); }
 
 } // namespace
 
@@ -170,6 +152,12 @@ QString FitToWidth(const QString &text, const QFontMetrics &metrics, int width) 
       return text.left(longestStart) + part + text.mid(longestStart + longestLength);
   }
   return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+DialogLook MainWindowDialogLook() { return {text::NoticeCaption(), true}; }
+
+AppIdentity MainWindowIdentity() {
+  return {QStringLiteral("brenvik"), QString(), QStringLiteral(":/brenvik/brenvik.png")};
 }
 
 MainWindow::MainWindow(Dialogs &dialogs, QWidget *parent)
@@ -345,13 +333,8 @@ void MainWindow::setStatus(const QString &text) {
 }
 
 template <typename Work> void MainWindow::guarded(Work work) {
-  try {
-    work();
-  } catch (const Error &error) {
-    showFailure(error.message());
-  } catch (const std::bad_alloc &) {
-    showFailure(QString::fromUtf16(kOutOfMemory));
-  }
+  if (const std::optional<QString> failure = FailureOf(work))
+    showFailure(*failure);
 }
 
 void MainWindow::showFailure(const QString &message) {
@@ -375,7 +358,7 @@ void MainWindow::openSlot(Slot &slot, const QString &path) {
         OpenFolder(opened, CleanFolderPath(ToNativePath(path)), &status);
     slot.state = std::move(opened);
     if (refusal) {
-      dialogs_.notice(*refusal);
+      dialogs_.notice(this, *refusal);
       return;
     }
     ShowSlotText(slot.edit, slot.state.text, slot.state.enabled);
@@ -440,7 +423,7 @@ void MainWindow::dropEvent(QDropEvent *event) {
 
 void MainWindow::onCompareClicked() {
   if (const std::optional<QString> refusal = ComparisonRefusal(first_.state, second_.state)) {
-    dialogs_.notice(*refusal);
+    dialogs_.notice(this, *refusal);
     return;
   }
   classModel_->clear();
@@ -453,7 +436,7 @@ void MainWindow::onCompareClicked() {
 
 void MainWindow::onExtractClicked() {
   if (classModel_->rowCount() == 0) {
-    dialogs_.notice(text::CompareFirst());
+    dialogs_.notice(this, text::CompareFirst());
     return;
   }
   textModel_->clear();
@@ -463,11 +446,11 @@ void MainWindow::onExtractClicked() {
 
 void MainWindow::onSaveClicked() {
   if (textModel_->rowCount() == 0) {
-    dialogs_.notice(text::NothingToSave());
+    dialogs_.notice(this, text::NothingToSave());
     return;
   }
   const std::optional<QString> path = dialogs_.chooseSaveFile(
-      this, QtFilter(text::PackFilter()), text::PackDefaultExt(), lastSavePath_);
+      this, {QString(), QtFilter(text::PackFilter()), text::PackDefaultExt(), lastSavePath_});
   if (!path)
     return;
   lastSavePath_ = *path;
@@ -477,8 +460,8 @@ void MainWindow::onSaveClicked() {
     });
     setStatus(saved.status);
     if (saved.leftOut > 0)
-      dialogs_.notice(text::LeftOutOfPackRows(saved.leftOut,
-                                              textModel_->leftOutOfPack().mid(0, kLeftOutNamed)));
+      dialogs_.notice(this, text::LeftOutOfPackRows(
+                                saved.leftOut, textModel_->leftOutOfPack().mid(0, kLeftOutNamed)));
   });
 }
 

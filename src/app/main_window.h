@@ -1,8 +1,9 @@
 // The main window: two build slots (folder or jar), the comparison and extraction runs, the save.
 #pragma once
 
-#include "app/dialogs.h"
 #include "folders/slots.h"
+#include "gui/application.h"
+#include "gui/dialogs.h"
 
 #include <QWidget>
 
@@ -23,6 +24,11 @@ class ReportView;
 class RunController;
 class TextModel;
 class UrlLabel;
+
+// The program's name and icon, and no display name: the platform would append it to the caption.
+AppIdentity MainWindowIdentity();
+// Its boxes: captioned "lodestrum提醒", notices without owner that leave the window usable.
+DialogLook MainWindowDialogLook();
 
 // The site of the maker of the tool series; the link labels add their paths to it.
 inline constexpr char kSiteAddress[] = "https://lodestrum.net";

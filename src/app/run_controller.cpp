@@ -1,22 +1,14 @@
-// The run controller: a worker thread per run, and an inbox that the window empties on its timer.
+// The run controller: a worker run per comparison or extraction, and an inbox that the window
+// empties at each of its beats.
 #include "app/run_controller.h"
 
-#include "platform/error.h"
+#include "gui/worker_run.h"
 
-#include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <mutex>
-#include <new>
 #include <optional>
 
 namespace brenvik {
-namespace {
-
-// Reports reach the window at most this often while a run goes.
-constexpr int kDeliveryIntervalMs = 30;
-
-} // namespace
 
 // What a run has reported and the window has not taken yet. The run's threads post into it; the
 // controller takes all of it at once.
@@ -31,7 +23,6 @@ public:
   struct Outcome {
     std::optional<ComparisonResult> comparison;
     std::optional<ExtractionResult> extraction;
-    std::optional<QString> failure;
     QString failingStatus;
   };
 
@@ -68,11 +59,6 @@ public:
     if (result.completed)
       outcome_.extraction = std::move(result);
   }
-  void failed(const QString &message) {
-    const std::lock_guard lock(mutex_);
-    outcome_.failure = message;
-  }
-
   void requestStop() { stop_ = true; }
   bool stopRequested() const { return stop_; }
 
@@ -94,10 +80,7 @@ private:
   std::atomic<bool> stop_{false};
 };
 
-RunController::RunController(QObject *parent) : QObject(parent), deliveryTimer_(new QTimer(this)) {
-  deliveryTimer_->setInterval(kDeliveryIntervalMs);
-  connect(deliveryTimer_, &QTimer::timeout, this, &RunController::deliver);
-}
+RunController::RunController(QObject *parent) : QObject(parent) {}
 
 RunController::~RunController() { stop(); }
 
@@ -134,18 +117,10 @@ void RunController::start(std::function<void(Inbox &)> work) {
   if (isRunning())
     return;
   inbox_ = std::make_shared<Inbox>();
-  worker_ = QThread::create([inbox = inbox_, work = std::move(work)] {
-    try {
-      work(*inbox);
-    } catch (const Error &error) {
-      inbox->failed(error.message());
-    } catch (const std::bad_alloc &) {
-      inbox->failed(QString::fromUtf16(kOutOfMemory));
-    }
-  });
-  connect(worker_, &QThread::finished, this, &RunController::end);
-  deliveryTimer_->start();
-  worker_->start();
+  run_ = new WorkerRun([inbox = inbox_, work = std::move(work)] { work(*inbox); },
+                       [inbox = inbox_] { inbox->requestStop(); }, this);
+  connect(run_, &WorkerRun::beat, this, &RunController::deliver);
+  connect(run_, &WorkerRun::ended, this, &RunController::end);
 }
 
 void RunController::deliver() {
@@ -162,17 +137,13 @@ void RunController::deliver() {
     emit textsFound(post.textRows);
 }
 
-void RunController::end() {
-  if (!worker_)
+void RunController::end(const QString *failure) {
+  if (!run_)
     return;
-  deliveryTimer_->stop();
-  deliver();
-  worker_->wait();
-  worker_->deleteLater();
-  worker_ = nullptr;
+  std::exchange(run_, nullptr)->deleteLater();
   const Inbox::Outcome outcome = std::exchange(inbox_, nullptr)->outcome();
-  if (outcome.failure)
-    emit failed(*outcome.failure, outcome.failingStatus);
+  if (failure)
+    emit failed(*failure, outcome.failingStatus);
   else if (outcome.comparison)
     emit comparisonCompleted(outcome.comparison->rows, outcome.comparison->status);
   else if (outcome.extraction)
@@ -181,15 +152,8 @@ void RunController::end() {
 }
 
 void RunController::stop() {
-  if (!worker_)
-    return;
-  inbox_->requestStop();
-  disconnect(worker_, nullptr, this, nullptr);
-  worker_->wait();
-  delete worker_;
-  worker_ = nullptr;
+  delete std::exchange(run_, nullptr); // asks the run to stop and waits for it
   inbox_.reset();
-  deliveryTimer_->stop();
 }
 
 } // namespace brenvik

@@ -8,10 +8,9 @@
 #include <functional>
 #include <memory>
 
-class QThread;
-class QTimer;
-
 namespace brenvik {
+
+class WorkerRun;
 
 // The runs the controller starts: the core's by default. A test puts in its own, for example
 // to hold a run at a chosen pair while it looks at the window.
@@ -41,7 +40,7 @@ public:
 
   void setRunners(Runners runners) { runners_ = std::move(runners); }
 
-  bool isRunning() const { return worker_ != nullptr; }
+  bool isRunning() const { return run_ != nullptr; }
 
   // Compares the class files of `first` with those of `second` pair by pair. Ignored while a
   // run goes.
@@ -73,12 +72,11 @@ private:
 
   void start(std::function<void(Inbox &)> work);
   void deliver();
-  void end();
+  void end(const QString *failure);
 
   Runners runners_;
-  QThread *worker_ = nullptr;
+  WorkerRun *run_ = nullptr;
   std::shared_ptr<Inbox> inbox_;
-  QTimer *deliveryTimer_;
 };
 
 } // namespace brenvik

@@ -2,31 +2,11 @@
 #include "app/table_models.h"
 
 #include "checks/translation_checks.h"
+#include "gui/cells.h"
 #include "langpack/langpack.h"
 #include "model/texts.h"
 
 namespace brenvik {
-namespace {
-
-// The background of a row whose translation has problems: warm, and light enough for black text.
-const QColor kProblemBackground(255, 226, 196);
-
-} // namespace
-
-QString OneLine(const QString &text) {
-  QString line;
-  line.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-      continue; // CR LF is one break, shown at its LF
-    if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-      line += u'↵';
-    else
-      line += c;
-  }
-  return line;
-}
 
 QString ChangedClassModel::cell(const TChangedClassRow &row, int column) const {
   switch (column) {
@@ -76,7 +56,7 @@ TextModel::TextModel() {
   markers_.append([](const TTextRow &row, RowLook &look) {
     if (const std::optional<QString> why = PackLeftOutReason(row)) {
       look.struckOut = true;
-      look.foreground = QColor(128, 128, 128);
+      look.foreground = kLeftOutForeground;
       look.notes.append(text::NotInPack(*why));
     }
   });

@@ -1,6 +1,7 @@
 // The two tables of the window as Qt models: the changed classes and the differing text pairs.
 #pragma once
 
+#include "gui/cells.h"
 #include "model/rows.h"
 
 #include <QAbstractTableModel>
@@ -22,10 +23,6 @@ struct RowLook {
   std::optional<QColor> foreground;
   bool struckOut = false;
 };
-
-// A cell's text as one line: each line break (CR LF, CR, LF, U+2028, U+2029) becomes "↵", so
-// that a text of several lines shows where they part instead of being cut after its first.
-QString OneLine(const QString &text);
 
 // A table that is appended to, emptied or replaced whole, shown read-only in a report view.
 // Headers and cells share their column's alignment; every cell's tooltip holds its whole text.

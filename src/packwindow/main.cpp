@@ -1,32 +1,16 @@
 // brenvik-pack: the pack window. Optional arguments: a pack (*.ini) and a build to open.
-#include "packwindow/pack_dialogs.h"
+#include "gui/application.h"
+#include "gui/dialogs.h"
 #include "packwindow/pack_texts.h"
 #include "packwindow/pack_window.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-#include <cstdlib>
 #include <memory>
 
 int main(int argc, char **argv) {
-  // Without TZ, glibc rereads /etc/localtime for every local-time conversion.
-  ::setenv("TZ", ":/etc/localtime", 0);
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("brenvik-pack"));
-  QApplication::setApplicationDisplayName(brenvik::packtext::AppTitle());
-  QApplication::setApplicationVersion(QStringLiteral(BRENVIK_VERSION));
-  QApplication::setOrganizationName(QStringLiteral("lodestrum"));
-  QApplication::setDesktopFileName(QStringLiteral("brenvik-pack"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/brenvik-pack/brenvik-pack.png")));
-
-  // The window speaks Chinese, so Qt's own buttons and dialogs do too, whatever the locale.
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+  brenvik::SetUpApplication(app, {QStringLiteral("brenvik-pack"), brenvik::packtext::AppTitle(),
+                                  QStringLiteral(":/brenvik-pack/brenvik-pack.png")});
 
   // A pack (*.ini) and a build, in either order; either may be left out.
   QString pack, build;
@@ -37,7 +21,7 @@ int main(int argc, char **argv) {
   if (!pack.isEmpty() && !build.isEmpty())
     run = brenvik::PackWindow::StartPackAndBuild(pack, build);
 
-  brenvik::QtPackDialogs dialogs;
+  brenvik::QtDialogs dialogs({});
   brenvik::PackWindow window(dialogs);
   window.show();
   if (run)

@@ -1,13 +1,10 @@
 // The pack window's run on its worker thread, and what it reports brought to the window's.
 #include "packwindow/pack_job.h"
 
-#include "model/texts.h"
-#include "platform/error.h"
+#include "gui/worker_run.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QThread>
-#include <QTimer>
 #include <condition_variable>
 #include <mutex>
 
@@ -22,7 +19,6 @@ struct PackRunChannel {
   bool entriesShown = false; // the window has taken the checked entries
   std::condition_variable shown;
   std::optional<PackRunResult> result;
-  std::optional<QString> failure;
   std::atomic<bool> stop{false};
 
   // Stops the run, also while it waits for the entries to be shown.
@@ -37,9 +33,6 @@ struct PackRunChannel {
 
 namespace {
 
-// Status texts and the bar reach the screen at most this often while a run goes.
-constexpr int kFlushIntervalMs = 30;
-
 // Posted once the checked entries are passed on, behind the requests to draw what they changed.
 const QEvent::Type kEntriesShown = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -47,10 +40,10 @@ const QEvent::Type kEntriesShown = static_cast<QEvent::Type>(QEvent::registerEve
 
 PackRunJob::PackRunJob(PackRunInput input, QObject *parent)
     : QObject(parent), packPath_(input.packPath), build_(input.build),
-      channel_(std::make_shared<PackRunChannel>()), flushTimer_(new QTimer(this)) {
+      channel_(std::make_shared<PackRunChannel>()) {
   // The job outlives its worker (its destructor waits), so the worker may ask it to pass the
-  // checked entries on as soon as they are there, without waiting for the timer.
-  worker_ = QThread::create([this, run = channel_, input = std::move(input)] {
+  // checked entries on as soon as they are there, without waiting for the beat.
+  const auto work = [this, run = channel_, input = std::move(input)] {
     PackRunObserver observer;
     observer.status = [&run](const QString &status) {
       const std::lock_guard lock(run->mutex);
@@ -71,33 +64,17 @@ PackRunJob::PackRunJob(PackRunInput input, QObject *parent)
       lock.lock();
       run->shown.wait(lock, [&run] { return run->entriesShown || run->stop; });
     };
-    std::optional<QString> failure;
-    try {
-      PackRunResult result = RunPackCheck(input, observer);
-      const std::lock_guard lock(run->mutex);
-      run->result = std::move(result);
-      return;
-    } catch (const Error &error) {
-      failure = error.message();
-    } catch (const std::bad_alloc &) {
-      failure = QString::fromUtf16(kOutOfMemory);
-    }
+    PackRunResult result = RunPackCheck(input, observer);
     const std::lock_guard lock(run->mutex);
-    run->failure = std::move(failure);
-  });
-  connect(worker_, &QThread::finished, this, &PackRunJob::end);
-  flushTimer_->setInterval(kFlushIntervalMs);
-  connect(flushTimer_, &QTimer::timeout, this, &PackRunJob::flush);
-  flushTimer_->start();
-  worker_->start();
+    run->result = std::move(result);
+  };
+  run_ = new WorkerRun(
+      work, [run = channel_] { run->requestStop(); }, this);
+  connect(run_, &WorkerRun::beat, this, &PackRunJob::flush);
+  connect(run_, &WorkerRun::ended, this, &PackRunJob::end);
 }
 
-PackRunJob::~PackRunJob() {
-  channel_->requestStop();
-  disconnect(worker_, nullptr, this, nullptr);
-  worker_->wait();
-  delete worker_;
-}
+PackRunJob::~PackRunJob() { delete run_; }
 
 void PackRunJob::requestStop() { channel_->requestStop(); }
 
@@ -135,20 +112,15 @@ bool PackRunJob::event(QEvent *event) {
   return true;
 }
 
-void PackRunJob::end() {
-  flush();
+void PackRunJob::end(const QString *failure) {
   ended_ = true;
-  flushTimer_->stop();
-  worker_->wait();
   std::optional<PackRunResult> result;
-  std::optional<QString> failure;
   {
     const std::lock_guard lock(channel_->mutex);
     result.swap(channel_->result);
-    failure.swap(channel_->failure);
   }
   const bool completed = result && result->completed && !failure;
-  emit finished(completed ? &*result : nullptr, failure ? &*failure : nullptr);
+  emit finished(completed ? &*result : nullptr, failure);
 }
 
 } // namespace brenvik

@@ -7,12 +7,10 @@
 #include <QObject>
 #include <memory>
 
-class QThread;
-class QTimer;
-
 namespace brenvik {
 
 struct PackRunChannel;
+class WorkerRun;
 
 class PackRunJob final : public QObject {
   Q_OBJECT
@@ -46,12 +44,11 @@ protected:
 private:
   // Passes on what the run reported since the last time, as signals.
   void flush();
-  void end();
+  void end(const QString *failure);
 
   std::optional<NativePath> packPath_, build_;
   std::shared_ptr<PackRunChannel> channel_;
-  QThread *worker_;
-  QTimer *flushTimer_;
+  WorkerRun *run_;
   bool ended_ = false;
 };
 

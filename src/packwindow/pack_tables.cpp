@@ -2,21 +2,14 @@
 #include "packwindow/pack_tables.h"
 
 #include "checks/translation_checks.h"
+#include "gui/cells.h"
 #include "packwindow/pack_texts.h"
 #include "platform/case_fold.h"
 
-#include <QColor>
 #include <QUndoCommand>
 #include <QUndoStack>
 
 namespace brenvik {
-
-namespace {
-
-// The background of a row with problems: warm, and light enough to read black text on.
-const QColor kProblemBackground(255, 226, 196);
-
-} // namespace
 
 QString EntriesModel::statusName(RowStatus status) {
   switch (status) {
@@ -207,16 +200,6 @@ QList<EntryProblem> ProblemKinds() {
   return kinds;
 }
 
-QString VisibleBreaks(const QString &text) {
-  QString shown = text;
-  return shown.replace(u'\n', u'↵').replace(u'\r', u'␍');
-}
-
-QString ActualBreaks(const QString &text) {
-  QString actual = text;
-  return actual.replace(u'↵', u'\n').replace(u'␍', u'\r');
-}
-
 QString EntryKey(const QString &section, const QString &original) {
   return CaseFolded(section) + QChar(0) + CaseFolded(original);
 }
@@ -242,12 +225,12 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
     case SectionColumn:
       return entry.section;
     case OriginalColumn:
-      return VisibleBreaks(entry.original);
+      return OneLine(entry.original);
     case TranslationColumn:
-      return VisibleBreaks(entry.translation);
+      return OneLine(entry.translation);
     case StatusColumn:
       return entry.status == RowStatus::Gone && !entry.near.isEmpty()
-                 ? packtext::GoneWithNear(VisibleBreaks(entry.near))
+                 ? packtext::GoneWithNear(OneLine(entry.near))
                  : statusName(entry.status);
     case ProblemsColumn:
       return Names(entry.problems);
@@ -438,14 +421,14 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
     if (index.column() == ClassColumn)
       return work.section;
     if (index.column() == OriginalColumn)
-      return VisibleBreaks(work.text);
+      return OneLine(work.text);
     break;
   }
   const int entry = entryOf(index.row());
   const QString translation = entry >= 0 ? entries_->rows()[entry].translation : QString();
   switch (role) {
   case Qt::DisplayRole: // of the translation: the other columns are answered above
-    return index.column() == TranslationColumn ? QVariant(VisibleBreaks(translation)) : QVariant();
+    return index.column() == TranslationColumn ? QVariant(OneLine(translation)) : QVariant();
   case Qt::EditRole:
     return index.column() == TranslationColumn ? translation : data(index, Qt::DisplayRole);
   case Qt::ToolTipRole:

@@ -200,11 +200,6 @@ private:
 // The pack that saving the entries writes: CarryPack of the rows as checked.
 CarriedPack CarryEntries(const QList<EntryRow> &entries);
 
-// A text on one line: each line feed as "↵" and each carriage return as "␍", as the cells
-// show texts and the editor edits them. ActualBreaks turns them back.
-QString VisibleBreaks(const QString &text);
-QString ActualBreaks(const QString &text);
-
 // The key that tells entries apart as the pack writer does: section and original, letter case
 // aside.
 QString EntryKey(const QString &section, const QString &original);

@@ -1,6 +1,7 @@
 // The pack window's table view and translation editor.
 #include "packwindow/pack_view.h"
 
+#include "gui/cells.h"
 #include "packwindow/pack_tables.h"
 
 #include <QHeaderView>

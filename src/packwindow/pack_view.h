@@ -38,7 +38,7 @@ private:
 };
 
 // The editor of a translation cell: one line, line breaks shown as "↵" (and carriage returns as
-// "␍") as the cells show them, and turned back into breaks when the edit is taken.
+// "␍", see VisibleBreaks), and turned back into breaks when the edit is taken.
 class TranslationDelegate final : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;

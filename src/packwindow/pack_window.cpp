@@ -1,6 +1,10 @@
 // The pack window: layout, actions, the run on a worker thread, saving, import and export.
 #include "packwindow/pack_window.h"
 
+#include "gui/build_dialog.h"
+#include "gui/drops.h"
+#include "gui/failure.h"
+
 #include "exchange/exchange.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
@@ -41,20 +45,12 @@ bool IsPackName(const QString &path) {
   return path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive);
 }
 
-bool IsBuild(const QString &path) {
-  const QFileInfo info(path);
-  return info.isDir() || (info.isFile() && IsJarName(info.fileName()));
-}
+bool IsPackFile(const QString &path) { return IsPackName(path) && QFileInfo(path).isFile(); }
 
-// The one local file or folder a drop carries, or nothing.
-std::optional<QString> DroppedPath(const QMimeData *data) {
-  if (!data || !data->hasUrls() || data->urls().size() != 1 ||
-      !data->urls().constFirst().isLocalFile())
-    return std::nullopt;
-  const QString path = data->urls().constFirst().toLocalFile();
-  if ((IsPackName(path) && QFileInfo(path).isFile()) || IsBuild(path))
-    return path;
-  return std::nullopt;
+// The one pack or build a drop carries, or nothing.
+std::optional<QString> DroppedPackOrBuild(const QMimeData *data) {
+  return DroppedPath(data,
+                     [](const QString &path) { return IsPackFile(path) || IsModBuild(path); });
 }
 
 QString WithSuffix(const QString &path, const QString &suffix) {
@@ -63,7 +59,7 @@ QString WithSuffix(const QString &path, const QString &suffix) {
 
 } // namespace
 
-PackWindow::PackWindow(PackDialogs &dialogs, QWidget *parent)
+PackWindow::PackWindow(Dialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), dialogs_(dialogs), undo_(new QUndoStack(this)),
       entries_(new EntriesModel(undo_, this)), worklist_(new WorklistModel(entries_, undo_, this)),
       entryFilter_(new TableFilter(this)), workFilter_(new TableFilter(this)) {
@@ -301,26 +297,21 @@ void PackWindow::setStatus(const QString &text) {
 bool PackWindow::hasUnsavedEdits() const { return editsBeforeRun_ || !undo_->isClean(); }
 
 template <typename Work> bool PackWindow::guarded(Work work) {
-  try {
-    work();
-    return true;
-  } catch (const Error &error) {
-    dialogs_.showError(this, error.message());
-  } catch (const std::bad_alloc &) {
-    dialogs_.showError(this, QString::fromUtf16(kOutOfMemory));
-  }
-  return false;
+  const std::optional<QString> failure = FailureOf(work);
+  if (failure)
+    dialogs_.showError(this, *failure);
+  return !failure;
 }
 
 bool PackWindow::settleUnsaved() {
   if (!hasUnsavedEdits())
     return true;
   switch (dialogs_.askUnsaved(this, packtext::UnsavedQuestion())) {
-  case PackDialogs::Unsaved::Save:
+  case Dialogs::Unsaved::Save:
     return save();
-  case PackDialogs::Unsaved::Discard:
+  case Dialogs::Unsaved::Discard:
     return true;
-  case PackDialogs::Unsaved::Cancel:
+  case Dialogs::Unsaved::Cancel:
     break;
   }
   return false;
@@ -339,7 +330,7 @@ void PackWindow::openPack(const QString &path) {
 
 std::unique_ptr<PackRunJob> PackWindow::StartPackAndBuild(const QString &pack,
                                                           const QString &build) {
-  if (!IsBuild(build))
+  if (!IsModBuild(build))
     return nullptr;
   PackRunInput input;
   input.packPath = ToNativePath(QFileInfo(pack).absoluteFilePath());
@@ -369,7 +360,7 @@ void PackWindow::newPack() {
 void PackWindow::openBuild(const QString &path) {
   if (isRunning())
     return;
-  if (!IsBuild(path)) {
+  if (!IsModBuild(path)) {
     dialogs_.notice(this, packtext::NotABuild());
     return;
   }
@@ -489,8 +480,8 @@ bool PackWindow::saveAs() {
   if (proposed.isEmpty())
     proposed = packPath_ ? DisplayPath(*packPath_)
                          : QDir::home().filePath(packtext::NewPackName() + QStringLiteral(".ini"));
-  const std::optional<QString> path =
-      dialogs_.chooseSaveFile(this, packtext::SavePackTitle(), packtext::PackFilter(), proposed);
+  const std::optional<QString> path = dialogs_.chooseSaveFile(
+      this, {packtext::SavePackTitle(), packtext::PackFilter(), QString(), proposed});
   if (!path)
     return false;
   return saveTo(WithSuffix(*path, QStringLiteral(".ini")), true);
@@ -594,8 +585,8 @@ void PackWindow::exportFile() {
     proposed = QDir::home().filePath(packtext::NewPackName());
   proposed = QFileInfo(proposed).path() + u'/' + QFileInfo(proposed).completeBaseName() +
              QStringLiteral(".json");
-  std::optional<QString> path =
-      dialogs_.chooseSaveFile(this, packtext::ExportTitle(), packtext::ExchangeFilter(), proposed);
+  std::optional<QString> path = dialogs_.chooseSaveFile(
+      this, {packtext::ExportTitle(), packtext::ExchangeFilter(), QString(), proposed});
   if (!path)
     return;
   *path = WithSuffix(*path, QStringLiteral(".json"));
@@ -631,28 +622,29 @@ void PackWindow::closeEvent(QCloseEvent *event) {
 }
 
 void PackWindow::dragEnterEvent(QDragEnterEvent *event) {
-  if (!isRunning() && DroppedPath(event->mimeData()) &&
-      (event->possibleActions() & Qt::CopyAction)) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    return;
-  }
-  event->ignore();
-}
-
-void PackWindow::dropEvent(QDropEvent *event) {
-  const std::optional<QString> path = DroppedPath(event->mimeData());
-  if (isRunning() || !path || !(event->possibleActions() & Qt::CopyAction)) {
+  const std::optional<Qt::DropAction> action = DropActionFor(event->possibleActions());
+  if (isRunning() || !action || !DroppedPackOrBuild(event->mimeData())) {
     event->ignore();
     return;
   }
-  event->setDropAction(Qt::CopyAction);
+  event->setDropAction(*action);
+  event->accept();
+}
+
+void PackWindow::dropEvent(QDropEvent *event) {
+  const std::optional<Qt::DropAction> action = DropActionFor(event->possibleActions());
+  const std::optional<QString> path = DroppedPackOrBuild(event->mimeData());
+  if (isRunning() || !action || !path) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(*action);
   event->accept();
   // Opened after the drop has returned, so the file manager is not held by a question.
   QMetaObject::invokeMethod(
       this,
       [this, path = *path] {
-        if (IsPackName(path) && QFileInfo(path).isFile())
+        if (IsPackFile(path))
           openPack(path);
         else
           openBuild(path);

@@ -1,7 +1,7 @@
 // The pack window: a pack checked against a build, its entries fixed and translated, and saved.
 #pragma once
 
-#include "packwindow/pack_dialogs.h"
+#include "gui/dialogs.h"
 #include "packwindow/pack_job.h"
 #include "packwindow/pack_run.h"
 
@@ -30,7 +30,7 @@ class PackWindow final : public QMainWindow {
   Q_OBJECT
 public:
   // `dialogs` answers every question the window asks and must outlive it.
-  explicit PackWindow(PackDialogs &dialogs, QWidget *parent = nullptr);
+  explicit PackWindow(Dialogs &dialogs, QWidget *parent = nullptr);
   ~PackWindow() override;
 
   // Opening as the menu entries do, without their choosers (for drops and the command line).
@@ -107,7 +107,7 @@ private:
   void stopRun();
   void setIdle(bool idle);
 
-  PackDialogs &dialogs_;
+  Dialogs &dialogs_;
   QUndoStack *undo_;
   EntriesModel *entries_;
   WorklistModel *worklist_;

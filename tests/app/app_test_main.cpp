@@ -1,6 +1,7 @@
 // Runs the window tests inside one QApplication set up as the program's, on the offscreen
 // platform unless told otherwise.
-#include "app/application.h"
+#include "app/main_window.h"
+#include "gui/application.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // Set up as the program is: its names, and Qt's texts in Chinese.
-  brenvik::SetUpApplication(app);
+  brenvik::SetUpApplication(app, brenvik::MainWindowIdentity());
   // Tests close windows; the application must outlive them.
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::InitGoogleTest(&argc, argv);

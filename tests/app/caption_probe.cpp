@@ -1,10 +1,10 @@
 // Shows the main window and each box and dialog of the program at once, set up as the program
 // sets them up, and says "ready" on stdout; the caption test reads their captions from the X
 // server.
-#include "app/application.h"
-#include "app/build_dialog.h"
-#include "app/dialogs.h"
 #include "app/main_window.h"
+#include "gui/application.h"
+#include "gui/build_dialog.h"
+#include "gui/dialogs.h"
 #include "model/texts.h"
 #include "platform/error.h"
 
@@ -15,39 +15,21 @@
 #include <QTimer>
 #include <cstdio>
 
-namespace {
-
-// Nothing is asked: every dialog is shown directly below.
-class NoDialogs final : public brenvik::Dialogs {
-public:
-  std::optional<QString> chooseBuild(QWidget *, const QString &, const QString &) override {
-    return std::nullopt;
-  }
-  std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &,
-                                        const QString &) override {
-    return std::nullopt;
-  }
-  void notice(const QString &) override {}
-  bool askOverwrite(QWidget *, const QString &) override { return false; }
-  void showError(QWidget *, const QString &) override {}
-};
-
-} // namespace
-
 int main(int argc, char **argv) {
   using namespace brenvik;
   QApplication app(argc, argv);
-  SetUpApplication(app);
-  NoDialogs none;
+  SetUpApplication(app, brenvik::MainWindowIdentity());
+  QuietDialogs none; // nothing is asked: every dialog is shown directly below
   MainWindow window(none);
   window.show();
 
-  MakeNotice(text::NoClassFiles())->show();
-  QMessageBox *question = MakeOverwriteQuestion(&window, text::OverwriteQuestion());
+  MakeNotice(text::NoticeCaption(), text::NoClassFiles())->show();
+  QMessageBox *question =
+      MakeOverwriteQuestion(&window, text::NoticeCaption(), text::OverwriteQuestion());
   question->setModal(false);
   question->show();
-  QFileDialog *save =
-      MakeSaveDialog(&window, QtFilter(text::PackFilter()), text::PackDefaultExt(), {});
+  QFileDialog *save = MakeSaveDialog(
+      &window, {QString(), QtFilter(text::PackFilter()), text::PackDefaultExt(), {}});
   save->show();
   auto *chooser = new BuildDialog(&window, text::FirstFolderDialogTitle(), QDir::homePath());
   chooser->show();

@@ -1,6 +1,6 @@
 // Builds as jars in the window: opened through the chooser or dropped on a slot, a bad jar, and
 // the folder-or-jar chooser itself.
-#include "app/build_dialog.h"
+#include "gui/build_dialog.h"
 #include "langpack/langpack.h"
 #include "model/texts.h"
 #include "support/jar_fixture.h"

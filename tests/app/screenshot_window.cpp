@@ -1,8 +1,8 @@
 // Shows the window after a whole extraction over a small sample mod and photographs it with its
 // window-manager frame, for the README. Usage: brenvik_screenshot_window OUT.png
-#include "app/application.h"
 #include "app/main_window.h"
 #include "class_file.h"
+#include "gui/application.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,22 +17,13 @@ namespace {
 using brenvik::test::ClassFile;
 
 // Answers the two build choosers with the sample's folders; nothing else is asked.
-class SampleDialogs final : public brenvik::Dialogs {
+class SampleDialogs final : public brenvik::QuietDialogs {
 public:
   QStringList folders;
   std::optional<QString> chooseBuild(QWidget *, const QString &, const QString &) override {
     if (folders.isEmpty())
       return std::nullopt;
     return folders.takeFirst();
-  }
-  std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &,
-                                        const QString &) override {
-    return std::nullopt;
-  }
-  void notice(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-  bool askOverwrite(QWidget *, const QString &) override { return false; }
-  void showError(QWidget *, const QString &message) override {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
   }
 };
 
@@ -74,7 +65,7 @@ void WriteSample(const QString &root) {
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  brenvik::SetUpApplication(app);
+  brenvik::SetUpApplication(app, brenvik::MainWindowIdentity());
   if (argc != 2) {
     std::fprintf(stderr, "usage: brenvik_screenshot_window OUT.png\n");
     return 2;

@@ -1,6 +1,6 @@
 // Qt's own dialogs and buttons speak Chinese, as the rest of the program does.
-#include "app/build_dialog.h"
-#include "app/dialogs.h"
+#include "gui/build_dialog.h"
+#include "gui/dialogs.h"
 #include "model/texts.h"
 
 #include <QDialogButtonBox>
@@ -35,13 +35,13 @@ QString AcceptButton(const QWidget *dialog) {
 
 TEST(Translations, QtsOwnDialogTextsAreChinese) {
   // The test program sets the application up as the program does, translations included.
-  const std::unique_ptr<QFileDialog> save(
-      MakeSaveDialog(nullptr, QtFilter(text::PackFilter()), text::PackDefaultExt(), {}));
+  const std::unique_ptr<QFileDialog> save(MakeSaveDialog(
+      nullptr, {QString(), QtFilter(text::PackFilter()), text::PackDefaultExt(), {}}));
   save->show();
   BuildDialog chooser(nullptr, text::FirstFolderDialogTitle());
   chooser.show();
   const std::unique_ptr<QMessageBox> question(
-      MakeOverwriteQuestion(nullptr, text::OverwriteQuestion()));
+      MakeOverwriteQuestion(nullptr, text::NoticeCaption(), text::OverwriteQuestion()));
   struct Case {
     const char *what;
     QString shown, english;
@@ -62,6 +62,15 @@ TEST(Translations, QtsOwnDialogTextsAreChinese) {
     EXPECT_TRUE(HasChinese(c.shown)) << c.what << ": " << c.shown.toStdString();
     EXPECT_NE(c.shown, c.english) << c.what;
   }
+}
+
+// Replacing a file cannot be taken back: in both windows a hasty Return keeps it.
+TEST(OverwriteQuestion, NoIsTheDefault) {
+  const std::unique_ptr<QMessageBox> question(
+      MakeOverwriteQuestion(nullptr, text::NoticeCaption(), text::OverwriteQuestion()));
+  EXPECT_EQ(question->defaultButton(), question->button(QMessageBox::No));
+  EXPECT_EQ(question->text(), text::OverwriteQuestion());
+  EXPECT_EQ(question->windowTitle(), text::NoticeCaption());
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // The window under test with scripted dialogs, and class files made from their strings.
 #pragma once
 
-#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/report_view.h"
 #include "app/table_models.h"
 #include "class_file.h"
+#include "gui/dialogs.h"
 #include "support/temp_tree.h"
+#include "support/unscripted_dialogs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +22,7 @@
 namespace brenvik::test {
 
 // Answers the window's questions from a script and keeps every text it was shown.
-class ScriptedDialogs final : public Dialogs {
+class ScriptedDialogs final : public UnscriptedDialogs {
 public:
   struct SaveRequest {
     QString filter, defaultExt, lastPath;
@@ -47,12 +48,11 @@ public:
     }
     return buildAnswers.takeFirst();
   }
-  std::optional<QString> chooseSaveFile(QWidget *, const QString &filter, const QString &ext,
-                                        const QString &lastPath) override {
-    saveRequests.append({filter, ext, lastPath});
+  std::optional<QString> chooseSaveFile(QWidget *, const SaveFileRequest &request) override {
+    saveRequests.append({request.filter, request.defaultExt, request.proposed});
     return saveAnswer;
   }
-  void notice(const QString &text) override { notices.append(text); }
+  void notice(QWidget *, const QString &text) override { notices.append(text); }
   bool askOverwrite(QWidget *, const QString &text) override {
     questions.append(text);
     return overwriteAnswer;

@@ -3,11 +3,11 @@
 
 #include "app/class_file.h"
 #include "langpack/pack_reader.h"
-#include "packwindow/pack_dialogs.h"
 #include "packwindow/pack_tables.h"
 #include "packwindow/pack_view.h"
 #include "packwindow/pack_window.h"
 #include "support/temp_tree.h"
+#include "support/unscripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +25,7 @@ inline void PrintTo(const QString &text, std::ostream *os) {
 namespace brenvik::test {
 
 // Answers the window's questions from a script and keeps every text it was shown.
-class ScriptedPackDialogs final : public PackDialogs {
+class ScriptedPackDialogs final : public UnscriptedDialogs {
 public:
   struct SaveRequest {
     QString title, proposed;
@@ -44,10 +44,9 @@ public:
   std::optional<QString> chooseFolder(QWidget *, const QString &title) override {
     return take(openAnswers, title);
   }
-  std::optional<QString> chooseSaveFile(QWidget *, const QString &title, const QString &,
-                                        const QString &proposed) override {
-    saveRequests.append({title, proposed});
-    return take(saveAnswers, title);
+  std::optional<QString> chooseSaveFile(QWidget *, const SaveFileRequest &request) override {
+    saveRequests.append({request.title, request.proposed});
+    return take(saveAnswers, request.title);
   }
   bool askOverwrite(QWidget *, const QString &text) override {
     questions.append(text);

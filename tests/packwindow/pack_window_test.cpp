@@ -246,16 +246,16 @@ TEST_F(PackWindowTest, ClosingWithUnsavedEditsAsksFirst) {
   window->entries()->setData(window->entries()->index(0, EntriesModel::TranslationColumn), "石块",
                              Qt::EditRole);
 
-  dialogs.unsavedAnswers.append(PackDialogs::Unsaved::Cancel);
+  dialogs.unsavedAnswers.append(Dialogs::Unsaved::Cancel);
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
 
   // Save, then the save dialog cancelled: the window stays.
-  dialogs.unsavedAnswers.append(PackDialogs::Unsaved::Save);
+  dialogs.unsavedAnswers.append(Dialogs::Unsaved::Save);
   dialogs.saveAnswers.append(std::nullopt);
   EXPECT_FALSE(window->close());
 
-  dialogs.unsavedAnswers.append(PackDialogs::Unsaved::Save);
+  dialogs.unsavedAnswers.append(Dialogs::Unsaved::Save);
   dialogs.saveAnswers.append(path("saved.ini"));
   EXPECT_TRUE(window->close());
   EXPECT_EQ(PackLines("saved.ini").first(), "Block.class|Stone|石块");
@@ -266,7 +266,7 @@ TEST_F(PackWindowTest, ClosingWithUnsavedEditsAsksFirst) {
   window->entries()->setData(window->entries()->index(0, EntriesModel::TranslationColumn), "石",
                              Qt::EditRole);
   tree.write("other.ini", "[A.class]\r\nX=叉\r\n");
-  dialogs.unsavedAnswers.append(PackDialogs::Unsaved::Discard);
+  dialogs.unsavedAnswers.append(Dialogs::Unsaved::Discard);
   openPack("other.ini");
   EXPECT_EQ(Column(window->entries(), EntriesModel::OriginalColumn), QStringList{"X"});
   EXPECT_FALSE(window->isWindowModified());

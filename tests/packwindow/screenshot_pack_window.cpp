@@ -22,7 +22,7 @@ int main(int argc, char **argv) {
   if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtTexts);
-  brenvik::QuietPackDialogs dialogs;
+  brenvik::QuietDialogs dialogs;
   brenvik::PackWindow window(dialogs);
   window.resize(960, 520);
   window.move(40, 30);

@@ -1,4 +1,5 @@
 // The pack window's tables: filters, undoable edits, the worklist's added entries, the carry.
+#include "gui/cells.h"
 #include "packwindow/pack_tables.h"
 
 #include <QUndoStack>

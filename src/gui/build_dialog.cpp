@@ -1,5 +1,5 @@
 // The folder-or-jar chooser: Qt's folder chooser, taught to take an archive file as well.
-#include "app/build_dialog.h"
+#include "gui/build_dialog.h"
 
 #include "modbuild/build.h"
 

@@ -1,19 +1,26 @@
 // The application's set-up.
-#include "app/application.h"
+#include "gui/application.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdlib>
 
 namespace brenvik {
 
-void SetUpApplication(QApplication &app) {
-  QApplication::setApplicationName(QStringLiteral("brenvik"));
+void SetUpApplication(QApplication &app, const AppIdentity &identity) {
+  // Without TZ, glibc rereads /etc/localtime for every local-time conversion; naming the same
+  // zone file keeps the zone and lets glibc reuse it.
+  ::setenv("TZ", ":/etc/localtime", 0);
+  QApplication::setApplicationName(identity.name);
+  if (!identity.displayName.isEmpty())
+    QApplication::setApplicationDisplayName(identity.displayName);
+  QApplication::setApplicationVersion(QStringLiteral(BRENVIK_VERSION));
   QApplication::setOrganizationName(QStringLiteral("lodestrum"));
-  QApplication::setDesktopFileName(QStringLiteral("brenvik"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/brenvik/brenvik.png")));
+  QApplication::setDesktopFileName(identity.name);
+  QApplication::setWindowIcon(QIcon(identity.icon));
   InstallChineseTranslations(app);
 }
 
