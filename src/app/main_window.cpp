@@ -9,7 +9,7 @@
 #include "gui/drops.h"
 #include "gui/failure.h"
 #include "langpack/langpack.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "platform/error.h"
 
 #include <QCloseEvent>
@@ -353,16 +353,15 @@ void MainWindow::openSlot(Slot &slot, const QString &path) {
   guarded([&] {
     // Worked on a copy: a failing listing leaves the slot's list, text and look as they were.
     FolderSlot opened = slot.state;
-    QString status;
-    const std::optional<QString> refusal =
-        OpenFolder(opened, CleanFolderPath(ToNativePath(path)), &status);
+    const std::optional<SlotRefusal> refusal =
+        OpenFolder(opened, CleanFolderPath(ToNativePath(path)));
     slot.state = std::move(opened);
     if (refusal) {
-      dialogs_.notice(this, *refusal);
+      dialogs_.notice(this, text::Refusal(*refusal));
       return;
     }
     ShowSlotText(slot.edit, slot.state.text, slot.state.enabled);
-    setStatus(status);
+    setStatus(text::FolderOpened(slot.state));
   });
 }
 
@@ -422,8 +421,8 @@ void MainWindow::dropEvent(QDropEvent *event) {
 }
 
 void MainWindow::onCompareClicked() {
-  if (const std::optional<QString> refusal = ComparisonRefusal(first_.state, second_.state)) {
-    dialogs_.notice(this, *refusal);
+  if (const std::optional<SlotRefusal> refusal = ComparisonRefusal(first_.state, second_.state)) {
+    dialogs_.notice(this, text::Refusal(*refusal));
     return;
   }
   classModel_->clear();
@@ -458,7 +457,7 @@ void MainWindow::onSaveClicked() {
     const SaveResult saved = SaveLanguagePack(ToNativePath(*path), textModel_->rows(), [this] {
       return dialogs_.askOverwrite(this, text::OverwriteQuestion());
     });
-    setStatus(saved.status);
+    setStatus(text::SaveStatus(saved));
     if (saved.leftOut > 0)
       dialogs_.notice(this, text::LeftOutOfPackRows(
                                 saved.leftOut, textModel_->leftOutOfPack().mid(0, kLeftOutNamed)));

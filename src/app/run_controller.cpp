@@ -3,6 +3,7 @@
 #include "app/run_controller.h"
 
 #include "gui/worker_run.h"
+#include "messages/texts.h"
 
 #include <atomic>
 #include <mutex>
@@ -89,11 +90,11 @@ void RunController::startComparison(std::shared_ptr<const Build> first,
   start([compare = runners_.compare, first = std::move(first),
          second = std::move(second)](Inbox &inbox) {
     ComparisonObserver observer;
-    observer.pairBegun = [&inbox](qsizetype, qsizetype, const QString &status) {
-      inbox.pairBegun(status);
+    observer.pairBegun = [&inbox](qsizetype index, qsizetype count, const QString &name) {
+      inbox.pairBegun(text::Comparing(index + 1, count, name));
     };
-    observer.pairStarted = [&inbox](qsizetype, qsizetype, const QString &status) {
-      inbox.pairStarted(status);
+    observer.pairStarted = [&inbox](qsizetype index, qsizetype count, const QString &name) {
+      inbox.pairStarted(text::Comparing(index + 1, count, name));
     };
     observer.rowAdded = [&inbox](const TChangedClassRow &row) { inbox.changedClass(row); };
     observer.stopRequested = [&inbox] { return inbox.stopRequested(); };
@@ -106,7 +107,9 @@ void RunController::startExtraction(ChangedClassTable changed) {
     ExtractionObserver observer;
     // The status names the class whose scan began last; the in-order texts of each string pair
     // would name earlier classes again while later ones are being read.
-    observer.rowBegun = [&inbox](qsizetype, const QString &status) { inbox.status(status); };
+    observer.rowBegun = [&inbox](qsizetype, const QString &name) {
+      inbox.status(text::Extracting(name));
+    };
     observer.rowAdded = [&inbox](const TTextRow &row) { inbox.text(row); };
     observer.stopRequested = [&inbox] { return inbox.stopRequested(); };
     inbox.completed(extract(changed, observer));
@@ -145,7 +148,8 @@ void RunController::end(const QString *failure) {
   if (failure)
     emit failed(*failure, outcome.failingStatus);
   else if (outcome.comparison)
-    emit comparisonCompleted(outcome.comparison->rows, outcome.comparison->status);
+    emit comparisonCompleted(outcome.comparison->rows,
+                             text::ComparisonDone(outcome.comparison->rows.size()));
   else if (outcome.extraction)
     emit extractionCompleted(outcome.extraction->rows);
   emit finished();

@@ -4,7 +4,7 @@
 #include "checks/translation_checks.h"
 #include "gui/cells.h"
 #include "langpack/langpack.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 
 namespace brenvik {
 
@@ -54,10 +54,10 @@ TextModel::TextModel() {
         look.notes.append(ProblemExplanation(problem));
   });
   markers_.append([](const TTextRow &row, RowLook &look) {
-    if (const std::optional<QString> why = PackLeftOutReason(row)) {
+    if (const std::optional<LeftOutReason> why = PackLeftOutReason(row)) {
       look.struckOut = true;
       look.foreground = kLeftOutForeground;
-      look.notes.append(text::NotInPack(*why));
+      look.notes.append(text::NotInPack(text::LeftOutReasonText(*why, row)));
     }
   });
 }

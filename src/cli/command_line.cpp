@@ -2,7 +2,7 @@
 #include "cli/command_line.h"
 
 #include "langpack/langpack.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 
 namespace brenvik::cli {
 
@@ -94,8 +94,8 @@ int SavePackRows(const TextTable &rows, const char *path, bool overwrite) {
   const SaveResult saved =
       SaveLanguagePack(NativePath(path), rows, [overwrite] { return overwrite; });
   if (saved.outcome == SaveOutcome::Declined)
-    return RefuseReplacing(path, saved.status);
-  PrintLine(stderr, saved.status);
+    return RefuseReplacing(path, text::SaveStatus(saved));
+  PrintLine(stderr, text::SaveStatus(saved));
   if (saved.leftOut > 0)
     PrintLine(stderr, text::LeftOutOfPack(saved.leftOut));
   return kDone;

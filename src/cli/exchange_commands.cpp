@@ -5,7 +5,7 @@
 #include "exchange/exchange.h"
 #include "langpack/langpack.h"
 #include "langpack/pack_reader.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 
 namespace brenvik::cli {
 

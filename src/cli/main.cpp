@@ -1,5 +1,4 @@
 // brenvik-cli: lists, compares, extracts and packs two builds of a mod without a window.
-#include "modbuild/build.h"
 #include "cli/command_line.h"
 #include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
@@ -10,7 +9,8 @@
 #include "extract/scanner.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
-#include "model/texts.h"
+#include "messages/texts.h"
+#include "modbuild/build.h"
 #include "platform/error.h"
 
 #include <QStringList>
@@ -95,9 +95,9 @@ void PrintWarnings(const Build &build) {
 }
 
 // Opens both folders into their slots, as the two open buttons do, and runs the checks that
-// come before a comparison. Returns the notice that refuses, if any.
-std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const char *dir1,
-                                const char *dir2) {
+// come before a comparison. Returns the refusal, if any.
+std::optional<SlotRefusal> OpenBoth(FolderSlot &first, FolderSlot &second, const char *dir1,
+                                    const char *dir2) {
   const NativePath folder1 = CleanFolderPath(dir1);
   const NativePath folder2 = CleanFolderPath(dir2);
   // The two builds are listed at once, on two cores.
@@ -107,10 +107,10 @@ std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const cha
   std::shared_ptr<const Build> build2 = opening2.get();
   PrintWarnings(*build1);
   PrintWarnings(*build2);
-  if (auto notice = OpenBuildInSlot(first, std::move(build1), nullptr))
-    return notice;
-  if (auto notice = OpenBuildInSlot(second, std::move(build2), nullptr))
-    return notice;
+  if (auto refusal = OpenBuildInSlot(first, std::move(build1)))
+    return refusal;
+  if (auto refusal = OpenBuildInSlot(second, std::move(build2)))
+    return refusal;
   return ComparisonRefusal(first, second);
 }
 
@@ -149,13 +149,13 @@ void AppendTextRow(Output &out, const TTextRow &row) {
 
 int Diff(Output &out, const char *dir1, const char *dir2) {
   FolderSlot first, second;
-  if (auto notice = OpenBoth(first, second, dir1, dir2))
-    return Refuse(*notice);
+  if (auto refusal = OpenBoth(first, second, dir1, dir2))
+    return Refuse(text::Refusal(*refusal));
   ComparisonObserver observer;
   observer.rowAdded = [&out](const TChangedClassRow &row) { AppendChangedRow(out, row); };
   const ComparisonResult result = RunComparison(first.build, second.build, observer);
   out.flush();
-  PrintLine(stderr, result.status);
+  PrintLine(stderr, text::ComparisonDone(result.rows.size()));
   return kDone;
 }
 
@@ -191,8 +191,8 @@ ExtractionResult CompareAndExtract(Output *partial, const FolderSlot &first,
 
 int Extract(Output &out, const char *dir1, const char *dir2) {
   FolderSlot first, second;
-  if (auto notice = OpenBoth(first, second, dir1, dir2))
-    return Refuse(*notice);
+  if (auto refusal = OpenBoth(first, second, dir1, dir2))
+    return Refuse(text::Refusal(*refusal));
   const ExtractionResult result = CompareAndExtract(&out, first, second);
   for (const TTextRow &row : result.rows)
     AppendTextRow(out, row);
@@ -203,8 +203,8 @@ int Extract(Output &out, const char *dir1, const char *dir2) {
 
 int Pack(const char *dir1, const char *dir2, const char *pack, bool overwrite) {
   FolderSlot first, second;
-  if (auto notice = OpenBoth(first, second, dir1, dir2))
-    return Refuse(*notice);
+  if (auto refusal = OpenBoth(first, second, dir1, dir2))
+    return Refuse(text::Refusal(*refusal));
   // A pack prints no rows, not even those found before a failure.
   const ExtractionResult extracted = CompareAndExtract(nullptr, first, second);
   if (extracted.rows.isEmpty())

@@ -8,7 +8,7 @@
 #include "folders/slots.h"
 #include "langpack/langpack.h"
 #include "langpack/pack_reader.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "packcheck/carry.h"
 #include "packcheck/pack_check.h"
 

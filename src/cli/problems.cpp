@@ -2,7 +2,7 @@
 #include "cli/problems.h"
 
 #include "langpack/pack_reader.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 
 #include <cstdio>
 

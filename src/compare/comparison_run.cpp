@@ -2,7 +2,6 @@
 #include "compare/comparison_run.h"
 
 #include "compare/same_file.h"
-#include "model/texts.h"
 #include "platform/parallel.h"
 
 #include <exception>
@@ -36,9 +35,7 @@ ComparisonResult RunComparison(const std::shared_ptr<const Build> &firstBuild,
         for (std::size_t k = 0; k < verdicts.size(); ++k) {
           const std::size_t i = batch * kBatch + k;
           if (observer.pairBegun)
-            observer.pairBegun(
-                i, first.size(),
-                text::Comparing(i + 1, first.size(), DisplayPath(FileNamePart(first[i]))));
+            observer.pairBegun(i, first.size(), DisplayPath(FileNamePart(first[i])));
           try {
             verdicts[k].same = SameContent(*firstBuild, *secondBuild, static_cast<qsizetype>(i),
                                            CompareBlockSize, stop, &folders);
@@ -56,7 +53,7 @@ ComparisonResult RunComparison(const std::shared_ptr<const Build> &firstBuild,
           const std::size_t i = batch * kBatch + k;
           const QString name = DisplayPath(FileNamePart(first[i]));
           if (observer.pairStarted)
-            observer.pairStarted(i, first.size(), text::Comparing(i + 1, first.size(), name));
+            observer.pairStarted(i, first.size(), name);
           if (verdicts[k].error)
             std::rethrow_exception(verdicts[k].error);
           if (!verdicts[k].same) {
@@ -76,7 +73,6 @@ ComparisonResult RunComparison(const std::shared_ptr<const Build> &firstBuild,
   if (!completed || (stop && stop()))
     return result;
   result.completed = true;
-  result.status = text::ComparisonDone(result.rows.size());
   return result;
 }
 

@@ -10,24 +10,23 @@ namespace brenvik {
 
 // What a comparison run reports while it goes. Every member may be left empty.
 struct ComparisonObserver {
-  // Before pair `index` (0-based) of `count` is compared, with the status text to show. Comes in
-  // order of index, once the pairs before it are answered.
-  std::function<void(qsizetype index, qsizetype count, const QString &status)> pairStarted;
+  // Before pair `index` (0-based) of `count` is compared, with the file name of the pair's first
+  // file. Comes in order of index, once the pairs before it are answered.
+  std::function<void(qsizetype index, qsizetype count, const QString &fileName)> pairStarted;
   // As the comparison of pair `index` begins, on the thread that compares it, with the same
-  // status text: pairs compared at once on several threads report in the order they begin, so
-  // a slow pair is named while it is compared however the pairs are handed out. Must be safe to
-  // call from any thread.
-  std::function<void(qsizetype index, qsizetype count, const QString &status)> pairBegun;
+  // name: pairs compared at once on several threads report in the order they begin, so a slow
+  // pair can be named while it is compared however the pairs are handed out. Must be safe to call
+  // from any thread.
+  std::function<void(qsizetype index, qsizetype count, const QString &fileName)> pairBegun;
   // After a changed pair has been appended to the table.
   std::function<void(const TChangedClassRow &row)> rowAdded;
-  // Asked between pairs; true ends the run early (the closing text is then not produced).
+  // Asked between pairs; true ends the run early.
   std::function<bool()> stopRequested;
 };
 
 struct ComparisonResult {
   ChangedClassTable rows;
   bool completed = false; // false when stopped early
-  QString status;         // the closing status text of a completed run
 };
 
 // Compares file i of `first` with file i of `second` for every i, in order, and returns the

@@ -2,7 +2,6 @@
 #include "extract/extraction_run.h"
 
 #include "extract/scanner.h"
-#include "model/texts.h"
 #include "platform/parallel.h"
 
 namespace brenvik {
@@ -33,7 +32,7 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
       static_cast<std::size_t>(changed.size()),
       [&](std::size_t r) {
         if (observer.rowBegun)
-          observer.rowBegun(r, text::Extracting(changed[r].ClassFileName));
+          observer.rowBegun(r, changed[r].ClassFileName);
         return Lists(ScanRowFile(changed[r].First), ScanRowFile(changed[r].Second));
       },
       [&](std::size_t r, Lists &lists) {
@@ -41,10 +40,9 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
         if (first.size() != second.size())
           return;
         const TChangedClassRow &row = changed[r];
-        const QString status = text::Extracting(row.ClassFileName);
         for (qsizetype i = 0; i < first.size(); ++i) {
-          if (observer.status)
-            observer.status(status);
+          if (observer.pairReached)
+            observer.pairReached(row.ClassFileName);
           // Equal bytes decode to equal strings; only differing bytes need the strings, and
           // may still give equal ones (two ill-formed parts both become U+FFFD).
           if (first.bytes(i) == second.bytes(i))
@@ -63,8 +61,8 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
   if (!completed)
     return result;
   if (!result.rows.isEmpty()) {
-    if (observer.status)
-      observer.status(text::AdjustingTexts());
+    if (observer.orienting)
+      observer.orienting();
     if (NeedsExchange(result.rows.first().TextOne)) {
       if (observer.exchanging)
         observer.exchanging();
@@ -73,8 +71,6 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
       result.exchanged = true;
     }
   }
-  if (observer.status)
-    observer.status(text::ExtractionDone());
   result.completed = true;
   return result;
 }

@@ -10,12 +10,16 @@ namespace brenvik {
 
 // What an extraction run reports while it goes. Every member may be left empty.
 struct ExtractionObserver {
-  // A new status text.
-  std::function<void(const QString &status)> status;
-  // As the scan of changed-class row `index` begins, on the thread that scans it, with the status
-  // text naming its class: rows scanned at once on several threads report in the order they
-  // begin. Must be safe to call from any thread.
-  std::function<void(qsizetype index, const QString &status)> rowBegun;
+  // Before each string pair of a changed class is compared, in table order, with the class's
+  // file name.
+  std::function<void(const QString &classFileName)> pairReached;
+  // As the scan of changed-class row `index` begins, on the thread that scans it, with its
+  // class's file name: rows scanned at once on several threads report in the order they begin.
+  // Must be safe to call from any thread.
+  std::function<void(qsizetype index, const QString &classFileName)> rowBegun;
+  // Every row is found: the run decides the orientation of the texts next (only when there is a
+  // row).
+  std::function<void()> orienting;
   // After a differing pair has been appended to the table.
   std::function<void(const TTextRow &row)> rowAdded;
   // When the run has decided to exchange TextOne and TextTwo in every row (before it does).

@@ -1,8 +1,6 @@
 // Folder slots: opening, the slot text and the checks before a comparison.
 #include "folders/slots.h"
 
-#include "model/texts.h"
-
 #include <QList>
 #include <cstdlib>
 #include <unistd.h>
@@ -22,30 +20,26 @@ const FileList &FolderSlot::files() const {
   return build ? build->files() : none;
 }
 
-std::optional<QString> OpenFolder(FolderSlot &slot, const NativePath &folder, QString *status) {
-  return OpenBuildInSlot(slot, Build::Open(folder), status);
+std::optional<SlotRefusal> OpenFolder(FolderSlot &slot, const NativePath &folder) {
+  return OpenBuildInSlot(slot, Build::Open(folder));
 }
 
-std::optional<QString> OpenBuildInSlot(FolderSlot &slot, std::shared_ptr<const Build> build,
-                                       QString *status) {
+std::optional<SlotRefusal> OpenBuildInSlot(FolderSlot &slot, std::shared_ptr<const Build> build) {
   if (build->size() == 0)
-    return text::NoClassFiles();
-  const QString shown = DisplayPath(build->path());
-  slot.text = SlotText(build->size(), shown);
+    return SlotRefusal::NoClassFiles;
+  slot.text = SlotText(build->size(), DisplayPath(build->path()));
   slot.enabled = true;
-  if (status)
-    *status = text::FolderOpened(FolderName(shown), build->size());
   slot.build = std::move(build);
   return std::nullopt;
 }
 
-std::optional<QString> ComparisonRefusal(const FolderSlot &first, const FolderSlot &second) {
+std::optional<SlotRefusal> ComparisonRefusal(const FolderSlot &first, const FolderSlot &second) {
   if (!first.isOpened() || !second.isOpened())
-    return text::OpenBothFolders();
+    return SlotRefusal::OpenBothFolders;
   if (first.build->path() == second.build->path())
-    return text::SameFolderTwice();
+    return SlotRefusal::SameFolderTwice;
   if (first.build->size() != second.build->size())
-    return text::CountsDiffer();
+    return SlotRefusal::CountsDiffer;
   return std::nullopt;
 }
 

@@ -31,19 +31,25 @@ QString FolderName(const QString &folder);
 // "【N个】" + folder.
 QString SlotText(qsizetype count, const QString &folder);
 
+// Why an opening or a comparison does not go ahead; the front ends word it.
+enum class SlotRefusal {
+  NoClassFiles,    // the opened build holds no class file
+  OpenBothFolders, // a comparison with a slot not opened yet
+  SameFolderTwice, // both slots hold the same build
+  CountsDiffer,    // the builds hold different numbers of class files
+};
+
 // Opens `folder` (a folder or a jar, see Build::Open) into `slot`. With no class file the
-// notice text is returned and the slot stays as it was, earlier build and all, so that what it
+// refusal is returned and the slot stays as it was, earlier build and all, so that what it
 // shows is what a comparison reads; otherwise the build replaces the slot's, the slot text is
-// rewritten, the slot enabled, and the status text returned in `status`. Throws as Build::Open,
-// leaving the slot as it was.
-std::optional<QString> OpenFolder(FolderSlot &slot, const NativePath &folder, QString *status);
+// rewritten and the slot enabled. Throws as Build::Open, leaving the slot as it was.
+std::optional<SlotRefusal> OpenFolder(FolderSlot &slot, const NativePath &folder);
 
 // OpenFolder with the build already opened, for callers that open both builds at once.
-std::optional<QString> OpenBuildInSlot(FolderSlot &slot, std::shared_ptr<const Build> build,
-                                       QString *status);
+std::optional<SlotRefusal> OpenBuildInSlot(FolderSlot &slot, std::shared_ptr<const Build> build);
 
-// The notice that refuses a comparison of these two slots, or nothing when the run may start.
-std::optional<QString> ComparisonRefusal(const FolderSlot &first, const FolderSlot &second);
+// What refuses a comparison of these two slots, or nothing when the run may start.
+std::optional<SlotRefusal> ComparisonRefusal(const FolderSlot &first, const FolderSlot &second);
 
 // Makes a folder argument absolute and clean: no "." or ".." parts, no doubled or trailing "/"
 // (but for the root), as a folder chooser returns it.

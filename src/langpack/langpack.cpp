@@ -2,7 +2,6 @@
 #include "langpack/langpack.h"
 
 #include "langpack/pack_merge.h"
-#include "model/texts.h"
 #include "platform/error.h"
 
 #include <cerrno>
@@ -32,17 +31,17 @@ Error WriteError(const NativePath &path, int err) {
 
 } // namespace
 
-std::optional<QString> PackLeftOutReason(const TTextRow &row) {
+std::optional<LeftOutReason> PackLeftOutReason(const TTextRow &row) {
   if (HasLineBreak(row.ClassFileName))
-    return text::ClassNameHasLineBreak();
+    return LeftOutReason::ClassNameHasLineBreak;
   if (HasLineBreak(row.TextOne))
-    return text::TextOneHasLineBreak();
+    return LeftOutReason::TextOneHasLineBreak;
   if (HasLineBreak(row.TextTwo))
-    return text::TextTwoHasLineBreak();
+    return LeftOutReason::TextTwoHasLineBreak;
   if (row.TextOne.startsWith(u'[') || row.TextOne.startsWith(u';'))
-    return text::TextOneStartsWith(row.TextOne.front());
-  if (row.TextOne.contains(u'=')) // every reader splits at the first "=": it would lose the key
-    return text::TextOneHoldsEquals();
+    return LeftOutReason::TextOneStartsWithBracketOrSemicolon;
+  if (row.TextOne.contains(u'='))
+    return LeftOutReason::TextOneHoldsEquals;
   return std::nullopt;
 }
 
@@ -220,13 +219,10 @@ SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
   std::optional<qsizetype> created;
   if (!FileExists(path))
     created = CreateLanguagePack(path, rows);
-  if (!created && !confirmOverwrite()) {
-    result.status = text::SaveDeclined();
+  if (!created && !confirmOverwrite())
     return result;
-  }
   result.leftOut = created ? *created : WriteLanguagePack(path, rows);
   result.outcome = SaveOutcome::Saved;
-  result.status = text::SaveSucceeded();
   return result;
 }
 

@@ -18,9 +18,18 @@ namespace brenvik {
 // is left out and counted in `leftOut`.
 QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut = nullptr);
 
-// Why FormatLanguagePack leaves `row` out, in the words shown to the user, or nothing when the
-// row is written.
-std::optional<QString> PackLeftOutReason(const TTextRow &row);
+// Why FormatLanguagePack leaves a row out.
+enum class LeftOutReason {
+  ClassNameHasLineBreak,
+  TextOneHasLineBreak,
+  TextTwoHasLineBreak,
+  TextOneStartsWithBracketOrSemicolon, // the key would read as a section header or a comment
+  TextOneHoldsEquals,                  // every reader splits at the first "=": the key is lost
+};
+
+// Why FormatLanguagePack leaves `row` out, the first reason that holds, or nothing when the row
+// is written.
+std::optional<LeftOutReason> PackLeftOutReason(const TTextRow &row);
 
 // The rows of a pack of `entries`, numbered from 1 in their order, as the writer takes them.
 TextTable PackRows(const QList<PackEntry> &entries);
@@ -43,11 +52,10 @@ enum class SaveOutcome { Saved, Declined };
 struct SaveResult {
   SaveOutcome outcome = SaveOutcome::Declined;
   qsizetype leftOut = 0;
-  QString status; // the status text to show
 };
 
 // The save of a non-empty text table to a chosen path: when a file is there already,
-// `confirmOverwrite` decides; No gives the status "保存语言包失败" and leaves the file alone.
+// `confirmOverwrite` decides; No declines the save and leaves the file alone.
 SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
                             const std::function<bool()> &confirmOverwrite);
 

@@ -8,8 +8,8 @@
 #include "exchange/exchange.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
+#include "messages/texts.h"
 #include "modbuild/build.h"
-#include "model/texts.h"
 #include "packwindow/pack_job.h"
 #include "packwindow/pack_tables.h"
 #include "packwindow/pack_texts.h"
@@ -501,7 +501,7 @@ bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
       return !askOverwrite || dialogs_.askOverwrite(this, text::OverwriteQuestion());
     });
     if (saved.outcome != SaveOutcome::Saved) {
-      setStatus(saved.status);
+      setStatus(text::SaveStatus(saved));
       return;
     }
     written = true;

@@ -5,7 +5,7 @@
 #include "gui/application.h"
 #include "gui/build_dialog.h"
 #include "gui/dialogs.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "platform/error.h"
 
 #include <QApplication>

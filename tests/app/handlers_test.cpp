@@ -1,6 +1,6 @@
 // The five handlers driven through the real window: refusals, a whole job, saves, runs, errors.
 #include "langpack/langpack.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "window_fixture.h"
 
 #include <QProgressBar>

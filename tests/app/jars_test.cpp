@@ -2,7 +2,7 @@
 // the folder-or-jar chooser itself.
 #include "gui/build_dialog.h"
 #include "langpack/langpack.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "support/jar_fixture.h"
 #include "window_fixture.h"
 

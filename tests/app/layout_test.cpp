@@ -1,6 +1,6 @@
 // The window as it stands at start: names, places, captions, columns, panels, tab order, links.
 #include "app/url_label.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,5 @@
 // Progress as the user sees it: the bar and the status follow each pair and class as it begins.
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "run_gate.h"
 #include "window_fixture.h"
 

@@ -30,16 +30,16 @@ public:
                              const ComparisonObserver &observer) {
       ComparisonObserver gated = observer;
       auto &report = where_ == Where::Begun ? gated.pairBegun : gated.pairStarted;
-      report = [this, &observer](qsizetype index, qsizetype count, const QString &status) {
+      report = [this, &observer](qsizetype index, qsizetype count, const QString &name) {
         const auto &told = where_ == Where::Begun ? observer.pairBegun : observer.pairStarted;
-        pass(index, [&] { told(index, count, status); });
+        pass(index, [&] { told(index, count, name); });
       };
       return RunComparison(first, second, gated);
     };
     runners.extract = [this](const ChangedClassTable &changed, const ExtractionObserver &observer) {
       ExtractionObserver gated = observer;
-      gated.rowBegun = [this, &observer](qsizetype index, const QString &status) {
-        pass(index, [&] { observer.rowBegun(index, status); });
+      gated.rowBegun = [this, &observer](qsizetype index, const QString &name) {
+        pass(index, [&] { observer.rowBegun(index, name); });
       };
       return RunExtraction(changed, gated);
     };

@@ -1,5 +1,5 @@
 // The slot boxes and the chooser behind them: where it starts, what a long path leaves visible.
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "window_fixture.h"
 
 #include <QDir>

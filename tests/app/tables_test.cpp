@@ -2,7 +2,7 @@
 // elided in the middle, rows the pack leaves out, and a view that does not slide sideways.
 #include "app/report_view.h"
 #include "checks/translation_checks.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "run_gate.h"
 #include "window_fixture.h"
 

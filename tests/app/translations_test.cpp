@@ -1,7 +1,7 @@
 // Qt's own dialogs and buttons speak Chinese, as the rest of the program does.
 #include "gui/build_dialog.h"
 #include "gui/dialogs.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

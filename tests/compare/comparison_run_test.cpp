@@ -1,6 +1,5 @@
 // The comparison run: pairing by position, numbering, status texts and failures mid-run.
 #include "compare/comparison_run.h"
-#include "model/texts.h"
 #include "platform/error.h"
 #include "support/temp_tree.h"
 
@@ -31,11 +30,11 @@ std::pair<BuildPtr, BuildPtr> MakePairs(const test::TempTree &tree,
 TEST(ComparisonRun, ListsChangedPairsNumberedInOrderFound) {
   test::TempTree tree;
   const auto [first, second] = MakePairs(tree, {2, 6});
-  QStringList statuses;
+  QStringList started; // "index/count name"
   QList<TChangedClassRow> reported;
   ComparisonObserver observer;
-  observer.pairStarted = [&](qsizetype, qsizetype, const QString &status) {
-    statuses.append(status);
+  observer.pairStarted = [&](qsizetype index, qsizetype count, const QString &name) {
+    started.append(QStringLiteral("%1/%2 %3").arg(index).arg(count).arg(name));
   };
   observer.rowAdded = [&](const TChangedClassRow &row) { reported.append(row); };
   const ComparisonResult result = RunComparison(first, second, observer);
@@ -52,11 +51,10 @@ TEST(ComparisonRun, ListsChangedPairsNumberedInOrderFound) {
   EXPECT_EQ(result.rows[1].Number, "2");
   EXPECT_EQ(result.rows[1].ClassFileName, "C6.class");
   EXPECT_EQ(reported.size(), 2);
-  ASSERT_EQ(statuses.size(), 10);
-  EXPECT_EQ(statuses[0], QStringLiteral("正在比对第 1 / 10 个文件【C0.class】"));
-  EXPECT_EQ(statuses[9], QStringLiteral("正在比对第 10 / 10 个文件【C9.class】"));
+  ASSERT_EQ(started.size(), 10);
+  EXPECT_EQ(started[0], QStringLiteral("0/10 C0.class"));
+  EXPECT_EQ(started[9], QStringLiteral("9/10 C9.class"));
   EXPECT_TRUE(result.completed);
-  EXPECT_EQ(result.status, QStringLiteral("比对完成，共发现2个更改过的class文件！"));
 }
 
 TEST(ComparisonRun, EachPairIsReportedAsItsComparisonBegins) {
@@ -75,22 +73,20 @@ TEST(ComparisonRun, EachPairIsReportedAsItsComparisonBegins) {
   std::mutex mutex;
   std::map<qsizetype, QStringList> begun;
   ComparisonObserver observer;
-  observer.pairBegun = [&](qsizetype index, qsizetype count, const QString &status) {
+  observer.pairBegun = [&](qsizetype index, qsizetype count, const QString &name) {
     QFile file(DisplayPath(second->files()[index]));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("same");
     file.close();
     const std::lock_guard lock(mutex);
-    begun[index].append(status);
+    begun[index].append(name);
     EXPECT_EQ(count, kPairs);
   };
   const ComparisonResult result = RunComparison(first, second, observer);
   EXPECT_TRUE(result.rows.isEmpty());
   ASSERT_EQ(begun.size(), std::size_t(kPairs));
-  for (const auto &[index, statuses] : begun) {
-    const QString name = DisplayPath(FileNamePart(first->files()[index]));
-    EXPECT_EQ(statuses, QStringList{text::Comparing(index + 1, kPairs, name)});
-  }
+  for (const auto &[index, names] : begun)
+    EXPECT_EQ(names, QStringList{DisplayPath(FileNamePart(first->files()[index]))});
 }
 
 TEST(ComparisonRun, NameComesFromFirstFolderAndMissingFileCountsAsChanged) {
@@ -112,7 +108,7 @@ TEST(ComparisonRun, EmptyListsCompleteWithZero) {
   const BuildPtr empty = Build::Open(tree.path("missing"));
   const ComparisonResult result = RunComparison(empty, empty);
   EXPECT_TRUE(result.rows.isEmpty());
-  EXPECT_EQ(result.status, QStringLiteral("比对完成，共发现0个更改过的class文件！"));
+  EXPECT_TRUE(result.completed);
 }
 
 TEST(ComparisonRun, FailureEndsRunAfterReportingEarlierRows) {
@@ -136,7 +132,6 @@ TEST(ComparisonRun, StopRequestEndsRunIncomplete) {
   observer.stopRequested = [&] { return ++asked > 3; };
   const ComparisonResult result = RunComparison(first, second, observer);
   EXPECT_FALSE(result.completed);
-  EXPECT_TRUE(result.status.isEmpty());
   EXPECT_LT(result.rows.size(), 3);
 }
 

@@ -1,6 +1,5 @@
-// The extraction run: pairing by position, skipped classes, numbering, status texts, orientation.
+// The extraction run: pairing by position, skipped classes, numbering, reports, orientation.
 #include "extract/extraction_run.h"
-#include "model/texts.h"
 #include "platform/error.h"
 #include "support/temp_tree.h"
 
@@ -41,14 +40,15 @@ protected:
   }
   ExtractionResult run() {
     ExtractionObserver observer;
-    observer.status = [this](const QString &s) { statuses_.append(s); };
+    observer.pairReached = [this](const QString &name) { events_.append(name); };
+    observer.orienting = [this] { events_.append(QStringLiteral("orienting")); };
     observer.rowAdded = [this](const TTextRow &row) { reported_.append(row); };
     return RunExtraction(changed_, observer);
   }
 
   test::TempTree tree_;
   ChangedClassTable changed_;
-  QStringList statuses_;
+  QStringList events_; // the class of each string pair reached, then "orienting"
   TextTable reported_;
 };
 
@@ -64,18 +64,15 @@ TEST_F(ExtractionRunTest, PairsByPositionAndNumbersAcrossTheRun) {
   EXPECT_EQ(reported_, expected);
   EXPECT_FALSE(result.exchanged);
   EXPECT_TRUE(result.completed);
-  // One status per pair (none for the skipped class), then the adjusting and closing texts.
-  EXPECT_EQ(statuses_,
-            QStringList({"正在提取【 A.class】", "正在提取【 A.class】", "正在提取【 A.class】",
-                         "正在提取【 C.class】", "正在调整文本位置……", "语言文本已经提取完毕！"}));
+  // One report per pair (none for the skipped class), then the orientation.
+  EXPECT_EQ(events_, QStringList({"A.class", "A.class", "A.class", "C.class", "orienting"}));
 }
 
 TEST_F(ExtractionRunTest, EqualListsGiveNoRowsAndNoAdjustingText) {
   addClass("Block.class", {"Stone", "Dirt"}, {"Stone", "Dirt"});
   const ExtractionResult result = run();
   EXPECT_TRUE(result.rows.isEmpty());
-  EXPECT_EQ(statuses_, QStringList({"正在提取【 Block.class】", "正在提取【 Block.class】",
-                                    "语言文本已经提取完毕！"}));
+  EXPECT_EQ(events_, QStringList({"Block.class", "Block.class"}));
 }
 
 TEST_F(ExtractionRunTest, MissingFileOrNoSignatureAddsNothing) {
@@ -102,20 +99,20 @@ TEST_F(ExtractionRunTest, EachRowIsReportedAsItsScanBegins) {
   std::mutex mutex;
   std::map<qsizetype, QStringList> begun;
   ExtractionObserver observer;
-  observer.rowBegun = [&](qsizetype index, const QString &status) {
+  observer.rowBegun = [&](qsizetype index, const QString &name) {
     QFile file(DisplayPath(changed_[index].SecondFolderPath));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(ClassWith({"Stone"}));
     file.close();
     const std::lock_guard lock(mutex);
-    begun[index].append(status);
+    begun[index].append(name);
   };
   const ExtractionResult result = RunExtraction(changed_, observer);
   EXPECT_TRUE(result.completed);
   EXPECT_TRUE(result.rows.isEmpty());
   ASSERT_EQ(begun.size(), std::size_t(changed_.size()));
-  for (const auto &[index, statuses] : begun)
-    EXPECT_EQ(statuses, QStringList{text::Extracting(changed_[index].ClassFileName)});
+  for (const auto &[index, names] : begun)
+    EXPECT_EQ(names, QStringList{changed_[index].ClassFileName});
 }
 
 TEST(Extraction, ExchangeDecision) {
@@ -138,7 +135,7 @@ TEST_F(ExtractionRunTest, UnreadableFileEndsRunKeepingEarlierRows) {
   EXPECT_THROW(run(), Error);
   ASSERT_EQ(reported_.size(), 1);
   EXPECT_EQ(reported_[0].TextOne, "Stone");
-  EXPECT_FALSE(statuses_.contains(text::ExtractionDone()));
+  EXPECT_FALSE(events_.contains("orienting"));
 }
 
 } // namespace

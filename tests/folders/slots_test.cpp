@@ -1,6 +1,6 @@
 // Opening a folder into a slot, the checks before a comparison, and folder arguments.
 #include "folders/slots.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@ TEST(Slots, OpeningWithClassFilesSetsTextLookAndStatus) {
   tree.write("mods/foo/a.class", "x");
   tree.write("mods/foo/sub/b.class", "x");
   FolderSlot slot = InitialSlot(text::FirstFolderPrompt());
-  QString status;
-  EXPECT_EQ(OpenFolder(slot, tree.path("mods/foo"), &status), std::nullopt);
+  EXPECT_EQ(OpenFolder(slot, tree.path("mods/foo")), std::nullopt);
   EXPECT_EQ(slot.text, QStringLiteral("【2个】") + QString::fromUtf8(tree.path("mods/foo")));
   EXPECT_TRUE(slot.enabled);
   EXPECT_TRUE(slot.isOpened());
   EXPECT_EQ(slot.files().size(), 2);
-  EXPECT_EQ(status, QStringLiteral("打开【foo】文件夹成功，共有【2】个class文件"));
+  EXPECT_EQ(text::FolderOpened(slot),
+            QStringLiteral("打开【foo】文件夹成功，共有【2】个class文件"));
 }
 
 TEST(Slots, OpeningWithoutClassFilesKeepsTheEarlierBuildTextAndLook) {
@@ -27,20 +27,18 @@ TEST(Slots, OpeningWithoutClassFilesKeepsTheEarlierBuildTextAndLook) {
   tree.write("full/a.class", "x");
   tree.write("empty/readme.txt", "x");
   FolderSlot slot = InitialSlot(text::SecondFolderPrompt());
-  QString status = QStringLiteral("before");
-  ASSERT_EQ(OpenFolder(slot, tree.path("full"), nullptr), std::nullopt);
+  ASSERT_EQ(OpenFolder(slot, tree.path("full")), std::nullopt);
   const QString shown = slot.text;
   const std::shared_ptr<const Build> earlier = slot.build;
-  EXPECT_EQ(OpenFolder(slot, tree.path("empty"), &status), text::NoClassFiles());
+  EXPECT_EQ(OpenFolder(slot, tree.path("empty")), SlotRefusal::NoClassFiles);
   EXPECT_EQ(slot.build, earlier); // what the slot shows is what a comparison reads
   EXPECT_EQ(slot.files(), FileList({tree.path("full/a.class")}));
   EXPECT_EQ(slot.text, shown);
   EXPECT_TRUE(slot.enabled);
-  EXPECT_EQ(status, QStringLiteral("before"));
 
   // Before any opening there is nothing to keep.
   FolderSlot fresh = InitialSlot(text::FirstFolderPrompt());
-  EXPECT_EQ(OpenFolder(fresh, tree.path("empty"), nullptr), text::NoClassFiles());
+  EXPECT_EQ(OpenFolder(fresh, tree.path("empty")), SlotRefusal::NoClassFiles);
   EXPECT_FALSE(fresh.isOpened());
   EXPECT_EQ(fresh.text, text::FirstFolderPrompt());
 }
@@ -63,7 +61,7 @@ TEST(Slots, ComparisonChecksInOrder) {
   // A slot opened on a folder of the tree; the slot's text plays no part in the checks.
   const auto opened = [&tree](const char *folder) {
     FolderSlot slot = InitialSlot(text::FirstFolderPrompt());
-    EXPECT_EQ(OpenFolder(slot, tree.path(folder), nullptr), std::nullopt);
+    EXPECT_EQ(OpenFolder(slot, tree.path(folder)), std::nullopt);
     slot.text = QStringLiteral("shown");
     return slot;
   };
@@ -71,26 +69,26 @@ TEST(Slots, ComparisonChecksInOrder) {
   const FolderSlot second0 = InitialSlot(text::SecondFolderPrompt());
   struct Case {
     FolderSlot first, second;
-    std::optional<QString> notice;
+    std::optional<SlotRefusal> refusal;
   };
   const Case cases[] = {
-      {first0, second0, text::OpenBothFolders()},
-      {opened("a"), second0, text::OpenBothFolders()},
-      {first0, opened("b"), text::OpenBothFolders()},
-      {opened("a"), opened("a"), text::SameFolderTwice()},
-      {opened("a"), opened("c"), text::CountsDiffer()},
+      {first0, second0, SlotRefusal::OpenBothFolders},
+      {opened("a"), second0, SlotRefusal::OpenBothFolders},
+      {first0, opened("b"), SlotRefusal::OpenBothFolders},
+      {opened("a"), opened("a"), SlotRefusal::SameFolderTwice},
+      {opened("a"), opened("c"), SlotRefusal::CountsDiffer},
       {opened("a"), opened("b"), std::nullopt},
       {opened("d"), opened("e"), std::nullopt},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(ComparisonRefusal(c.first, c.second), c.notice)
+    EXPECT_EQ(ComparisonRefusal(c.first, c.second), c.refusal)
         << DisplayPath(c.first.files().value(0)).toStdString() << " / "
         << DisplayPath(c.second.files().value(0)).toStdString();
 
   // The same folder opened twice is refused even when it changed in between.
   FolderSlot before = opened("a");
   tree.write("a/2.class", "x");
-  EXPECT_EQ(ComparisonRefusal(before, opened("a")), text::SameFolderTwice());
+  EXPECT_EQ(ComparisonRefusal(before, opened("a")), SlotRefusal::SameFolderTwice);
 }
 
 TEST(Slots, FolderArgumentsAreMadeAbsoluteAndClean) {

@@ -1,6 +1,6 @@
 // The language pack: its lines, the rows it leaves out, and a write that is all or nothing.
 #include "langpack/langpack.h"
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "platform/error.h"
 #include "support/temp_tree.h"
 
@@ -84,7 +84,6 @@ TEST(LanguagePack, SaveAsksBeforeReplacingAndReplacesWhole) {
     return false;
   });
   EXPECT_EQ(no.outcome, SaveOutcome::Declined);
-  EXPECT_EQ(no.status, QStringLiteral("保存语言包失败"));
   EXPECT_EQ(test::ReadFile(path), QByteArray("[Old.class]\r\nold=entry\r\n"));
 
   SaveResult yes = SaveLanguagePack(path, rows, [&] {
@@ -92,7 +91,6 @@ TEST(LanguagePack, SaveAsksBeforeReplacingAndReplacesWhole) {
     return true;
   });
   EXPECT_EQ(yes.outcome, SaveOutcome::Saved);
-  EXPECT_EQ(yes.status, QStringLiteral("语言包保存成功"));
   EXPECT_EQ(test::ReadFile(path), QByteArray("[A.class]\r\nStone=石头\r\n"));
   EXPECT_EQ(asked, 2);
 
@@ -116,26 +114,26 @@ TEST(LanguagePack, ReportsRowsLeftOut) {
 TEST(LanguagePack, NamesWhyARowIsLeftOut) {
   struct Case {
     TTextRow row;
-    QString why; // empty: the row is written
+    std::optional<LeftOutReason> why; // none: the row is written
   };
   const Case cases[] = {
       {Row("A.class", "Stone", "石头"), {}},
-      {Row("A\n.class", "Stone", "石头"), text::ClassNameHasLineBreak()},
-      {Row("A.class", "a\rb", "x"), text::TextOneHasLineBreak()},
-      {Row("A.class", "ab", "x\r\ny"), text::TextTwoHasLineBreak()},
-      {Row("A.class", "[ab", "x"), text::TextOneStartsWith(u'[')},
-      {Row("A.class", ";ab", "x"), text::TextOneStartsWith(u';')},
+      {Row("A\n.class", "Stone", "石头"), LeftOutReason::ClassNameHasLineBreak},
+      {Row("A.class", "a\rb", "x"), LeftOutReason::TextOneHasLineBreak},
+      {Row("A.class", "ab", "x\r\ny"), LeftOutReason::TextTwoHasLineBreak},
+      {Row("A.class", "[ab", "x"), LeftOutReason::TextOneStartsWithBracketOrSemicolon},
+      {Row("A.class", ";ab", "x"), LeftOutReason::TextOneStartsWithBracketOrSemicolon},
       {Row("A.class", "a[b;", "[x"), {}},
       {Row("A.class", " ;ab", ";x"), {}},
-      {Row("A.class", "a=b", "x"), text::TextOneHoldsEquals()},
+      {Row("A.class", "a=b", "x"), LeftOutReason::TextOneHoldsEquals},
       {Row("A.class", "ab", "x=y"), {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE((c.row.ClassFileName + "|" + c.row.TextOne + "|" + c.row.TextTwo).toStdString());
-    EXPECT_EQ(PackLeftOutReason(c.row).value_or(QString()), c.why);
+    EXPECT_EQ(PackLeftOutReason(c.row), c.why);
     qsizetype leftOut = -1;
     FormatLanguagePack({c.row}, &leftOut);
-    EXPECT_EQ(leftOut, c.why.isEmpty() ? 0 : 1);
+    EXPECT_EQ(leftOut, c.why ? 1 : 0);
   }
 }
 

@@ -1,5 +1,5 @@
 // The pack window driven as a translator drives it: opening, filtering, editing, saving, refusals.
-#include "model/texts.h"
+#include "messages/texts.h"
 #include "pack_window_fixture.h"
 #include "packwindow/pack_texts.h"
 

@@ -1,5 +1,10 @@
-// The product's fixed texts: notices, status texts, captions and prompts, in one place.
+// The product's fixed texts as the front ends word them: notices, status texts, captions and
+// prompts, in one place. The core reports data; only the window programs and the command line
+// include this.
 #pragma once
+
+#include "folders/slots.h"
+#include "langpack/langpack.h"
 
 #include <QList>
 #include <QString>
@@ -33,10 +38,29 @@ inline const QString SaveSucceeded() { return QStringLiteral("语言包保存成
 inline const QString PackFilter() { return QStringLiteral("语言包文件(*.ini)|*.ini"); }
 inline const QString PackDefaultExt() { return QStringLiteral("ini"); }
 
+// The notice of a refusal.
+inline QString Refusal(SlotRefusal refusal) {
+  switch (refusal) {
+  case SlotRefusal::NoClassFiles:
+    return NoClassFiles();
+  case SlotRefusal::OpenBothFolders:
+    return OpenBothFolders();
+  case SlotRefusal::SameFolderTwice:
+    return SameFolderTwice();
+  case SlotRefusal::CountsDiffer:
+    break;
+  }
+  return CountsDiffer();
+}
+
 // "打开【name】文件夹成功，共有【N】个class文件"
 inline QString FolderOpened(const QString &folderName, qsizetype count) {
   return QStringLiteral("打开【%1】文件夹成功，共有【%2】个class文件")
       .arg(folderName, QString::number(count));
+}
+// FolderOpened of the build a slot has just opened.
+inline QString FolderOpened(const FolderSlot &slot) {
+  return FolderOpened(FolderName(DisplayPath(slot.build->path())), slot.build->size());
 }
 // "正在比对第 i / N 个文件【name】"
 inline QString Comparing(qsizetype oneBased, qsizetype total, const QString &fileName) {
@@ -71,6 +95,28 @@ inline const QString TextOneHoldsEquals() { return QStringLiteral("文本一含�
 // "文本一以“[”开头"
 inline QString TextOneStartsWith(QChar first) {
   return QStringLiteral("文本一以“") + first + QStringLiteral("”开头");
+}
+
+// Why `row` stays out of a language pack, as PackLeftOutReason found.
+inline QString LeftOutReasonText(LeftOutReason reason, const TTextRow &row) {
+  switch (reason) {
+  case LeftOutReason::ClassNameHasLineBreak:
+    return ClassNameHasLineBreak();
+  case LeftOutReason::TextOneHasLineBreak:
+    return TextOneHasLineBreak();
+  case LeftOutReason::TextTwoHasLineBreak:
+    return TextTwoHasLineBreak();
+  case LeftOutReason::TextOneStartsWithBracketOrSemicolon:
+    return TextOneStartsWith(row.TextOne.front());
+  case LeftOutReason::TextOneHoldsEquals:
+    break;
+  }
+  return TextOneHoldsEquals();
+}
+
+// The status after a save: "语言包保存成功", or "保存语言包失败" when it was declined.
+inline QString SaveStatus(const SaveResult &saved) {
+  return saved.outcome == SaveOutcome::Saved ? SaveSucceeded() : SaveDeclined();
 }
 
 // "不会写入语言包：why", the note on a row that a pack leaves out.
