@@ -30,8 +30,7 @@ if ((${#missing[@]})); then
 fi
 
 echo "== build (Release, $build)"
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENVIK_BUILD_BENCHMARKS=ON \
-  -DBRENVIK_BUILD_TESTS=ON -DBRENVIK_BUILD_APP=ON >/dev/null
+(cd "$repo" && cmake --preset benchmarks -B "$build" ${BRENVIK_CMAKE_ARGS:-}) >/dev/null
 cmake --build "$build" -j "$jobs" --target brenvik-cli brenvik_bench_scanner brenvik_bench_compare \
   brenvik_bench_utf8 brenvik_bench_checks brenvik_bench_pack_window
 cli=$build/src/cli/brenvik-cli

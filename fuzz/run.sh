@@ -9,9 +9,7 @@ for p in clang libclang-rt-14-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >&2
 done
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBRENVIK_BUILD_FUZZERS=ON -DBRENVIK_BUILD_APP=OFF -DBRENVIK_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >&2
+(cd "$root" && cmake --preset fuzzers -B "$build" ${BRENVIK_CMAKE_ARGS:-}) >&2
 names=(scanner langpack pack_reader classfile jar exchange_paratranzjson exchange_csv exchange_xliff exchange_po)
 cmake --build "$build" --target "${names[@]/%/_fuzzer}" >&2
 for name in "${names[@]}"; do

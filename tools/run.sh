@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BRENVIK_BUILD_DIR:-$root/build}"
-bash "$root/tools/setup.sh"
+bash "$root/tools/setup.sh" brenvik brenvik-pack brenvik-cli # the programs, not the tests
 if (($#)); then
   exec "$build/src/cli/brenvik-cli" "$@"
 fi

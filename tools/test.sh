@@ -6,8 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [[ "${1:-}" == "--sanitize" ]]; then
   shift
+  export BRENVIK_PRESET=sanitize
   export BRENVIK_BUILD_DIR="${BRENVIK_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
-  export BRENVIK_CMAKE_ARGS="-DBRENVIK_SANITIZE=ON ${BRENVIK_CMAKE_ARGS:-}"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 fi

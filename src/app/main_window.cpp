@@ -179,7 +179,7 @@ bool MainWindow::isRunning() const { return runs_->isRunning(); }
 
 void MainWindow::buildLayout() {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Brenvik1.2【tarnwick系列软件】"));
+  setWindowTitle(QStringLiteral("Brenvik" BRENVIK_SHORT_VERSION "【tarnwick系列软件】"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);

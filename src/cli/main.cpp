@@ -223,7 +223,7 @@ int Run(int argc, char **argv) {
     return kDone;
   }
   if (name == "--version") {
-    std::puts("brenvik-cli 1.2.0.0");
+    std::puts("brenvik-cli " BRENVIK_VERSION);
     return kDone;
   }
   if (const std::optional<int> status = RunPackCommand(argc, argv))

@@ -30,17 +30,17 @@ int CurrentRow(const QTableView *view) {
 // Two builds of a small mod: the translated one under "zh", the original under "en". Block and
 // Item changed; Same did not.
 void WriteMod(const TempTree &tree) {
-  tree.write("zh/Block.class", ClassFile({"石头", "泥土", "minecraft:stone"}));
-  tree.write("zh/Same.class", ClassFile({"Unchanged"}));
-  tree.write("zh/sub/Item.class", ClassFile({"剑"}));
-  tree.write("en/Block.class", ClassFile({"Stone", "Dirt", "minecraft:stone"}));
-  tree.write("en/Same.class", ClassFile({"Unchanged"}));
-  tree.write("en/sub/Item.class", ClassFile({"Sword"}));
+  tree.write("zh/Block.class", ClassBytes({"石头", "泥土", "minecraft:stone"}));
+  tree.write("zh/Same.class", ClassBytes({"Unchanged"}));
+  tree.write("zh/sub/Item.class", ClassBytes({"剑"}));
+  tree.write("en/Block.class", ClassBytes({"Stone", "Dirt", "minecraft:stone"}));
+  tree.write("en/Same.class", ClassBytes({"Unchanged"}));
+  tree.write("en/sub/Item.class", ClassBytes({"Sword"}));
 }
 
 TEST_F(HandlersTest, OpeningReportsTheFolderOrRefusesAnEmptyOne) {
-  tree.write("mod/a/A.class", ClassFile({"x1"}));
-  tree.write("mod/B.class", ClassFile({"x2"}));
+  tree.write("mod/a/A.class", ClassBytes({"x1"}));
+  tree.write("mod/B.class", ClassBytes({"x2"}));
   tree.write("bare/readme.txt", "no classes here");
 
   dialogs.buildAnswers.append(std::nullopt); // cancelled: nothing happens
@@ -65,10 +65,10 @@ TEST_F(HandlersTest, OpeningReportsTheFolderOrRefusesAnEmptyOne) {
 }
 
 TEST_F(HandlersTest, ComparisonRefusesUntilTwoDifferentEqualSizedFoldersAreOpen) {
-  tree.write("one/A.class", ClassFile({"a1"}));
-  tree.write("two/A.class", ClassFile({"a2"}));
-  tree.write("three/A.class", ClassFile({"a3"}));
-  tree.write("three/B.class", ClassFile({"b3"}));
+  tree.write("one/A.class", ClassBytes({"a1"}));
+  tree.write("two/A.class", ClassBytes({"a2"}));
+  tree.write("three/A.class", ClassBytes({"a3"}));
+  tree.write("three/B.class", ClassBytes({"b3"}));
   tree.write("empty/readme.txt", "");
   struct Step {
     int slot; // 0: no opening before the click
@@ -185,8 +185,8 @@ TEST_F(HandlersTest, SaveAsksBeforeReplacingAndProposesTheLastFile) {
 }
 
 TEST_F(HandlersTest, SaveNamesTheRowsItLeftOut) {
-  tree.write("en/A.class", ClassFile({"Stone", "two\nlines", "[Section", "Dirt"}));
-  tree.write("zh/A.class", ClassFile({"石头", "两\n行", "[节", "泥土"}));
+  tree.write("en/A.class", ClassBytes({"Stone", "two\nlines", "[Section", "Dirt"}));
+  tree.write("zh/A.class", ClassBytes({"石头", "两\n行", "[节", "泥土"}));
   openAndExtract("en", "zh");
   ASSERT_EQ(form->texts()->rowCount(), 4);
   dialogs.saveAnswer = folder("pack.ini");
@@ -211,12 +211,12 @@ TEST_F(HandlersTest, FailuresShowTheErrorBoxAndEndTheHandler) {
 }
 
 TEST_F(HandlersTest, UnreadableClassFileEndsTheRunKeepingEarlierRows) {
-  tree.write("a/1.class", ClassFile({"one"}));
-  tree.write("a/2.class", ClassFile({"two"}));
-  const NativePath locked = tree.write("a/3.class", ClassFile({"333"}));
-  tree.write("b/1.class", ClassFile({"uno"}));
-  tree.write("b/2.class", ClassFile({"dos"}));
-  tree.write("b/3.class", ClassFile({"tre"}));
+  tree.write("a/1.class", ClassBytes({"one"}));
+  tree.write("a/2.class", ClassBytes({"two"}));
+  const NativePath locked = tree.write("a/3.class", ClassBytes({"333"}));
+  tree.write("b/1.class", ClassBytes({"uno"}));
+  tree.write("b/2.class", ClassBytes({"dos"}));
+  tree.write("b/3.class", ClassBytes({"tre"}));
   open(1, "a");
   open(2, "b");
   ASSERT_EQ(::chmod(locked.constData(), 0), 0);
@@ -257,8 +257,8 @@ TEST_F(HandlersTest, ButtonsAreDisabledWhileARunGoes) {
 TEST_F(HandlersTest, ClosingTheWindowStopsARun) {
   for (int i = 0; i < 200; ++i) {
     const NativePath name = "C" + QByteArray::number(i) + ".class";
-    tree.write("en/" + name, ClassFile({"Text " + QString::number(i)}));
-    tree.write("zh/" + name, ClassFile({"文本 " + QString::number(i)}));
+    tree.write("en/" + name, ClassBytes({"Text " + QString::number(i)}));
+    tree.write("zh/" + name, ClassBytes({"文本 " + QString::number(i)}));
   }
   open(1, "en");
   open(2, "zh");

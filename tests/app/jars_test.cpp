@@ -28,7 +28,7 @@ QStringList Column(const QAbstractItemModel *model, int column) {
 // The classes of the two builds: Block and Item changed, Same did not.
 std::vector<JarEntry> Classes(bool translated) {
   const auto build = [translated](const QStringList &zh, const QStringList &en) {
-    return ClassFile(translated ? zh : en);
+    return ClassBytes(translated ? zh : en);
   };
   return {{"Block.class", build({"石头", "泥土", "mc:stone"}, {"Stone", "Dirt", "mc:stone"})},
           {"Same.class", build({"Unchanged"}, {"Unchanged"})},
@@ -203,9 +203,9 @@ TEST_F(JarsTest, DropsAreRefusedWhileARunGoes) {
   std::vector<JarEntry> entries;
   for (int i = 0; i < 200; ++i) {
     const NativePath name = "C" + QByteArray::number(i) + ".class";
-    tree.write("en/" + name, ClassFile({"Text " + QString::number(i)}));
-    tree.write("zh/" + name, ClassFile({"文本 " + QString::number(i)}));
-    entries.push_back({name, ClassFile({"Jar " + QString::number(i)})});
+    tree.write("en/" + name, ClassBytes({"Text " + QString::number(i)}));
+    tree.write("zh/" + name, ClassBytes({"文本 " + QString::number(i)}));
+    entries.push_back({name, ClassBytes({"Jar " + QString::number(i)})});
   }
   WriteJar(tree.path("other.jar"), entries);
   open(1, "en");
@@ -221,7 +221,7 @@ TEST_F(JarsTest, DropsAreRefusedWhileARunGoes) {
 }
 
 TEST_F(JarsTest, BadJarShowsTheErrorBoxAndLeavesTheSlot) {
-  tree.write("mod/A.class", ClassFile({"a"}));
+  tree.write("mod/A.class", ClassBytes({"a"}));
   tree.write("x.jar", "this is no zip archive, only its name says jar");
   open(1, "mod");
   const QString before = status();

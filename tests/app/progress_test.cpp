@@ -22,8 +22,8 @@ protected:
     WindowTest::SetUp();
     for (int i = 0; i < kPairs; ++i) {
       const NativePath name = ClassName(i).toUtf8();
-      tree.write("en/" + name, ClassFile({"Text " + QString::number(i)}));
-      tree.write("zh/" + name, ClassFile({"文本 " + QString::number(i)}));
+      tree.write("en/" + name, ClassBytes({"Text " + QString::number(i)}));
+      tree.write("zh/" + name, ClassBytes({"文本 " + QString::number(i)}));
     }
     open(1, "en");
     open(2, "zh");

@@ -1,8 +1,8 @@
 // Shows the window after a whole extraction over a small sample mod and photographs it with its
 // window-manager frame, for the README. Usage: brenvik_screenshot_window OUT.png
 #include "app/main_window.h"
-#include "class_file.h"
 #include "gui/application.h"
+#include "support/class_bytes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +14,7 @@
 
 namespace {
 
-using brenvik::test::ClassFile;
+using brenvik::test::ClassBytes;
 
 // Answers the two build choosers with the sample's folders; nothing else is asked.
 class SampleDialogs final : public brenvik::QuietDialogs {
@@ -56,8 +56,8 @@ void WriteSample(const QString &root) {
       {"ModMain.class", {"矿物扩展已加载", "modid"}, {"Ore Expansion loaded", "modid"}},
   };
   for (const Class &cls : classes) {
-    Write(root + "/OreExpansion-1.2-zh_CN/" + cls.path, ClassFile(cls.chinese));
-    Write(root + "/OreExpansion-1.2/" + cls.path, ClassFile(cls.english));
+    Write(root + "/OreExpansion-1.2-zh_CN/" + cls.path, ClassBytes(cls.chinese));
+    Write(root + "/OreExpansion-1.2/" + cls.path, ClassBytes(cls.english));
   }
 }
 

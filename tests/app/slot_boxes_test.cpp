@@ -10,9 +10,9 @@ namespace {
 using SlotBoxesTest = WindowTest;
 
 TEST_F(SlotBoxesTest, ChooserStartsAtHomeThenBesideWhatTheSlotLastOpened) {
-  tree.write("a/mod1/A.class", ClassFile({"a"}));
-  tree.write("b/mod2/A.class", ClassFile({"b"}));
-  tree.write("c/mod3/A.class", ClassFile({"c"}));
+  tree.write("a/mod1/A.class", ClassBytes({"a"}));
+  tree.write("b/mod2/A.class", ClassBytes({"b"}));
+  tree.write("c/mod3/A.class", ClassBytes({"c"}));
   tree.write("d/bare/readme.txt", "no classes");
   tree.write("e/x.jar", "not opened as a jar here");
   struct Step {
@@ -40,8 +40,8 @@ TEST_F(SlotBoxesTest, ChooserStartsAtHomeThenBesideWhatTheSlotLastOpened) {
 TEST_F(SlotBoxesTest, ALongPathKeepsTheCountInSightAndTheWholeTextInItsTooltip) {
   const QByteArray name(120, 'n');
   const QByteArray deep = "mods/" + QByteArray(60, 'p') + "/" + QByteArray(60, 'q') + "/" + name;
-  tree.write(deep + "/A.class", ClassFile({"a"}));
-  tree.write(deep + "/B.class", ClassFile({"b"}));
+  tree.write(deep + "/A.class", ClassBytes({"a"}));
+  tree.write(deep + "/B.class", ClassBytes({"b"}));
   open(1, deep);
   QLineEdit *edit = form->firstSlotEdit;
   const QString whole = "【2个】" + folder(deep);
@@ -66,8 +66,8 @@ TEST_F(SlotBoxesTest, ALongPathKeepsTheCountInSightAndTheWholeTextInItsTooltip) 
 }
 
 TEST_F(SlotBoxesTest, AnEmptyReopeningKeepsWhatTheSlotShowsAndThatIsCompared) {
-  tree.write("one/A.class", ClassFile({"a1"}));
-  tree.write("two/A.class", ClassFile({"a2"}));
+  tree.write("one/A.class", ClassBytes({"a1"}));
+  tree.write("two/A.class", ClassBytes({"a2"}));
   tree.write("empty/readme.txt", "no classes");
   open(1, "one");
   open(2, "two");

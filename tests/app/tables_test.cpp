@@ -24,8 +24,8 @@ protected:
       english.append(c.one);
       chinese.append(c.two);
     }
-    tree.write("en/A.class", ClassFile(english));
-    tree.write("zh/A.class", ClassFile(chinese));
+    tree.write("en/A.class", ClassBytes(english));
+    tree.write("zh/A.class", ClassBytes(chinese));
     openAndExtract("en", "zh");
   }
 };
@@ -49,8 +49,8 @@ TEST(OneLine, ShowsEachLineBreakAsAnArrow) {
 }
 
 TEST_F(TablesTest, CellsShowLineBreaksAndTooltipsHoldTheWholeText) {
-  tree.write("en/Book.class", ClassFile({"Line one\nLine two", "<b>Stone</b>", "Dirt"}));
-  tree.write("zh/Book.class", ClassFile({"第一行\n第二行", "<b>石头</b>", "泥土"}));
+  tree.write("en/Book.class", ClassBytes({"Line one\nLine two", "<b>Stone</b>", "Dirt"}));
+  tree.write("zh/Book.class", ClassBytes({"第一行\n第二行", "<b>石头</b>", "泥土"}));
   openAndExtract("en", "zh");
   const TextModel *texts = form->texts();
   ASSERT_EQ(texts->rowCount(), 3);
@@ -73,8 +73,8 @@ TEST_F(TablesTest, CellsShowLineBreaksAndTooltipsHoldTheWholeText) {
 
 TEST_F(TablesTest, TooltipsShowTheTextAsItIsNotAsMarkup) {
   const QStringList english = {"<b>Stone</b>", "a &amp; b", "Line one\n  indented"};
-  tree.write("en/A.class", ClassFile(english));
-  tree.write("zh/A.class", ClassFile({"<b>石头</b>", "甲 &amp; 乙", "第一行\n  缩进"}));
+  tree.write("en/A.class", ClassBytes(english));
+  tree.write("zh/A.class", ClassBytes({"<b>石头</b>", "甲 &amp; 乙", "第一行\n  缩进"}));
   openAndExtract("en", "zh");
   ReportView *view = form->textView;
   ASSERT_EQ(view->model()->rowCount(), 3);
@@ -171,8 +171,8 @@ TEST_F(TablesTest, SaveNamesTheFirstRowsItLeftOut) {
       chinese.append("文本" + QString::number(i));
     }
     const QByteArray mod = "mod" + QByteArray::number(c.rows);
-    tree.write(mod + "/en/A.class", ClassFile(english));
-    tree.write(mod + "/zh/A.class", ClassFile(chinese));
+    tree.write(mod + "/en/A.class", ClassBytes(english));
+    tree.write(mod + "/zh/A.class", ClassBytes(chinese));
     openAndExtract(mod + "/en", mod + "/zh");
     dialogs.notices.clear();
     dialogs.saveAnswer = folder(mod + "/pack.ini");
@@ -186,8 +186,8 @@ TEST_F(TablesTest, LongClassNamesLoseTheirMiddleNotTheirEnd) {
   const QString common = "NetMinecraftClientRendererBlockEntityRendererForTheFurnace";
   const QStringList names = {common + "Alpha.class", common + "Omega.class"};
   for (const QString &name : names) {
-    tree.write("en/" + name.toUtf8(), ClassFile({"Text " + name}));
-    tree.write("zh/" + name.toUtf8(), ClassFile({"文本 " + name}));
+    tree.write("en/" + name.toUtf8(), ClassBytes({"Text " + name}));
+    tree.write("zh/" + name.toUtf8(), ClassBytes({"文本 " + name}));
   }
   open(1, "en");
   open(2, "zh");
@@ -207,8 +207,8 @@ TEST_F(TablesTest, TheViewKeepsItsSidewaysPlaceAndShowsTheNewestRowWhole) {
   // is held once the first 32 rows are found, so that more rows come while the user looks.
   for (int i = 0; i < 40; ++i) {
     const NativePath name = "C" + QByteArray::number(100 + i) + ".class";
-    tree.write("en/" + name, ClassFile({"Text " + QString::number(i)}));
-    tree.write("zh/" + name, ClassFile({"文本 " + QString::number(i)}));
+    tree.write("en/" + name, ClassBytes({"Text " + QString::number(i)}));
+    tree.write("zh/" + name, ClassBytes({"文本 " + QString::number(i)}));
   }
   open(1, "en");
   open(2, "zh");

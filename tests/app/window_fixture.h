@@ -4,8 +4,8 @@
 #include "app/main_window.h"
 #include "app/report_view.h"
 #include "app/table_models.h"
-#include "class_file.h"
 #include "gui/dialogs.h"
+#include "support/class_bytes.h"
 #include "support/temp_tree.h"
 #include "support/unscripted_dialogs.h"
 

@@ -1,6 +1,7 @@
 // The extraction run: pairing by position, skipped classes, numbering, reports, orientation.
 #include "extract/extraction_run.h"
 #include "platform/error.h"
+#include "support/class_bytes.h"
 #include "support/temp_tree.h"
 
 #include <QFile>
@@ -12,25 +13,15 @@
 namespace brenvik {
 namespace {
 
-// A class-like file whose constant strings are `strings`, in order.
-QByteArray ClassWith(const QStringList &strings) {
-  QByteArray bytes("\xCA\xFE\xBA\xBE\x00\x00\x00\x34", 8);
-  for (const QString &s : strings) {
-    const QByteArray utf8 = s.toUtf8();
-    bytes += QByteArray("\x01\x00", 2) + static_cast<char>(utf8.size()) + utf8;
-  }
-  return bytes;
-}
-
 class ExtractionRunTest : public testing::Test {
 protected:
   // Adds a changed class whose two versions hold `one` and `two`.
   void addClass(const QString &name, const QStringList &one, const QStringList &two) {
     const QByteArray file = name.toUtf8();
     const NativePath first =
-        tree_.write("one/" + QByteArray::number(changed_.size()) + file, ClassWith(one));
+        tree_.write("one/" + QByteArray::number(changed_.size()) + file, test::ClassBytes(one));
     const NativePath second =
-        tree_.write("two/" + QByteArray::number(changed_.size()) + file, ClassWith(two));
+        tree_.write("two/" + QByteArray::number(changed_.size()) + file, test::ClassBytes(two));
     changed_.append({QString::number(changed_.size() + 1),
                      name,
                      first,
@@ -102,7 +93,7 @@ TEST_F(ExtractionRunTest, EachRowIsReportedAsItsScanBegins) {
   observer.rowBegun = [&](qsizetype index, const QString &name) {
     QFile file(DisplayPath(changed_[index].SecondFolderPath));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(ClassWith({"Stone"}));
+    file.write(test::ClassBytes({"Stone"}));
     file.close();
     const std::lock_guard lock(mutex);
     begun[index].append(name);

@@ -1,11 +1,11 @@
 // The pack window under test with scripted dialogs, in a temporary tree of packs and builds.
 #pragma once
 
-#include "app/class_file.h"
 #include "langpack/pack_reader.h"
 #include "packwindow/pack_tables.h"
 #include "packwindow/pack_view.h"
 #include "packwindow/pack_window.h"
+#include "support/class_bytes.h"
 #include "support/temp_tree.h"
 #include "support/unscripted_dialogs.h"
 

@@ -328,7 +328,7 @@ TEST_F(PackWindowTest, ADroppedPackOrBuildOpensAndAnythingElseIsRefused) {
 TEST_F(PackWindowTest, ClosingStopsARunningCheck) {
   for (int i = 0; i < 3000; ++i)
     tree.write("big/p" + QByteArray::number(i % 30) + "/C" + QByteArray::number(i) + ".class",
-               ClassFile({"Text " + QString::number(i)}));
+               ClassBytes({"Text " + QString::number(i)}));
   dialogs.openAnswers.append(path("big"));
   window->openFolderAction->trigger();
   EXPECT_TRUE(window->isRunning());
@@ -344,7 +344,7 @@ TEST_F(PackWindowTest, ClosingStopsARunningCheck) {
 // texts; closing the window meanwhile still stops it.
 TEST_F(PackWindowTest, ClosingStopsARunWaitingForItsEntriesToBeShown) {
   tree.write("last.ini", kPack);
-  tree.write("build/Blocks.class", ClassFile({"Stone", "Dirt"}));
+  tree.write("build/Blocks.class", ClassBytes({"Stone", "Dirt"}));
   window->openPackAndBuild(path("last.ini"), path("build"));
   QThread::msleep(300); // no events taken meanwhile: the checked entries wait to be shown
   EXPECT_TRUE(window->isRunning());
