@@ -6,83 +6,23 @@
 #include "extract/scanner.h"
 #include "packcheck/build_files.h"
 #include "packcheck/carry.h"
+#include "packcheck/near_text.h"
+#include "packcheck/player_text.h"
 #include "platform/case_fold.h"
 #include "platform/parallel.h"
 #include "platform/text_index.h"
 #include "platform/utf8.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace brenvik {
 namespace {
-
-// Levenshtein distance of two case-folded texts, or nothing once it must exceed `limit`.
-std::optional<int> BoundedDistance(QStringView a, QStringView b, int limit) {
-  if (a.size() < b.size())
-    std::swap(a, b);
-  if (a.size() - b.size() > limit)
-    return std::nullopt;
-  std::vector<int> row(static_cast<size_t>(b.size()) + 1);
-  for (size_t j = 0; j < row.size(); ++j)
-    row[j] = static_cast<int>(j);
-  for (qsizetype i = 1; i <= a.size(); ++i) {
-    int diagonal = row[0];
-    row[0] = static_cast<int>(i);
-    int best = row[0];
-    for (qsizetype j = 1; j <= b.size(); ++j) {
-      const int above = row[j];
-      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-      best = std::min(best, row[j]);
-    }
-    if (best > limit)
-      return std::nullopt; // every path through this row costs more already
-  }
-  const int distance = row.back();
-  return distance <= limit ? std::optional<int>(distance) : std::nullopt;
-}
-
-// The distance of a near text, or nothing when `candidate` is not near `key` (both folded).
-std::optional<int> NearDistance(QStringView key, QStringView candidate) {
-  if (key == candidate)
-    return std::nullopt;
-  const qsizetype longer = std::max(key.size(), candidate.size());
-  const qsizetype shorter = std::min(key.size(), candidate.size());
-  // At most a third of the longer text changed, and never the whole of the shorter one.
-  const int limit = static_cast<int>(std::min<qsizetype>(longer / 3, shorter - 1));
-  if (limit < 0)
-    return std::nullopt;
-  return BoundedDistance(key, candidate, limit);
-}
-
-struct Near {
-  int distance;
-  QString text;
-};
-
-struct Candidate {
-  QString text;
-  QString folded;
-};
-
-// The candidate most like `key` (folded), if one is like it enough; the first of equals wins.
-std::optional<Near> Nearest(QStringView key, const std::vector<Candidate> &candidates) {
-  std::optional<Near> best;
-  for (const Candidate &c : candidates) {
-    const std::optional<int> distance = NearDistance(key, c.folded);
-    if (distance && (!best || *distance < best->distance))
-      best = Near{*distance, c.text};
-  }
-  return best;
-}
 
 // What one class file gives the check: computed on any thread, consumed in listing order.
 struct ClassFindings {
@@ -92,9 +32,6 @@ struct ClassFindings {
   std::vector<qsizetype> workKeys; // by worklist item: the number of the pack's key it is, or -1
   bool notAClassFile = false;
 };
-
-// True for at most 256 bytes, all ASCII: what the fast paths below fold or copy on the stack.
-bool IsShortAscii(QByteArrayView bytes) { return bytes.size() <= 256 && IsAscii(bytes); }
 
 bool IsAscii(QStringView text) {
   for (QChar c : text)
@@ -258,7 +195,7 @@ struct PackIndex {
 std::vector<std::pair<qsizetype, Near>> NearTexts(const QByteArray &bytes,
                                                   const QList<qsizetype> &gone, qsizetype section,
                                                   const PackIndex &index) {
-  std::vector<Candidate> uncovered;
+  std::vector<NearCandidate> uncovered;
   VisitCandidateCuts(bytes, [&](QByteArrayView cut) {
     QString text = DecodeUtf8(cut);
     QString folded = CaseFolded(text);
@@ -341,163 +278,6 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
   }
   return found;
 }
-
-} // namespace
-
-bool NearText(const QString &key, const QList<QString> &candidates, QString *near) {
-  std::vector<Candidate> folded;
-  folded.reserve(static_cast<size_t>(candidates.size()));
-  for (const QString &candidate : candidates)
-    folded.push_back({candidate, CaseFolded(candidate)});
-  const std::optional<Near> best = Nearest(CaseFolded(key), folded);
-  if (best && near)
-    *near = best->text;
-  return best.has_value();
-}
-
-bool LikelyPlayerText(const QString &text) {
-  // Formatting codes and placeholders are no words; what stays decides.
-  static const QRegularExpression codes(
-      QStringLiteral("§.|%(\\d+\\$)?[-#+ 0,(<]*\\d*(\\.\\d+)?[a-zA-Z%]|\\{\\d+[^}]*\\}"));
-  // Most texts hold no code: they are looked at in place, not copied.
-  QString replaced;
-  QStringView rest = text;
-  if (text.contains(u'§') || text.contains(u'%') || text.contains(u'{')) {
-    replaced = text;
-    replaced.replace(codes, QStringLiteral(" "));
-    rest = replaced;
-  }
-  rest = rest.trimmed();
-
-  bool letter = false;
-  for (QChar c : rest) {
-    if (!c.isLetter())
-      continue;
-    if (c.unicode() >= 0x80)
-      return true; // Chinese, accented, Cyrillic: no code is written so
-    letter = true;
-  }
-  if (!letter)
-    return false; // numbers, symbols, bare placeholders
-  if (rest.contains(u' '))
-    return true; // words with blanks between them are read
-  if (!rest[0].isUpper() && rest[0].isLetter())
-    return false; // the common case of code: a lowercase name
-  // One token: only a capitalised word (with hyphens or an apostrophe) is taken for a label,
-  // once the punctuation around it is set aside. Lowercase words (property and tag names),
-  // capitals only (enum constants), camel case, and anything with digits, "_", "$", ".", "/",
-  // ":" or "\" (names, keys, paths, resource locations, versions) are code.
-  static const QRegularExpression label(
-      QStringLiteral("^[\"'(\\[<]*[A-Z][a-z]+(['’][a-z]+)?(-[A-Za-z][a-z]*)*[.,:;!?…\"')\\]>]*$"));
-  // Most tokens of code hold a character the pattern has no place for: no need to ask it.
-  static constexpr std::string_view kLabelCharacters = "\"'([<>)]-.,:;!?";
-  for (QChar c : rest) {
-    const char16_t u = c.unicode();
-    const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-    if (!letter && u != u'’' && u != u'…' &&
-        (u >= 0x80 || kLabelCharacters.find(static_cast<char>(u)) == std::string_view::npos))
-      return false;
-  }
-  return label.match(rest).hasMatch();
-}
-
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The end of the format specifier or placeholder that begins at text[at] ("%" or "{"), or -1:
-// the codes LikelyPlayerText sets aside, for ASCII text. Each part of their pattern stops at a
-// character the next part cannot take, so a greedy walk finds the match the pattern finds.
-qsizetype CodeEnd(QByteArrayView text, qsizetype at) {
-  const auto in = [&text](qsizetype i, std::string_view set) {
-    return i < text.size() && set.find(text[i]) != std::string_view::npos;
-  };
-  const auto digits = [&text](qsizetype i) {
-    while (i < text.size() && IsDigit(text[i]))
-      ++i;
-    return i;
-  };
-  qsizetype i = at + 1;
-  if (text[at] == '{') { // {0}, {1,number}
-    if (digits(i) == i)
-      return -1;
-    const qsizetype close = text.indexOf('}', i);
-    return close < 0 ? -1 : close + 1;
-  }
-  // %s, %1$s, %-5d, %.2f, %%
-  if (const qsizetype end = digits(i); end > i && end < text.size() && text[end] == '$')
-    i = end + 1;
-  while (in(i, "-#+ 0,(<"))
-    ++i;
-  i = digits(i);
-  if (i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1]))
-    i = digits(i + 1);
-  const char conversion = i < text.size() ? text[i] : '\0';
-  const bool letter =
-      (conversion >= 'a' && conversion <= 'z') || (conversion >= 'A' && conversion <= 'Z');
-  return letter || conversion == '%' ? i + 1 : -1;
-}
-
-} // namespace
-
-bool LikelyPlayerText(QByteArrayView utf8) {
-  // Texts other than ASCII go the long way, through the rule itself.
-  if (!IsShortAscii(utf8))
-    return LikelyPlayerText(DecodeUtf8(utf8));
-  // Codes and placeholders become blanks, as the rule has them.
-  char replaced[256];
-  if (utf8.contains('%') || utf8.contains('{')) {
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < utf8.size();) {
-      const qsizetype end = utf8[i] == '%' || utf8[i] == '{' ? CodeEnd(utf8, i) : -1;
-      replaced[length++] = end < 0 ? utf8[i] : ' ';
-      i = end < 0 ? i + 1 : end;
-    }
-    utf8 = QByteArrayView(replaced, length);
-  }
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
-  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  qsizetype from = 0, to = utf8.size();
-  while (from < to && blank(utf8[from]))
-    ++from;
-  while (to > from && blank(utf8[to - 1]))
-    --to;
-  const QByteArrayView rest = utf8.sliced(from, to - from);
-  if (std::none_of(rest.begin(), rest.end(), [&](char c) { return lower(c) || upper(c); }))
-    return false;
-  if (rest.contains(' '))
-    return true;
-  if (lower(rest[0]))
-    return false;
-  // The label pattern, ASCII part: ["'([<]* [A-Z][a-z]+ ('[a-z]+)? (-[A-Za-z][a-z]*)*
-  // [.,:;!?"')\]>]*. No part can take a character the next one begins with, so a greedy walk
-  // decides it.
-  constexpr std::string_view kOpening = "\"'([<";
-  constexpr std::string_view kClosing = ".,:;!?\"')]>";
-  qsizetype i = 0;
-  const auto take = [&](auto &&accepts) {
-    const qsizetype start = i;
-    while (i < rest.size() && accepts(rest[i]))
-      ++i;
-    return i - start;
-  };
-  take([&](char c) { return kOpening.find(c) != std::string_view::npos; });
-  if (i == rest.size() || !upper(rest[i++]) || take(lower) == 0)
-    return false;
-  if (i + 1 < rest.size() && rest[i] == '\'' && lower(rest[i + 1])) {
-    ++i;
-    take(lower);
-  }
-  while (i + 1 < rest.size() && rest[i] == '-' && (lower(rest[i + 1]) || upper(rest[i + 1]))) {
-    i += 2;
-    take(lower);
-  }
-  take([&](char c) { return kClosing.find(c) != std::string_view::npos; });
-  return i == rest.size();
-}
-
-namespace {
 
 // Leaves out of the worklist the texts that moved entries carry: a moved entry is carried to
 // every class file that holds its key, so a text of the worklist whose key an entry does not

@@ -4,6 +4,8 @@
 
 #include "checks/translation_checks.h"
 #include "langpack/pack_reader.h"
+#include "packcheck/near_text.h"
+#include "packcheck/player_text.h"
 #include "platform/files.h"
 
 #include <QList>
@@ -91,19 +93,5 @@ PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
 // is listed on another. An exception of `readPack` is rethrown, before any error of the build.
 PackCheckResult ReadAndCheckPack(const std::function<QList<PackEntry>()> &readPack,
                                  const NativePath &build, const PackCheckOptions &options);
-
-// The candidate of `candidates` most like `key`, if one is like it enough: the fewest edits
-// (Levenshtein distance over UTF-16 units, letter case aside), at most a third of the longer
-// text's length and less than the whole shorter one; the first of equals wins. A candidate equal to
-// the key, letter case aside, is no new wording and is passed over.
-bool NearText(const QString &key, const QList<QString> &candidates, QString *near);
-
-// True for a text a player is likely to read: one with a letter, not shaped like an identifier,
-// a resource path or location, a translation key, a class or package name, a descriptor or a
-// number. See the definition for the exact rule.
-bool LikelyPlayerText(const QString &text);
-// LikelyPlayerText of the text whose UTF-8 bytes are `utf8`; ASCII texts are judged without
-// being decoded.
-bool LikelyPlayerText(QByteArrayView utf8);
 
 } // namespace brenvik
