@@ -1,0 +1,76 @@
+// The pack window's rows: an entry of the open pack, a new text of the build, and what the
+// tables answer of each.
+#pragma once
+
+#include "checks/translation_checks.h"
+#include "packcheck/carry.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <Qt>
+#include <functional>
+
+namespace brenvik {
+
+// Where an entry's original text stands in the build it was checked against.
+enum class RowStatus { Unchecked, Applies, Moved, Gone };
+
+// A fault a translation would bring into the game: a short code and its explanation.
+struct EntryProblem {
+  QString code;
+  QString explanation;
+
+  friend bool operator==(const EntryProblem &, const EntryProblem &) = default;
+};
+
+// The problems of `translation` as a rendering of `original`.
+using ProblemCheck =
+    std::function<QList<EntryProblem>(const QString &original, const QString &translation)>;
+
+// The problems of a translation as the pack check judges them (see EntryTranslationProblems), as
+// the tables show them.
+QList<EntryProblem> CheckEntry(const QString &original, const QString &translation);
+// The problems the translation checks found, as the tables show them.
+QList<EntryProblem> EntryProblems(TranslationProblems found);
+
+// Every kind of problem the checks find, in their listing order.
+QList<EntryProblem> ProblemKinds();
+
+// One entry of the open pack, with what the check found for it.
+struct EntryRow {
+  QString section;     // the class file name the entry is filed under
+  QString original;    // the key: the text as the build holds it
+  QString translation; // the value
+  RowStatus status = RowStatus::Unchecked;
+  QStringList classes; // applies, moved: the class files that hold the original, as listed
+  QString near;        // gone: the likely new wording, or empty
+  QList<EntryProblem> problems;
+};
+
+// One text of the build that no entry covers: a string literal of a class file.
+struct WorkRow {
+  QString classFile;    // the class file as listed
+  QString section;      // its file name: the section a translation is filed under
+  QString text;         // the literal
+  bool shared = false;  // also a class, member, descriptor or attribute name
+  bool readable = true; // likely read by a player (the default list shows only these)
+  int entry = -1;       // the entry its translation was added as, or -1
+};
+
+// Roles every table of the window answers on each row, whatever the column.
+enum PackRole {
+  StatusRole = Qt::UserRole + 1, // int(RowStatus); worklist rows: Unchecked
+  ProblemCodesRole,              // QStringList of the row's problem codes
+  TodoRole,                      // bool: the row still wants the translator's work
+  ReadableRole,                  // bool: a player likely reads the text
+};
+
+// The pack that saving the entries writes: CarryPack of the rows as checked.
+CarriedPack CarryEntries(const QList<EntryRow> &entries);
+
+// The key that tells entries apart as the pack writer does: section and original, letter case
+// aside.
+QString EntryKey(const QString &section, const QString &original);
+
+} // namespace brenvik
