@@ -3,6 +3,7 @@
 
 #include "langpack/langpack.h"
 #include "model/texts.h"
+#include "platform/error.h"
 
 namespace brenvik::cli {
 
@@ -70,6 +71,13 @@ std::variant<Arguments, int> ParseArguments(const CommandSpec &command, int argc
   if (static_cast<int>(arguments.operands.size()) != command.operands)
     return UsageError(command);
   return arguments;
+}
+
+void PrintUnreadable(const std::vector<UnreadableFolder> &folders) {
+  for (const UnreadableFolder &folder : folders)
+    PrintLine(stderr, QStringLiteral("brenvik-cli: cannot read the folder \"%1\" (%2): its class "
+                                     "files are left out")
+                          .arg(DisplayPath(folder.path), SystemErrorText(folder.error)));
 }
 
 void PrintLine(std::FILE *stream, const QString &text) {

@@ -1,6 +1,7 @@
 // What the commands of brenvik-cli share: exit statuses, messages on stderr, the pack's save.
 #pragma once
 
+#include "modbuild/listing.h"
 #include "model/rows.h"
 
 #include <QString>
@@ -43,6 +44,9 @@ int UsageError(const CommandSpec &command);
 
 // Writes `text` and a line break to `stream`, as UTF-8.
 void PrintLine(std::FILE *stream, const QString &text);
+
+// One line on stderr for each folder of a build that could not be read, with the system's reason.
+void PrintUnreadable(const std::vector<UnreadableFolder> &folders);
 
 // Prints the notice on stderr; returns kRefused.
 int Refuse(const QString &notice);

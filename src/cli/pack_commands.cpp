@@ -141,6 +141,7 @@ std::optional<PackCheckResult> CheckOrRefuse(const char *pack, const char *build
   // Told first, as every command that reads a build tells them.
   for (const QString &warning : result.buildWarnings)
     PrintLine(stderr, warning);
+  PrintUnreadable(result.unreadable);
   if (result.classFiles == 0) {
     Refuse(text::NoClassFiles());
     return std::nullopt;
@@ -181,6 +182,12 @@ int Carry(const char *pack, const char *build, const char *outPath, bool overwri
     }
   }
   PrintLine(stderr, StatusCounts(result->entries));
+  if (!result->unreadable.empty()) {
+    // Their entries would be dropped as gone: no pack rather than a pack that lost them.
+    PrintLine(stderr, QStringLiteral("brenvik-cli: no pack written: part of the build could not "
+                                     "be read"));
+    return kFailure;
+  }
   if (rows.isEmpty())
     return Refuse(text::NothingToSave());
   return SavePackRows(rows, outPath, overwrite);

@@ -4,9 +4,6 @@
 #include "exchange/formats.h"
 #include "langpack/langpack.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-
 namespace brenvik {
 
 namespace exchange {
@@ -104,11 +101,7 @@ ImportedEntries ParseExchange(const QByteArray &bytes, ExchangeFormat format,
 
 ImportedEntries ReadExchangeFile(const NativePath &path) {
   const ExchangeFormat format = RequireExchangeFormat(path);
-  if (!FileExists(path)) {
-    // A folder, a pipe or nothing at all: the system's word for it.
-    struct stat st;
-    throw OpenError(DisplayPath(path), StatPath(path, &st) != 0 ? errno : EISDIR);
-  }
+  RequireFile(path); // a folder, a pipe or nothing at all: the system's word for it
   return ParseExchange(ReadWholeFile(path), format, DisplayPath(path));
 }
 

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace brenvik {
@@ -127,11 +126,7 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
 }
 
 LanguagePackContents ReadLanguagePack(const NativePath &path) {
-  struct stat st;
-  if (StatPath(path, &st) != 0)
-    throw OpenError(DisplayPath(path), errno);
-  if (!S_ISREG(st.st_mode))
-    throw OpenError(DisplayPath(path), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  RequireFile(path);
   return ParseLanguagePack(ReadWholeFile(path));
 }
 

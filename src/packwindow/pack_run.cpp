@@ -143,6 +143,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
 
   result.classFiles = checked.classFiles;
   result.buildWarnings = checked.buildWarnings;
+  result.unreadable = checked.unreadable;
   if (!observer.entriesChecked)
     ApplyChecks(result.entries, checked.entries);
   // A moved entry is saved under each class file that has its text, so those texts are not new.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "langpack/pack_reader.h"
+#include "modbuild/listing.h"
 #include "packwindow/pack_tables.h"
 #include "platform/files.h"
 
@@ -22,9 +23,10 @@ struct PackRunInput {
 struct PackRunResult {
   QList<EntryRow> entries;
   QList<WorkRow> worklist;
-  qsizetype classFiles = 0;   // in the build
-  qsizetype skippedLines = 0; // of the pack read
-  QStringList buildWarnings;  // what the build read otherwise than its jar says
+  qsizetype classFiles = 0;                 // in the build
+  qsizetype skippedLines = 0;               // of the pack read
+  QStringList buildWarnings;                // what the build read otherwise than its jar says
+  std::vector<UnreadableFolder> unreadable; // folders of the build that could not be read
   PackEncoding encoding = PackEncoding::Utf8;
   bool checked = false;   // the entries carry statuses from the build
   bool completed = false; // false when stopped

@@ -109,6 +109,14 @@ inline QString Gb18030Pack() {
   return QStringLiteral("该语言包是 GB18030 编码，保存时会改为 UTF-8");
 }
 // "构建中有 N 处与jar的记录不符（悬停查看）": a class entry given twice, a link skipped
+inline QString UnreadableFolders(qsizetype count) {
+  return QStringLiteral("构建中有 %1 个文件夹无法读取，其中的条目可能显示为已失效（悬停查看）")
+      .arg(QString::number(count));
+}
+inline QString UnreadableFolder(const QString &path, const QString &reason) {
+  return QStringLiteral("无法读取文件夹“%1”：%2").arg(path, reason);
+}
+
 inline QString BuildWarnings(qsizetype count) {
   return QStringLiteral("构建中有 %1 处与jar的记录不符（悬停查看）").arg(QString::number(count));
 }

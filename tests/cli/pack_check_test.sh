@@ -49,6 +49,23 @@ expect "carry --overwrite" 0 "" "$(printf '%s\n' "3 apply, 0 moved, 0 gone" "语
   "$cli" carry "$work/small.ini" "$work/en" "$work/c.ini" --overwrite
 cmp -s "$work/c.ini" "$work/small.ini" && ok || bad "a pack carried to its own build changed"
 
+# A folder of the build that cannot be read is named; carry writes nothing rather than drop its
+# entries as gone. Root reads every folder, so the commands run as nobody.
+if [[ "$(id -u)" == 0 ]]; then as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups); else as_user=(); fi
+cp -r "$work/en" "$work/locked-en"
+chmod 0 "$work/locked-en/b"
+chmod 755 "$work"
+chmod -R a+rX "$work/small.ini" "$work/locked-en/a"
+chmod a+rx "$work/locked-en"
+unreadable="brenvik-cli: cannot read the folder \"$work/locked-en/b\" (Permission denied): its class files are left out"
+expect "check names an unreadable folder" 0 "*" "$(printf '%s\n' "$unreadable" "2 apply, 0 moved, 1 gone")" -- \
+  "${as_user[@]}" "$cli" check "$work/small.ini" "$work/locked-en"
+expect "carry refuses a build read in part" 1 "" "$(printf '%s\n' "$unreadable" "2 apply, 0 moved, 1 gone" \
+  "brenvik-cli: no pack written: part of the build could not be read")" -- \
+  "${as_user[@]}" "$cli" carry "$work/small.ini" "$work/locked-en" "/tmp/brenvik-never-$$.ini"
+[[ ! -e "/tmp/brenvik-never-$$.ini" ]] && ok || { bad "carry wrote from a build read in part"; rm -f "/tmp/brenvik-never-$$.ini"; }
+chmod 755 "$work/locked-en/b"
+
 # --- a JDK pair and its new version --------------------------------------------------------------
 v="$work/v"
 python3 "$repo/bench/pack_versions.py" pair "$v" --limit 400
