@@ -3,6 +3,9 @@
 
 #include "langpack/langpack.h"
 #include "model/texts.h"
+#include "platform/error.h"
+
+#include <QStringList>
 
 namespace brenvik::cli {
 
@@ -88,6 +91,35 @@ int RefuseReplacing(const char *path, const QString &status) {
   PrintLine(stderr, QStringLiteral("(pass --overwrite to replace ") + QString::fromUtf8(path) +
                         QStringLiteral(")"));
   return status.isEmpty() ? kRefused : Refuse(status);
+}
+
+QString LineList(const QList<qsizetype> &lines) {
+  constexpr qsizetype kShown = 10;
+  QStringList shown;
+  for (qsizetype i = 0; i < lines.size() && i < kShown; ++i)
+    shown.append(QString::number(lines[i]));
+  QString list = (lines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) +
+                 shown.join(QStringLiteral(", "));
+  if (lines.size() > kShown)
+    list += QStringLiteral(" and %1 more").arg(lines.size() - kShown);
+  return list;
+}
+
+LanguagePackContents ReadPackFile(const char *path, PackUse use) {
+  LanguagePackContents contents = ReadLanguagePack(NativePath(path));
+  const QString name = QString::fromUtf8(path);
+  if (!contents.undecodedLineNumbers.isEmpty()) {
+    const QString where =
+        QStringLiteral("%1: %2: bytes that are not %3 (read as U+FFFD)")
+            .arg(name, LineList(contents.undecodedLineNumbers), EncodingName(contents.encoding));
+    if (use == PackUse::Carried)
+      throw Error(where + QStringLiteral(
+                              "; not carried: the pack written would keep U+FFFD in their place"));
+    PrintLine(stderr, where);
+  }
+  if (contents.entries.isEmpty() && use != PackUse::Exported)
+    throw Error(QStringLiteral("%1: the pack holds no entries (is it a language pack?)").arg(name));
+  return contents;
 }
 
 int SavePackRows(const TextTable &rows, const char *path, bool overwrite) {

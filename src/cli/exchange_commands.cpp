@@ -11,7 +11,7 @@ namespace brenvik::cli {
 int ExportPack(const char *pack, const char *out, bool overwrite) {
   const NativePath outPath(out);
   RequireExchangeFormat(outPath); // before the pack is read: a mistyped name fails at once
-  const LanguagePackContents contents = ReadLanguagePack(NativePath(pack));
+  const LanguagePackContents contents = ReadPackFile(pack, PackUse::Exported);
   if (!contents.skippedLineNumbers.isEmpty())
     PrintLine(stderr, text::PackLinesNotExported(contents.skippedLineNumbers));
   if (contents.entries.isEmpty())

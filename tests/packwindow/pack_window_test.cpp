@@ -68,7 +68,8 @@ TEST_F(PackWindowTest, OpeningAPackShowsItsEntriesAndRefusesWhatCannotBeOpened) 
   openPack("gbk.ini");
   EXPECT_EQ(Column(window->entries(), EntriesModel::TranslationColumn), QStringList{"剑"});
   EXPECT_EQ(window->statusLine->text(),
-            "语言包已打开，共 1 条；" + packtext::SkippedLines(1) + "；" + packtext::Gb18030Pack());
+            "语言包已打开，共 1 条；" + packtext::SkippedLines(1) + "；" +
+                packtext::EncodingChangesOnSave(QStringLiteral("GB18030")));
 }
 
 TEST_F(PackWindowTest, FiltersNarrowTheEntriesAndCtrlFGoesToTheSearch) {
