@@ -105,18 +105,27 @@ QString LineList(const QList<qsizetype> &lines) {
   return list;
 }
 
+QString UndecodedNotice(const QString &file, const QList<qsizetype> &lines,
+                        const QString &encoding) {
+  return QStringLiteral("%1: %2: bytes that are not %3 (read as U+FFFD)")
+      .arg(file, LineList(lines), encoding);
+}
+
+void RefuseToWriteUndecoded(const QString &file, const QList<qsizetype> &lines,
+                            const QString &encoding) {
+  if (!lines.isEmpty())
+    throw Error(UndecodedNotice(file, lines, encoding) +
+                QStringLiteral("; not written: the pack would keep U+FFFD in their place"));
+}
+
 LanguagePackContents ReadPackFile(const char *path, PackUse use) {
   LanguagePackContents contents = ReadLanguagePack(NativePath(path));
   const QString name = QString::fromUtf8(path);
-  if (!contents.undecodedLineNumbers.isEmpty()) {
-    const QString where =
-        QStringLiteral("%1: %2: bytes that are not %3 (read as U+FFFD)")
-            .arg(name, LineList(contents.undecodedLineNumbers), EncodingName(contents.encoding));
-    if (use == PackUse::Carried)
-      throw Error(where + QStringLiteral(
-                              "; not carried: the pack written would keep U+FFFD in their place"));
-    PrintLine(stderr, where);
-  }
+  const QString encoding = EncodingName(contents.encoding);
+  if (use == PackUse::Carried)
+    RefuseToWriteUndecoded(name, contents.undecodedLineNumbers, encoding);
+  else if (!contents.undecodedLineNumbers.isEmpty())
+    PrintLine(stderr, UndecodedNotice(name, contents.undecodedLineNumbers, encoding));
   if (contents.entries.isEmpty() && use != PackUse::Exported)
     throw Error(QStringLiteral("%1: the pack holds no entries (is it a language pack?)").arg(name));
   return contents;

@@ -69,6 +69,16 @@ enum class PackUse {
 // PackUse::Checked and Carried. A file that cannot be read throws as ReadLanguagePack does.
 LanguagePackContents ReadPackFile(const char *path, PackUse use);
 
+// "FILE: lines 3, 17: bytes that are not UTF-8 (read as U+FFFD)": the places of a file that its
+// encoding could not decode.
+QString UndecodedNotice(const QString &file, const QList<qsizetype> &lines,
+                        const QString &encoding);
+
+// Throws an Error naming the lines (UndecodedNotice) when there are any: a pack written from
+// such a file would keep U+FFFD for the translator's text, so a command does not write it.
+void RefuseToWriteUndecoded(const QString &file, const QList<qsizetype> &lines,
+                            const QString &encoding);
+
 // "lines 3, 17 and 2 more": the numbers of some lines of a file, at most ten of them shown.
 QString LineList(const QList<qsizetype> &lines);
 

@@ -68,10 +68,10 @@ QString FormatName(const QString &section) {
   for (qsizetype i = 0; i < section.size(); i += width) {
     const char32_t c = CodePointAt(section, i, &width);
     if (!IsXmlChar(c))
-      throw Error(
-          QStringLiteral("The section \"%1\" holds the character U+%2, which XLIFF "
-                         "cannot hold in a file name")
-              .arg(section, QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')).toUpper()));
+      throw Error(QStringLiteral("The section \"%1\" holds the character U+%2, which XLIFF "
+                                 "cannot hold in a file name")
+                      .arg(Excerpt(section),
+                           QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')).toUpper()));
   }
   return section;
 }
@@ -148,12 +148,15 @@ public:
   ImportedEntries read() {
     bool sawRoot = false;
     while (!xml_.atEnd()) {
-      if (xml_.readNext() != QXmlStreamReader::StartElement)
+      const QXmlStreamReader::TokenType token = xml_.readNext();
+      if (token == QXmlStreamReader::StartDocument)
+        requireUnicode(xml_.documentEncoding());
+      if (token != QXmlStreamReader::StartElement)
         continue;
       const QStringView element = xml_.name();
       if (!sawRoot) {
         if (element != u"xliff")
-          fail(QStringLiteral("not an XLIFF document (its root is <%1>)").arg(element));
+          fail(QStringLiteral("not an XLIFF document (its root is <%1>)").arg(Excerpt(element)));
         sawRoot = true;
       } else if (element == u"file") {
         inFile_ = true;
@@ -171,10 +174,43 @@ public:
       fail(xml_.errorString());
     if (!sawRoot)
       fail(QStringLiteral("no XLIFF document"));
+    groupBySection();
     return std::move(imported_);
   }
 
 private:
+  // XML readers must know UTF-8 and UTF-16 only; what other encodings decode to differs from
+  // one system's converters to another's, so a file in one is refused rather than guessed at.
+  void requireUnicode(QStringView encoding) {
+    static const QStringView known[] = {u"UTF-8",    u"UTF-16",   u"UTF-16LE",
+                                        u"UTF-16BE", u"US-ASCII", u"ASCII"};
+    if (encoding.isEmpty())
+      return;
+    for (QStringView name : known)
+      if (encoding.compare(name, Qt::CaseInsensitive) == 0)
+        return;
+    fail(QStringLiteral("the encoding \"%1\" is not read (XLIFF files are UTF-8 or UTF-16)")
+             .arg(Excerpt(encoding)));
+  }
+
+  // A section's later <file> joins its first, as the writer writes one <file> per section: so
+  // a file written from these entries reads back in the same order.
+  void groupBySection() {
+    QList<QList<PackEntry>> sections;
+    QHash<QString, qsizetype> sectionIndex;
+    for (PackEntry &entry : imported_.entries) {
+      auto found = sectionIndex.constFind(entry.section);
+      if (found == sectionIndex.cend()) {
+        found = sectionIndex.insert(entry.section, sections.size());
+        sections.emplace_back();
+      }
+      sections[*found].append(std::move(entry));
+    }
+    imported_.entries.clear();
+    for (QList<PackEntry> &section : sections)
+      imported_.entries.append(std::move(section));
+  }
+
   [[noreturn]] void fail(const QString &what) {
     throw MalformedError(name_, LinePlace(xml_.lineNumber()), what);
   }
@@ -218,7 +254,7 @@ private:
           bool ok = false;
           const uint c = type.sliced(kCharType.size()).toUInt(&ok, 16);
           if (!ok || c > 0x10FFFF)
-            fail(QStringLiteral("a placeholder of an unknown character \"%1\"").arg(type));
+            fail(QStringLiteral("a placeholder of an unknown character \"%1\"").arg(Excerpt(type)));
           text += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
         }
         break;

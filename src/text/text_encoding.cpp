@@ -41,12 +41,12 @@ bool AppendUtf16(QString &out, QByteArrayView bytes, TextEncoding encoding) {
 
 } // namespace
 
-DetectedEncoding DetectTextEncoding(QByteArrayView bytes, bool utf16) {
+DetectedEncoding DetectTextEncoding(QByteArrayView bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF"))
     return {TextEncoding::Utf8, 3};
-  if (utf16 && bytes.startsWith("\xFF\xFE"))
+  if (bytes.startsWith("\xFF\xFE"))
     return {TextEncoding::Utf16Le, 2};
-  if (utf16 && bytes.startsWith("\xFE\xFF"))
+  if (bytes.startsWith("\xFE\xFF"))
     return {TextEncoding::Utf16Be, 2};
   qsizetype characters = 0; // well-formed non-ASCII UTF-8 sequences
   qsizetype faults = 0;     // ill-formed places, each with the continuation bytes after it
@@ -104,6 +104,20 @@ QByteArrayView NextLine(QByteArrayView bytes, qsizetype &at, TextEncoding encodi
   }
   at = size;
   return bytes.sliced(start);
+}
+
+QList<qsizetype> UndecodedLines(QByteArrayView bytes, const DetectedEncoding &detected) {
+  QList<qsizetype> lines;
+  QString scratch;
+  qsizetype number = 0;
+  for (qsizetype at = detected.bomSize; at < bytes.size();) {
+    const QByteArrayView line = NextLine(bytes, at, detected.encoding);
+    ++number;
+    scratch.resize(0);
+    if (!AppendDecoded(scratch, line, detected.encoding))
+      lines.append(number);
+  }
+  return lines;
 }
 
 QString EncodingName(TextEncoding encoding) {

@@ -69,7 +69,7 @@ expect "check of a pack with a stray byte" 0 "$(printf '%s\n' "$small_check" |
   sed 's/"value":"泥土"/"value":"泥\xef\xbf\xbd土"/')" \
   "$(printf '%s\n' "$undecoded" "3 apply, 0 moved, 0 gone")" -- "$cli" check "$work/stray.ini" "$work/en"
 expect "carry of a pack with a stray byte" 1 "" \
-  "$undecoded; not carried: the pack written would keep U+FFFD in their place" -- \
+  "$undecoded; not written: the pack would keep U+FFFD in their place" -- \
   "$cli" carry "$work/stray.ini" "$work/en" "$work/stray-carried.ini"
 [[ ! -e "$work/stray-carried.ini" ]] && ok || bad "carry wrote a pack from a damaged one"
 
