@@ -4,7 +4,9 @@
 #include "langpack/pack_merge.h"
 #include "platform/error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <sys/stat.h>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace {
 
 struct Section {
   QString name;
-  QList<PackEntry> entries;
+  std::vector<qsizetype> entries; // their places in the list of all entries
 };
 
 bool IsBlank(QStringView line) {
@@ -30,6 +32,13 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
   const DetectedEncoding detected = DetectTextEncoding(bytes);
   result.encoding = detected.encoding;
 
+  // The entries go straight into one list, in the order of their first line, which is pack order
+  // unless a section comes back after another began: then they are put in order at the end.
+  // (A list per section, joined at the end, would hold every entry twice for a moment.)
+  QList<PackEntry> &entries = result.entries;
+  entries.reserve(std::max(bytes.count('\n'), bytes.count('\r')) + 1);
+  std::vector<std::uint32_t> sectionOf; // by entry
+  bool inPackOrder = true;
   std::vector<Section> sections; // numbered as `merge` numbers them
   PackMerge merge;
   Section *current = nullptr;
@@ -70,13 +79,23 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
     const QString key = line.left(equals).toString();
     const QString value = line.mid(equals + 1).toString();
     const PackMerge::Place entry = merge.key(currentNumber, key);
-    if (entry.added)
-      current->entries.append({current->name, key, value});
-    else
-      current->entries[entry.at].value = value;
+    if (!entry.added) {
+      entries[current->entries[static_cast<size_t>(entry.at)]].value = value;
+      continue;
+    }
+    inPackOrder = inPackOrder && (sectionOf.empty() || sectionOf.back() <= currentNumber);
+    current->entries.push_back(entries.size());
+    sectionOf.push_back(static_cast<std::uint32_t>(currentNumber));
+    entries.append({current->name, key, value});
   }
-  for (Section &section : sections)
-    result.entries.append(std::move(section.entries));
+  if (!inPackOrder) {
+    QList<PackEntry> ordered;
+    ordered.reserve(entries.size());
+    for (const Section &section : sections)
+      for (const qsizetype place : section.entries)
+        ordered.append(std::move(entries[place]));
+    entries = std::move(ordered);
+  }
   return result;
 }
 
