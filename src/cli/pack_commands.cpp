@@ -49,8 +49,9 @@ constexpr CommandSpec kPackCommands[] = {
      "that has it, in listing order; gone entries are left out. The pack is written as 'pack'\n"
      "writes one: sections and keys merged letter case aside, rows that a pack cannot hold left\n"
      "out and counted, an existing OUT.ini replaced only with --overwrite, in one step.\n"
-     "exit status: 0 written, 1 failure, 2 usage error, 3 refused (nothing to write, an existing\n"
-     "OUT.ini without --overwrite, a build without class files)\n"},
+     "exit status: 0 written, 1 failure (also a PACK without entries, or with lines holding\n"
+     "bytes its encoding cannot decode: they are named), 2 usage error, 3 refused (nothing to\n"
+     "write, an existing OUT.ini without --overwrite, a build without class files)\n"},
     {"todo", 2, "--all --overwrite", "--output",
      "usage: brenvik-cli todo PACK BUILD [--all] [--output OUT [--overwrite]]\n"
      "The worklist: one JSON line {\"class\",\"text\",\"shared\"} per string literal of each "
