@@ -4,7 +4,6 @@
 #include "langpack/pack_merge.h"
 #include "platform/error.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <sys/stat.h>
@@ -36,7 +35,6 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
   // unless a section comes back after another began: then they are put in order at the end.
   // (A list per section, joined at the end, would hold every entry twice for a moment.)
   QList<PackEntry> &entries = result.entries;
-  entries.reserve(std::max(bytes.count('\n'), bytes.count('\r')) + 1);
   std::vector<std::uint32_t> sectionOf; // by entry
   bool inPackOrder = true;
   std::vector<Section> sections; // numbered as `merge` numbers them
