@@ -1,4 +1,5 @@
 // brenvik-cli: lists, compares, extracts and packs two builds of a mod without a window.
+#include "modbuild/build.h"
 #include "cli/command_line.h"
 #include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
@@ -9,7 +10,6 @@
 #include "extract/scanner.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
-#include "modbuild/build.h"
 #include "model/texts.h"
 #include "platform/error.h"
 
