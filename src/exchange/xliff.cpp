@@ -76,21 +76,25 @@ QString FormatName(const QString &section) {
   return section;
 }
 
+// The places of the entries, section by section in the order of each section's first entry: the
+// order of a file with one <file> per section.
+QList<QList<qsizetype>> BySection(const QList<PackEntry> &entries) {
+  QList<QList<qsizetype>> sections;
+  QHash<QString, qsizetype> sectionIndex;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    auto found = sectionIndex.constFind(entries[i].section);
+    if (found == sectionIndex.cend()) {
+      found = sectionIndex.insert(entries[i].section, sections.size());
+      sections.emplace_back();
+    }
+    sections[*found].append(i);
+  }
+  return sections;
+}
+
 } // namespace
 
 QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages &languages) {
-  // Sections in the order of their first entry, each with its entries.
-  QList<QList<const PackEntry *>> sections;
-  QHash<QString, qsizetype> sectionIndex;
-  for (const PackEntry &entry : entries) {
-    auto found = sectionIndex.constFind(entry.section);
-    if (found == sectionIndex.cend()) {
-      found = sectionIndex.insert(entry.section, sections.size());
-      sections.emplace_back();
-    }
-    sections[*found].append(&entry);
-  }
-
   // Written as UTF-16 and encoded once, which is much faster than encoding every call; a writer
   // into a string leaves the encoding out of its declaration, so the declaration is written here.
   QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -99,17 +103,18 @@ QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages 
   xml.writeDefaultNamespace(kNamespace.toString());
   xml.writeStartElement(kNamespace.toString(), QStringLiteral("xliff"));
   xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.2"));
-  for (const auto &section : sections) {
+  for (const QList<qsizetype> &section : BySection(entries)) {
     Indent(xml, 1);
     xml.writeStartElement(QStringLiteral("file"));
-    xml.writeAttribute(QStringLiteral("original"), FormatName(section.front()->section));
+    xml.writeAttribute(QStringLiteral("original"), FormatName(entries[section.front()].section));
     xml.writeAttribute(QStringLiteral("source-language"), languages.source);
     xml.writeAttribute(QStringLiteral("target-language"), languages.target);
     xml.writeAttribute(QStringLiteral("datatype"), QStringLiteral("plaintext"));
     Indent(xml, 2);
     xml.writeStartElement(QStringLiteral("body"));
     int id = 0;
-    for (const PackEntry *entry : section) {
+    for (const qsizetype place : section) {
+      const PackEntry *entry = &entries[place];
       Indent(xml, 3);
       xml.writeStartElement(QStringLiteral("trans-unit"));
       xml.writeAttribute(QStringLiteral("id"), QString::number(++id));
@@ -196,19 +201,12 @@ private:
   // A section's later <file> joins its first, as the writer writes one <file> per section: so
   // a file written from these entries reads back in the same order.
   void groupBySection() {
-    QList<QList<PackEntry>> sections;
-    QHash<QString, qsizetype> sectionIndex;
-    for (PackEntry &entry : imported_.entries) {
-      auto found = sectionIndex.constFind(entry.section);
-      if (found == sectionIndex.cend()) {
-        found = sectionIndex.insert(entry.section, sections.size());
-        sections.emplace_back();
-      }
-      sections[*found].append(std::move(entry));
-    }
-    imported_.entries.clear();
-    for (QList<PackEntry> &section : sections)
-      imported_.entries.append(std::move(section));
+    QList<PackEntry> grouped;
+    grouped.reserve(imported_.entries.size());
+    for (const QList<qsizetype> &section : BySection(imported_.entries))
+      for (const qsizetype place : section)
+        grouped.append(std::move(imported_.entries[place]));
+    imported_.entries = std::move(grouped);
   }
 
   [[noreturn]] void fail(const QString &what) {
