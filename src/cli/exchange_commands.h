@@ -23,10 +23,11 @@ inline constexpr char kImportHelp[] =
     "Reads IN, a file as 'export' writes it (ParaTranz JSON, CSV, XLIFF or PO, by its\n"
     "extension), and writes its entries as the language pack OUT.ini, merged as 'pack' merges\n"
     "them. An entry with an empty translation (in PO also a fuzzy one) is untranslated: left\n"
-    "out and counted. CSV columns are found by the header's names; a CSV that is not UTF-8 is\n"
-    "read as GB18030. A malformed IN gives a message naming the file and the line (JSON: the\n"
-    "entry), exit status 1, and nothing is written. An existing OUT.ini is replaced only with\n"
-    "--overwrite, in one step.\n";
+    "out and counted. CSV columns are found by the header's names; a CSV's encoding is told as\n"
+    "a pack's is (see 'check --help'). A malformed IN, or one with bytes its encoding cannot\n"
+    "decode, gives a message naming the file and the lines (JSON: the entry), exit status 1,\n"
+    "and nothing is written. An existing OUT.ini is replaced only with --overwrite, in one\n"
+    "step.\n";
 
 // `brenvik-cli export PACK OUT`: returns the exit status; a failure throws Error.
 int ExportPack(const char *pack, const char *out, bool overwrite);

@@ -28,6 +28,8 @@ std::optional<QString> PackLeftOutReason(const TTextRow &row) {
     return text::TextTwoHasLineBreak();
   if (row.TextOne.startsWith(u'[') || row.TextOne.startsWith(u';'))
     return text::TextOneStartsWith(row.TextOne.front());
+  if (row.TextOne.startsWith(QChar::ByteOrderMark)) // readers drop it where a line begins
+    return text::TextOneStartsWithByteOrderMark();
   if (row.TextOne.contains(u'=')) // every reader splits at the first "=": it would lose the key
     return text::TextOneHoldsEquals();
   return std::nullopt;

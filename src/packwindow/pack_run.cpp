@@ -93,6 +93,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
       result.entries = EntriesOf(read.entries);
       result.skippedLines = read.skippedLines;
       result.encoding = read.encoding;
+      result.undecodedLines = std::move(read.undecodedLineNumbers);
       pack = std::move(read.entries);
     } else {
       result.entries = input.entries;
