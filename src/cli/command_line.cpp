@@ -95,10 +95,11 @@ int SavePackRows(const TextTable &rows, const char *path, bool overwrite) {
       SaveLanguagePack(NativePath(path), rows, [overwrite] { return overwrite; });
   if (saved.outcome == SaveOutcome::Declined)
     return RefuseReplacing(path, saved.status);
-  PrintLine(stderr, saved.status);
+  if (saved.outcome == SaveOutcome::Saved)
+    PrintLine(stderr, saved.status);
   if (saved.leftOut > 0)
     PrintLine(stderr, text::LeftOutOfPack(saved.leftOut));
-  return kDone;
+  return saved.outcome == SaveOutcome::Empty ? Refuse(saved.status) : kDone;
 }
 
 } // namespace brenvik::cli

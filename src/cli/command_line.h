@@ -52,7 +52,8 @@ int Refuse(const QString &notice);
 int RefuseReplacing(const char *path, const QString &status);
 
 // Saves a non-empty text table as the language pack at `path` (an existing file only with
-// `overwrite`), reporting on stderr as `pack` does: the status, and the rows left out.
+// `overwrite`), reporting on stderr as `pack` does: the status, and the rows left out. When
+// every row is left out, nothing is written and the save is refused.
 int SavePackRows(const TextTable &rows, const char *path, bool overwrite);
 
 } // namespace brenvik::cli

@@ -2,6 +2,7 @@
 #include "cli/pack_commands.h"
 
 #include "cli/command_line.h"
+#include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
 #include "cli/problems.h"
 #include "exchange/exchange.h"
@@ -192,13 +193,12 @@ int WriteWorklist(const PackCheckResult &result, const char *output, bool overwr
   const NativePath outPath(output);
   if (result.worklist.isEmpty())
     return Refuse(text::NothingToSave());
-  if (FileExists(outPath) && !overwrite)
-    return RefuseReplacing(output, QString());
   QList<PackEntry> entries;
   entries.reserve(result.worklist.size());
   for (const WorkItem &item : result.worklist)
     entries.append({item.section, item.text, QString()});
-  WriteExchangeFile(outPath, entries);
+  if (!SaveExchangeFile(outPath, entries, overwrite))
+    return RefuseReplacing(output, QString());
   PrintLine(stderr, text::Exported(entries.size(), entries.size()));
   return kDone;
 }

@@ -87,6 +87,14 @@ class "$work/nl1/N.class" $'Line\nbreak' 'Kept'
 class "$work/nl2/N.class" 'Other' '保留'
 expect "rows left out are counted" 0 "" "$(printf '%s\n' "语言包保存成功" \
   "有1条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包")" -- "$cli" pack "$work/nl1" "$work/nl2" "$work/nl.ini"
+# When no row can go into a pack, an existing pack stays as it was, even with --overwrite.
+class "$work/nl3/N.class" $'Line\nbreak'
+class "$work/nl4/N.class" 'Other'
+echo "earlier" >"$work/nl.ini"
+expect "pack with every row left out" 3 "" "$(printf '%s\n' \
+  "有1条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包" "没有内容，请不要点击保存噢！")" -- \
+  "$cli" pack "$work/nl3" "$work/nl4" "$work/nl.ini" --overwrite
+[[ "$(cat "$work/nl.ini")" == earlier ]] && ok || bad "a pack with every row left out replaced the file"
 
 # --- failures ---------------------------------------------------------------------------------
 if [[ "$(id -u)" == 0 ]]; then as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups); else as_user=(); fi

@@ -42,7 +42,14 @@ class "$work/gone/Other.class" 'Nothing of the pack'
 expect "carry with nothing to write" 3 "" "$(printf '%s\n' "0 apply, 0 moved, 3 gone" \
   "没有内容，请不要点击保存噢！")" -- "$cli" carry "$work/small.ini" "$work/gone" "$work/c.ini"
 [[ ! -e "$work/c.ini" ]] && ok || bad "carry with nothing to write wrote a file"
+# Every carried row left out (the only class file holding the keys has a line break in its
+# name): an existing pack stays as it was, even with --overwrite.
+class "$work/newline/a/Bl"$'\n'"ock.class" 'Stone' 'Dirt' 'Shield'
 echo earlier >"$work/c.ini"
+expect "carry with every row left out" 3 "" "$(printf '%s\n' "0 apply, 3 moved, 0 gone" \
+  "有3条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包" "没有内容，请不要点击保存噢！")" -- \
+  "$cli" carry "$work/small.ini" "$work/newline" "$work/c.ini" --overwrite
+[[ "$(cat "$work/c.ini")" == earlier ]] && ok || bad "carry with every row left out replaced the pack"
 expect "carry over an existing pack" 3 "" "*" -- "$cli" carry "$work/small.ini" "$work/en" "$work/c.ini"
 [[ "$(cat "$work/c.ini")" == earlier ]] && ok || bad "carry replaced a pack without --overwrite"
 expect "carry --overwrite" 0 "" "$(printf '%s\n' "3 apply, 0 moved, 0 gone" "语言包保存成功")" -- \
@@ -117,6 +124,10 @@ print("\n".join(problems))
 PY
 )"
 [[ -z "$report" ]] && ok || bad "JDK pair: $report"
+# Two templates of the worklist to the same new file at once: one writes it, the other finds it
+# there.
+race "two todo templates to one new file" 3 "$v/race.po" -- \
+  "$cli" todo - "$v/en" --all --output "$v/race.po"
 
 # --- shared literals from javac -------------------------------------------------------------------
 mkdir -p "$work/java/net/example"
