@@ -1,10 +1,12 @@
 // What the commands of brenvik-cli share: exit statuses, messages on stderr, the pack's save.
 #pragma once
 
+#include "modbuild/build.h"
 #include "model/rows.h"
 
 #include <QString>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -43,6 +45,17 @@ int UsageError(const CommandSpec &command);
 
 // Writes `text` and a line break to `stream`, as UTF-8.
 void PrintLine(std::FILE *stream, const QString &text);
+
+// The exit status of a command that ended with `status`: kFailure, with the system's reason on
+// stderr, when anything meant for stdout could not be written (a full disk, a closed pipe).
+int FinishOutput(int status);
+
+// For a build that lists no class files, tells on stderr what is wrong with `path` and returns
+// the exit status: kFailure when nothing can be reached there, else kRefused. `forFile`: the
+// path was to name one file (scan), not a build. Nothing for a build with class files.
+std::optional<int> RefuseEmptyBuild(BuildProblem problem, int lookError, const NativePath &path,
+                                    bool forFile = false);
+std::optional<int> RefuseEmptyBuild(const Build &build, bool forFile = false);
 
 // Prints the notice on stderr; returns kRefused.
 int Refuse(const QString &notice);

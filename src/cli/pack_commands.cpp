@@ -143,7 +143,8 @@ std::optional<PackCheckResult> CheckOrRefuse(const char *pack, const char *build
   for (const QString &warning : result.buildWarnings)
     PrintLine(stderr, warning);
   if (result.classFiles == 0) {
-    Refuse(text::NoClassFiles());
+    // Missing builds fail earlier, as an error: what is left is a refusal.
+    RefuseEmptyBuild(result.buildProblem, 0, CleanFolderPath(build));
     return std::nullopt;
   }
   return result;
@@ -232,8 +233,7 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
     PrintLine(stderr, DisplayPath(path) + QStringLiteral(": not a class file"));
   if (output)
     return WriteWorklist(*result, output, overwrite);
-  std::fwrite(lines.data(), 1, lines.size(), stdout);
-  std::fflush(stdout);
+  WriteStdout(lines);
   PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(count));
   return kDone;
 }

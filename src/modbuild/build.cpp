@@ -1,8 +1,8 @@
 // Builds: the listing made at opening, and readers of files on disk and of jar entries.
 #include "modbuild/build.h"
 
-#include "modbuild/listing.h"
 #include "jar/jar.h"
+#include "modbuild/listing.h"
 #include "platform/error.h"
 #include "platform/utf8.h"
 
@@ -160,33 +160,50 @@ void Build::addJar(const Jar &jar, int depth) {
 
 std::shared_ptr<const Build> Build::Open(const NativePath &path) {
   std::shared_ptr<Build> build(new Build);
-  build->path_ = path;
-  if (IsRegularFile(path)) {
-    // Any other file is no build and lists nothing.
-    if (!IsJarName(DecodeUtf8(FileNamePart(path))))
-      return build;
-    build->isJar_ = true;
-    build->addJar(Jar::Open(path), 0);
+  Build &b = *build;
+  b.path_ = path;
+  struct stat st;
+  if (path.isEmpty() || StatPath(path, &st) != 0) {
+    b.problem_ = BuildProblem::Missing;
+    b.lookError_ = path.isEmpty() ? ENOENT : errno;
     return build;
   }
-  Build &b = *build;
-  ListFolderClasses(path, b.files_, [&b](const NativePath &jar) {
-    b.places_.resize(static_cast<size_t>(b.files_.size())); // the files on disk before it
-    b.addJar(Jar::Open(jar), 1);
-  });
-  b.places_.resize(static_cast<size_t>(b.files_.size()));
+  if (S_ISREG(st.st_mode) && IsJarName(DecodeUtf8(FileNamePart(path)))) {
+    b.isJar_ = true;
+    b.addJar(Jar::Open(path), 0);
+  } else if (S_ISDIR(st.st_mode)) {
+    ListFolderClasses(path, b.files_, [&b](const NativePath &jar) {
+      b.places_.resize(static_cast<size_t>(b.files_.size())); // the files on disk before it
+      b.addJar(Jar::Open(jar), 1);
+    });
+    b.places_.resize(static_cast<size_t>(b.files_.size()));
+  } else {
+    b.problem_ = BuildProblem::WrongKind; // any other file is no build and lists nothing
+    return build;
+  }
+  if (b.files_.isEmpty())
+    b.problem_ = BuildProblem::NoClassFiles;
   return build;
 }
 
 std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
   std::shared_ptr<Build> build(new Build);
   build->path_ = path;
-  if (IsRegularFile(path)) {
+  struct stat st;
+  const bool there = !path.isEmpty() && StatPath(path, &st) == 0;
+  const int lookError = path.isEmpty() ? ENOENT : errno;
+  if (there && S_ISREG(st.st_mode)) {
     build->files_.append(path);
     build->places_.push_back({});
     return build;
   }
-  // What exists on disk wins; only a path naming nothing there can name an entry of a jar.
+  if (there) {
+    build->problem_ = BuildProblem::WrongKind;
+    return build;
+  }
+  // Only a path naming nothing on disk can name an entry of a jar; no such entry is missing.
+  build->problem_ = BuildProblem::Missing;
+  build->lookError_ = lookError == ENOTDIR ? ENOENT : lookError;
   for (qsizetype at = path.indexOf(kEntrySeparator); at > 0;
        at = path.indexOf(kEntrySeparator, at + 1)) {
     if (!IsRegularFile(path.left(at)))
@@ -213,6 +230,7 @@ std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
         rest = rest.mid(split + 2);
         continue;
       }
+      build->problem_ = BuildProblem::None; // the entry is there
       if (jar.isLink(entry)) {
         build->warnings_.append(LinkWarning(jar, entry));
       } else {

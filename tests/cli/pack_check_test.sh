@@ -22,8 +22,13 @@ expect "check, missing pack" 1 "" "Cannot open file \"$work/none.ini\". No such 
 expect "check, missing build" 1 "" "Cannot open file \"$work/none\". No such file or directory" -- \
   "$cli" check "$work/small.ini" "$work/none"
 mkdir -p "$work/empty"
-expect "todo, build without class files" 3 "" "该文件夹内未找到class文件，请检查后再打开！" -- \
-  "$cli" todo - "$work/empty"
+expect "todo, build without class files" 3 "" "该文件夹内未找到class文件，请检查后再打开！
+No class files in \"$work/empty\"" -- "$cli" todo - "$work/empty"
+expect "check, a file that is no build" 3 "" \
+  "\"$work/small.ini\" is neither a folder nor a .jar or .zip file" -- \
+  "$cli" check "$work/small.ini" "$work/small.ini"
+expect "check to a full disk" 1 "" "3 apply, 0 moved, 0 gone"$'\n'"$full_disk" -- \
+  "${to_full[@]}" "$cli" check "$work/small.ini" "$work/en"
 expect "check of the small pack" 0 "$(printf '%s\n' \
   '{"section":"Block.class","key":"Stone","value":"石头","status":"applies","classes":["'"$work"'/en/a/Block.class"]}' \
   '{"section":"Block.class","key":"Dirt","value":"泥土","status":"applies","classes":["'"$work"'/en/a/Block.class"]}' \
@@ -144,6 +149,8 @@ expect "todo marks shared literals" 0 "$(printf '%s\n' \
   '{"class":"Panel.class","text":"Energy","shared":true}' \
   '{"class":"Panel.class","text":"Power Panel","shared":false}')" "2 texts to translate" -- \
   "$cli" todo - "$work/javac"
+expect "todo to a full disk" 1 "" "2 texts to translate"$'\n'"$full_disk" -- \
+  "${to_full[@]}" "$cli" todo - "$work/javac"
 expect "todo --all" 0 "$(printf '%s\n' \
   '{"class":"Panel.class","text":"Energy","shared":true}' \
   '{"class":"Panel.class","text":"Power Panel","shared":false}' \
