@@ -386,7 +386,8 @@ def make_many(out):
 
 def make_reworded(out):
     """One class with many texts, a thousand of them reworded in its next version: the JDK's own
-    messages of build1, a word or two of each of the thousand replaced by another of theirs."""
+    messages of build1, each with a word added, and a word or two of each of the thousand replaced
+    by another of theirs."""
     folder = os.path.join(out, "reworded")
     params = {"version": REWORDED_FORMAT_VERSION, "texts": REWORDED_TEXTS,
               "gone": REWORDED_GONE}
@@ -413,6 +414,10 @@ def make_reworded(out):
     rng = random.Random(REWORDED_TEXTS)
     rng.shuffle(texts)
     words = sorted({w for t in texts for w in t.split(" ") if w.isalpha()})
+    # A word more at the end of each, so that no other class file of the build holds the text and
+    # its entry is gone rather than moved.
+    texts = [f"{t} {rng.choice(words)}" for t in texts]
+    seen = set(texts)
 
     def reworded(text):
         parts = text.split(" ")
