@@ -1,4 +1,4 @@
-// The near-wording search: length bounds, a letter-count filter, and a banded edit distance.
+// The near-wording search: length bounds, unit and pair counts, and a bit-parallel edit distance.
 #include "packcheck/wording_index.h"
 
 #include <algorithm>
@@ -222,6 +222,7 @@ std::optional<NearMatch> WordingIndex::nearest(QStringView key) const {
     int bound = limit;
     if (best) // an equal distance wins only for a text before the best one
       bound = std::min(bound, best->distance - (t > best->candidate ? 1 : 0));
+    // An edit breaks at most two pairs of neighbouring units and makes at most two.
     if (bound < delta || CountsBound(keyCounts, counts_[at]) > bound ||
         CountsBound(keyPairs, pairs_[at]) > 2 * bound)
       return;
