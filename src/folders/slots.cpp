@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace brenvik {
 
