@@ -72,6 +72,17 @@ std::variant<Arguments, int> ParseArguments(const CommandSpec &command, int argc
   return arguments;
 }
 
+const CommandSpec *ParseCommand(std::span<const CommandSpec> commands, int argc, char **argv,
+                                std::variant<Arguments, int> *parsed) {
+  for (const CommandSpec &command : commands) {
+    if (argc >= 2 && command.name == argv[1]) {
+      *parsed = ParseArguments(command, argc, argv);
+      return &command;
+    }
+  }
+  return nullptr;
+}
+
 void PrintLine(std::FILE *stream, const QString &text) {
   const QByteArray utf8 = text.toUtf8();
   std::fwrite(utf8.constData(), 1, utf8.size(), stream);

@@ -26,7 +26,11 @@ inline constexpr char kImportHelp[] =
     "out and counted. CSV columns are found by the header's names; a CSV that is not UTF-8 is\n"
     "read as GB18030. A malformed IN gives a message naming the file and the line (JSON: the\n"
     "entry), exit status 1, and nothing is written. An existing OUT.ini is replaced only with\n"
-    "--overwrite, in one step.\n";
+    "--overwrite, in one step.\n"
+    "IN may be a folder as 'todo --modpack --output' writes one: each of its folders <mod id>\n"
+    "holds the files of one mod, whose translations are added to OUT/<mod id>.ini (made when\n"
+    "missing; the entries there kept, an imported translation of the same text winning).\n"
+    "Every file is read before any pack is written; --overwrite does not apply.\n";
 
 // `brenvik-cli export PACK OUT`: returns the exit status; a failure throws Error.
 int ExportPack(const char *pack, const char *out, bool overwrite);

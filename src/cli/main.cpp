@@ -1,8 +1,8 @@
 // brenvik-cli: lists, compares, extracts and packs two builds of a mod without a window.
-#include "modbuild/build.h"
 #include "cli/command_line.h"
 #include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
+#include "cli/modpack_commands.h"
 #include "cli/pack_commands.h"
 #include "cli/problems.h"
 #include "compare/comparison_run.h"
@@ -10,9 +10,11 @@
 #include "extract/scanner.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
+#include "modbuild/build.h"
 #include "model/texts.h"
 #include "platform/error.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,9 @@ constexpr char kGeneralHelp[] =
     "  export PACK OUT [--overwrite]    a pack as ParaTranz JSON, CSV, XLIFF or PO (by OUT's\n"
     "                                   extension) for translation platforms\n"
     "  import IN OUT.ini [--overwrite]  such a file back into a language pack\n"
+    "  mods MODS_DIR                    the mods of each jar of a modpack's mods folder\n"
+    "  modpack PACKS_DIR MODS_DIR OUT_DIR [--overwrite]\n"
+    "                                   every mod's pack carried to a new modpack version\n"
     "  lint PACK                        the entries of a language pack whose translation would\n"
     "                                   crash the game or garble its text\n"
     "\n"
@@ -228,15 +233,14 @@ int Run(int argc, char **argv) {
   }
   if (const std::optional<int> status = RunPackCommand(argc, argv))
     return *status;
-  const CommandSpec *command = nullptr;
-  for (const CommandSpec &c : kCommands)
-    if (c.name == name)
-      command = &c;
+  if (const std::optional<int> status = RunModpackCommand(argc, argv))
+    return *status;
+  std::variant<Arguments, int> parsed;
+  const CommandSpec *command = ParseCommand(kCommands, argc, argv, &parsed);
   if (!command) {
     std::fprintf(stderr, "brenvik-cli: unknown command '%s'\n\n%s", argv[1], kGeneralHelp);
     return kUsage;
   }
-  std::variant<Arguments, int> parsed = ParseArguments(*command, argc, argv);
   if (const int *status = std::get_if<int>(&parsed))
     return *status;
   const Arguments &arguments = std::get<Arguments>(parsed);
@@ -254,8 +258,13 @@ int Run(int argc, char **argv) {
     return Extract(out, operands[0], operands[1]);
   if (name == "export")
     return ExportPack(operands[0], operands[1], overwrite);
-  if (name == "import")
-    return ImportPack(operands[0], operands[1], overwrite);
+  if (name == "import") {
+    if (!QFileInfo(QString::fromLocal8Bit(operands[0])).isDir())
+      return ImportPack(operands[0], operands[1], overwrite);
+    if (overwrite)
+      return UsageError(*command); // packs in a folder are added to, never replaced
+    return ImportModpack(operands[0], operands[1]);
+  }
   if (name == "lint")
     return Lint(out, operands[0]);
   return Pack(operands[0], operands[1], operands[2], overwrite);
