@@ -194,7 +194,7 @@ ModId ModFromFileName(const QString &fileName) {
   static const QRegularExpression extension(QStringLiteral("\\.(jar|zip)$"),
                                             QRegularExpression::CaseInsensitiveOption);
   stem.remove(extension);
-  static const QRegularExpression versionPart(QStringLiteral("[-_+ ](?=(v|mc)?\\d)"),
+  static const QRegularExpression versionPart(QStringLiteral("[-_+ ](?=(v|mc)?\\d+(\\.|$))"),
                                               QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch match = versionPart.match(stem);
   if (!match.hasMatch() || match.capturedStart() == 0)

@@ -57,8 +57,9 @@ struct JarMods {
 JarMods ReadJarMods(const Jar &jar);
 
 // A mod known only by its jar's file name: the name without ".jar" is split before the first
-// "-", "_", "+" or blank that a digit (or "v", "mc" and a digit) follows: "examplemod-1.2.jar"
-// is "examplemod" at version "1.2". A name without such a part is the id, with no version.
+// "-", "_", "+" or blank that a number (perhaps after "v" or "mc") follows, itself followed by a
+// "." or the end: "examplemod-1.2.jar" is "examplemod" at version "1.2", "mod_005-2.jar" is
+// "mod_005" at "2". A name without such a part is the id, with no version.
 ModId ModFromFileName(const QString &fileName);
 
 // JSON text as Qt's reader takes it, from metadata as mods ship it: without a byte-order mark,

@@ -184,6 +184,8 @@ TEST(ModIdentity, FileNamesLoseTheirVersionPart) {
       {"two-words-mod.jar", {"two-words-mod", "", ""}},
       {"-1.0.jar", {"-1.0", "", ""}},
       {"3dskins-1.jar", {"3dskins", "", "1"}},
+      {"mod_005-1.5.2.jar", {"mod_005", "", "1.5.2"}},
+      {"Some Mod 2 1.0.jar", {"Some Mod 2", "", "1.0"}},
   };
   for (const auto &c : cases)
     EXPECT_EQ(ModFromFileName(QString::fromUtf8(c.name)), Mods({c.mod})[0]) << c.name;
