@@ -14,11 +14,13 @@
 #include "mods/modpack.h"
 #include "packcheck/pack_check.h"
 #include "platform/error.h"
+#include "platform/parallel.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 
 namespace brenvik::cli {
@@ -152,19 +154,57 @@ const ModJar &JarOf(const Modpack &modpack, const ModPlan &mod) {
   return modpack.jars[mod.jars.first()];
 }
 
-// Checks a mod's pack (none for a new mod) against its jar, the build's warnings told.
+// What the run of one mod gives, handed on in plan order: its lines for stdout, its messages for
+// stderr.
+struct ModRun {
+  std::string lines;
+  QStringList messages;
+  QString error;       // the mod could not be checked: why (its lines are then empty)
+  qsizetype texts = 0; // todo: the texts listed or written
+  bool file = false;   // todo --output: a file written
+};
+
+// Runs `work` on each mod of the plan, two mods at once (each read on every core), and hands
+// each run to `done` in plan order, once its messages are told. Only the mods in flight are held:
+// memory follows the largest mods, not the modpack. An Error of one mod spoils no other: its run
+// has `error` set.
+void ForEachMod(const Modpack &modpack, const std::function<void(const ModPlan &, ModRun &)> &work,
+                const std::function<void(const ModPlan &, ModRun &)> &done) {
+  constexpr unsigned kModsInFlight = 2;
+  ForEachInOrder<ModRun>(
+      static_cast<std::size_t>(modpack.plan.size()),
+      [&](std::size_t i) {
+        ModRun run;
+        try {
+          work(modpack.plan[static_cast<qsizetype>(i)], run);
+        } catch (const Error &error) {
+          run.lines.clear();
+          run.error = error.message();
+          run.messages.append(error.message());
+        }
+        return run;
+      },
+      [&](std::size_t i, ModRun &run) {
+        for (const QString &message : run.messages)
+          PrintLine(stderr, message);
+        done(modpack.plan[static_cast<qsizetype>(i)], run);
+      },
+      {}, kModsInFlight, kModsInFlight);
+}
+
+// Checks a mod's pack (none for a new mod) against its jar; the build's warnings go to the run.
 PackCheckResult CheckMod(const Modpack &modpack, const ModPlan &mod,
-                         const PackCheckOptions &options) {
+                         const PackCheckOptions &options, ModRun &run) {
   const NativePath pack = mod.pack;
   PackCheckResult result = ReadAndCheckPack(
       [&pack] { return pack.isEmpty() ? QList<PackEntry>() : ReadPackArgument(pack.constData()); },
       JarOf(modpack, mod).path, options);
-  for (const QString &warning : result.buildWarnings)
-    PrintLine(stderr, warning);
+  run.messages.append(result.buildWarnings);
   return result;
 }
 
-void AppendConflictLine(std::string &out, const Modpack &modpack, const ModPlan &mod) {
+void AppendConflictLine(ModRun &run, const Modpack &modpack, const ModPlan &mod) {
+  std::string &out = run.lines;
   out += "{\"mod\":";
   AppendJsonString(out, mod.id);
   out += ",\"status\":\"conflict\",\"jars\":[";
@@ -175,8 +215,8 @@ void AppendConflictLine(std::string &out, const Modpack &modpack, const ModPlan 
     names.append(DisplayPath(modpack.jars[mod.jars[i]].path));
   }
   out += "]}\n";
-  PrintLine(stderr, QStringLiteral("mod id \"%1\" is declared by %2 jars (%3): not carried")
-                        .arg(mod.id, QString::number(mod.jars.size()), names.join(u", ")));
+  run.messages.append(QStringLiteral("mod id \"%1\" is declared by %2 jars (%3): not carried")
+                          .arg(mod.id, QString::number(mod.jars.size()), names.join(u", ")));
 }
 
 // The start of a mod's line: {"mod","version","jar","status".
@@ -201,11 +241,12 @@ PackCheckOptions CountingNewTexts(qsizetype &count) {
 }
 
 // Checks and carries one mod whose pack and jar are there; appends its line.
-void CarryMod(std::string &out, const Modpack &modpack, const ModPlan &mod, const char *outDir) {
+void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const char *outDir) {
   qsizetype newTexts = 0;
   PackCheckOptions options = CountingNewTexts(newTexts);
   options.nearTexts = false;
-  const PackCheckResult result = CheckMod(modpack, mod, options);
+  const PackCheckResult result = CheckMod(modpack, mod, options, run);
+  std::string &out = run.lines;
   const std::array<qsizetype, 3> counts = CountStatuses(result.entries);
   qsizetype problems = 0;
   for (const EntryCheck &check : result.entries)
@@ -221,18 +262,19 @@ void CarryMod(std::string &out, const Modpack &modpack, const ModPlan &mod, cons
     const NativePath path = Joined(outDir, mod.id + QStringLiteral(".ini"));
     const qsizetype leftOut = WriteLanguagePack(path, rows);
     if (leftOut > 0)
-      PrintLine(stderr, mod.id + QStringLiteral(": ") + text::LeftOutOfPack(leftOut));
+      run.messages.append(mod.id + QStringLiteral(": ") + text::LeftOutOfPack(leftOut));
     out += ",\"pack\":";
     AppendJsonPath(out, path);
   }
   out += "}\n";
 }
 
-void AppendNewMod(std::string &out, const Modpack &modpack, const ModPlan &mod) {
+void AppendNewMod(ModRun &run, const Modpack &modpack, const ModPlan &mod) {
   qsizetype newTexts = 0;
   PackCheckOptions options = CountingNewTexts(newTexts);
   options.entries = false;
-  CheckMod(modpack, mod, options);
+  CheckMod(modpack, mod, options, run);
+  std::string &out = run.lines;
   AppendModStart(out, modpack, mod, "new");
   AppendCount(out, "new", newTexts);
   out += "}\n";
@@ -265,43 +307,45 @@ int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, 
   Output out;
   bool failed = modpack.damaged, conflict = false;
   std::array<qsizetype, 4> tally{}; // by ModPlan::Status
-  for (qsizetype i = 0; i < modpack.plan.size(); ++i) {
-    const ModPlan &mod = modpack.plan[i];
-    ++tally[mod.status];
-    PrintLine(stderr,
-              QStringLiteral("[%1/%2] %3")
-                  .arg(QString::number(i + 1), QString::number(modpack.plan.size()), mod.id));
-    std::string &line = out.buffer();
-    try {
-      switch (mod.status) {
-      case ModPlan::Carried:
-        CarryMod(line, modpack, mod, outDir);
-        break;
-      case ModPlan::New:
-        AppendNewMod(line, modpack, mod);
-        break;
-      case ModPlan::Removed:
-        line += "{\"mod\":";
-        AppendJsonString(line, mod.id);
-        line += ",\"status\":\"removed\",\"pack\":";
-        AppendJsonPath(line, mod.pack);
-        line += "}\n";
-        break;
-      case ModPlan::Conflict:
-        conflict = true;
-        AppendConflictLine(line, modpack, mod);
-        break;
-      }
-    } catch (const Error &error) {
-      // One mod that cannot be read spoils no other; its line says why.
-      failed = true;
-      PrintLine(stderr, error.message());
-      AppendModStart(line, modpack, mod, "error");
-      AppendMember(line, "error", error.message());
-      line += "}\n";
-    }
-    out.lineDone();
-  }
+  qsizetype started = 0;
+  ForEachMod(
+      modpack,
+      [&](const ModPlan &mod, ModRun &run) {
+        switch (mod.status) {
+        case ModPlan::Carried:
+          CarryMod(run, modpack, mod, outDir);
+          break;
+        case ModPlan::New:
+          AppendNewMod(run, modpack, mod);
+          break;
+        case ModPlan::Removed:
+          run.lines += "{\"mod\":";
+          AppendJsonString(run.lines, mod.id);
+          run.lines += ",\"status\":\"removed\",\"pack\":";
+          AppendJsonPath(run.lines, mod.pack);
+          run.lines += "}\n";
+          break;
+        case ModPlan::Conflict:
+          AppendConflictLine(run, modpack, mod);
+          break;
+        }
+      },
+      [&](const ModPlan &mod, ModRun &run) {
+        ++tally[mod.status];
+        conflict = conflict || mod.status == ModPlan::Conflict;
+        PrintLine(stderr, QStringLiteral("[%1/%2] %3")
+                              .arg(QString::number(++started), QString::number(modpack.plan.size()),
+                                   mod.id));
+        if (!run.error.isEmpty()) {
+          // Its line says why, and the run goes on with the other mods.
+          failed = true;
+          AppendModStart(run.lines, modpack, mod, "error");
+          AppendMember(run.lines, "error", run.error);
+          run.lines += "}\n";
+        }
+        out.buffer() += run.lines;
+        out.lineDone();
+      });
   out.flush();
   PrintLine(stderr,
             QStringLiteral("%1 carried, %2 new, %3 removed, %4 conflicts")
@@ -343,49 +387,50 @@ int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char 
   }
   Output out;
   qsizetype count = 0, files = 0;
-  bool conflict = false;
-  for (const ModPlan &mod : modpack.plan) {
-    if (mod.status == ModPlan::Conflict) {
-      conflict = true;
-      std::string ignored;
-      AppendConflictLine(ignored, modpack, mod);
-    }
-    if (mod.status != ModPlan::Carried && mod.status != ModPlan::New)
-      continue;
-    PackCheckOptions options;
-    options.entries = false;
-    options.worklist = true;
-    options.allLiterals = all;
-    // The lines of a mod are written once its jar is read whole: one that fails prints none.
-    std::string lines;
-    if (!outputDir)
-      options.worklistFound = [&lines, &mod](const QList<WorkItem> &items) {
-        for (const WorkItem &item : items)
-          AppendWorkItemLine(lines, item, &mod.id);
-      };
-    const PackCheckResult result = CheckMod(modpack, mod, options);
-    if (outputDir) {
-      if (result.worklist.isEmpty())
-        continue;
-      QList<PackEntry> entries;
-      for (const WorkItem &item : result.worklist)
-        entries.append({item.section, item.text, QString()});
-      const NativePath path = fileOf(mod.id);
-      MakeFolder(Joined(outputDir, mod.id));
-      WriteExchangeFile(path, entries);
-      count += entries.size();
-      ++files;
-      continue;
-    }
-    count += std::count(lines.begin(), lines.end(), '\n');
-    out.buffer() += lines;
-    out.lineDone();
-  }
+  bool failed = modpack.damaged, conflict = false;
+  ForEachMod(
+      modpack,
+      [&](const ModPlan &mod, ModRun &run) {
+        if (mod.status == ModPlan::Conflict)
+          AppendConflictLine(run, modpack, mod);
+        if (mod.status != ModPlan::Carried && mod.status != ModPlan::New)
+          return;
+        PackCheckOptions options;
+        options.entries = false;
+        options.worklist = true;
+        options.allLiterals = all;
+        if (!outputDir)
+          options.worklistFound = [&run, &mod](const QList<WorkItem> &items) {
+            for (const WorkItem &item : items)
+              AppendWorkItemLine(run.lines, item, &mod.id);
+            run.texts += items.size();
+          };
+        const PackCheckResult result = CheckMod(modpack, mod, options, run);
+        if (!outputDir || result.worklist.isEmpty())
+          return;
+        QList<PackEntry> entries;
+        for (const WorkItem &item : result.worklist)
+          entries.append({item.section, item.text, QString()});
+        MakeFolder(Joined(outputDir, mod.id));
+        WriteExchangeFile(fileOf(mod.id), entries);
+        run.texts = entries.size();
+        run.file = true;
+      },
+      [&](const ModPlan &mod, ModRun &run) {
+        conflict = conflict || mod.status == ModPlan::Conflict;
+        failed = failed || !run.error.isEmpty();
+        if (mod.status == ModPlan::Conflict)
+          return; // told on stderr; the worklist has lines of texts only
+        count += run.texts;
+        files += run.file;
+        out.buffer() += run.lines;
+        out.lineDone();
+      });
   out.flush();
   PrintLine(stderr, outputDir ? QStringLiteral("%1 texts to translate, in %2 files")
                                     .arg(QString::number(count), QString::number(files))
                               : QStringLiteral("%1 texts to translate").arg(count));
-  return modpack.damaged ? kFailure : conflict ? kRefused : kDone;
+  return failed ? kFailure : conflict ? kRefused : kDone;
 }
 
 int ImportModpack(const char *inDir, const char *outDir) {
