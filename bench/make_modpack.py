@@ -66,11 +66,7 @@ def main():
     parser.add_argument("--seed", type=int, default=20261215)
     parser.add_argument("--mods", type=int, default=300)
     parser.add_argument("--classes", type=int, default=50_000)
-    default_jmods = sorted(glob.glob("/usr/lib/jvm/*17*/jmods"))
-    parser.add_argument("--jmods", default=default_jmods[0] if default_jmods else None)
-    args = parser.parse_args()
-    if not args.jmods:
-        sys.exit("no JDK jmods folder found; pass --jmods")
+    args = make_data.parse_with_jmods(parser)
 
     params = {"version": FORMAT_VERSION, "seed": args.seed, "mods": args.mods,
               "classes": args.classes, "modules": make_data.MODULES,
