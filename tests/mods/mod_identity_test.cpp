@@ -76,9 +76,11 @@ TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
        {}},
       {"fabric with a byte-order mark, comments, trailing commas and a line break in a string",
        "x.jar",
-       {{"fabric.mod.json", "\xEF\xBB\xBF{\n  // the id\n  \"id\": \"glowing\", /* note */\n"
-                            "  \"version\": \"2.0\",\n  \"description\": \"two\nlines\",\n"
-                            "  \"authors\": [\"a\", \"b\",],\n}\n"}},
+       {{"fabric.mod.json",
+         "\xEF\xBB\xBF{\n  // the id\n  \"id\": \"glowing\", /* note */\n"
+         "  \"version\": \"2.0\",\n  \"description\": \"two\nlines\",\n"
+         "  \"contact\": {\"homepage\": \"https://example.com/*not*/a//comment\"},\n"
+         "  \"authors\": [\"a\", \"b\",],\n}\n"}},
        ModSource::Fabric,
        {{"glowing", "", "2.0"}},
        {}},
