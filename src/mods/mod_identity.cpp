@@ -137,6 +137,17 @@ constexpr Source kSources[] = {
     {ModSource::LegacyForge, "mcmod.info", McmodMods},
 };
 
+// True for a name that a file can have in a folder as it is: not empty, no "." or ".." and no
+// separator or control character, so that "<name>.ini" stays in the folder it is written to.
+bool IsPlainFileName(const QString &name) {
+  if (name.isEmpty() || name == u"." || name == u"..")
+    return false;
+  for (const QChar c : name)
+    if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c == u':')
+      return false;
+  return true;
+}
+
 } // namespace
 
 const char *ModSourceName(ModSource source) {
@@ -166,11 +177,21 @@ JarMods ReadJarMods(const Jar &jar) {
       continue;
     QString problem;
     QList<ModId> mods = source.read(entry.bytes, &problem);
-    // A mod without an id cannot be matched to its pack: the source says nothing usable.
-    mods.removeIf([](const ModId &mod) { return mod.id.isEmpty(); });
+    // A mod without an id cannot be matched to its pack: the source says nothing usable. Nor
+    // can one whose id is no plain file name: its pack would be written elsewhere.
+    QString unusable;
+    mods.removeIf([&unusable](const ModId &mod) {
+      if (IsPlainFileName(mod.id))
+        return false;
+      if (!mod.id.isEmpty())
+        unusable = mod.id;
+      return true;
+    });
     if (mods.isEmpty()) {
       if (problem.isEmpty())
-        problem = QStringLiteral("no mod id");
+        problem = unusable.isEmpty()
+                      ? QStringLiteral("no mod id")
+                      : QStringLiteral("the mod id \"%1\" is no plain file name").arg(unusable);
       result.problems.append({QString::fromLatin1(source.file), problem});
       continue;
     }

@@ -48,7 +48,8 @@ struct JarMods {
 };
 
 // The mods of `jar`: from the first of its metadata files (in ModSource order) that can be read
-// and names at least one mod id, else from its file name. A metadata file is read leniently (a
+// and names at least one mod id that is a plain file name (no separator, "." or ".."; other mods
+// of that file are left out), else from its file name. A metadata file is read leniently (a
 // byte-order mark, comments and trailing commas in JSON are passed over); one that still cannot
 // be read is listed in `problems` and the next source is tried. In mods.toml files a version of
 // "${file.jarVersion}" is the manifest's Implementation-Version (the file name's version when the
