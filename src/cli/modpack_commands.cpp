@@ -52,7 +52,10 @@ constexpr CommandSpec kModpackCommands[] = {
      "left). A mod without a pack is \"status\":\"new\" with its \"new\" count; then each pack\n"
      "whose mod no jar declares, \"status\":\"removed\". A mod id that several jars declare is\n"
      "\"status\":\"conflict\" with its \"jars\" and is not carried. A jar declaring several\n"
-     "mods is checked once for each. Progress goes to stderr. An existing OUT_DIR/<mod id>.ini\n"
+     "mods is checked once for each. A jar that cannot be read gives "
+     "{\"jar\",\"status\":\"error\",\n"
+     "\"error\"} in its place (its mod's pack then shows as removed). Progress and a count of\n"
+     "each status go to stderr. An existing OUT_DIR/<mod id>.ini\n"
      "is replaced only with --overwrite (else nothing is written), each in one step.\n"
      "exit status: 0 done, 1 a pack or jar that cannot be read (the others are carried), 2 usage\n"
      "error, 3 refused (a conflict; a pack in the way without --overwrite)\n"},
@@ -306,7 +309,7 @@ int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, 
   MakeFolder(CleanFolderPath(outDir));
   Output out;
   bool failed = modpack.damaged, conflict = false;
-  std::array<qsizetype, 4> tally{}; // by ModPlan::Status
+  std::array<qsizetype, 5> tally{}; // by ModPlan::Status
   qsizetype started = 0;
   ForEachMod(
       modpack,
@@ -328,14 +331,24 @@ int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, 
         case ModPlan::Conflict:
           AppendConflictLine(run, modpack, mod);
           break;
+        case ModPlan::Unreadable:
+          // Told on stderr when the modpack was read; the line keeps its place among the mods.
+          run.lines += "{\"jar\":";
+          AppendJsonPath(run.lines, JarOf(modpack, mod).path);
+          AppendMember(run.lines, "status", QStringLiteral("error"));
+          AppendMember(run.lines, "error", JarOf(modpack, mod).error);
+          run.lines += "}\n";
+          break;
         }
       },
       [&](const ModPlan &mod, ModRun &run) {
         ++tally[mod.status];
         conflict = conflict || mod.status == ModPlan::Conflict;
-        PrintLine(stderr, QStringLiteral("[%1/%2] %3")
-                              .arg(QString::number(++started), QString::number(modpack.plan.size()),
-                                   mod.id));
+        // A jar that could not be read has no id: its file stands for it.
+        const QString name = mod.id.isEmpty() ? DisplayPath(JarOf(modpack, mod).path) : mod.id;
+        PrintLine(stderr,
+                  QStringLiteral("[%1/%2] %3")
+                      .arg(QString::number(++started), QString::number(modpack.plan.size()), name));
         if (!run.error.isEmpty()) {
           // Its line says why, and the run goes on with the other mods.
           failed = true;
@@ -348,10 +361,11 @@ int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, 
       });
   out.flush();
   PrintLine(stderr,
-            QStringLiteral("%1 carried, %2 new, %3 removed, %4 conflicts")
+            QStringLiteral("%1 carried, %2 new, %3 removed, %4 conflicts, %5 jars unreadable")
                 .arg(QString::number(tally[ModPlan::Carried]), QString::number(tally[ModPlan::New]),
                      QString::number(tally[ModPlan::Removed]),
-                     QString::number(tally[ModPlan::Conflict])));
+                     QString::number(tally[ModPlan::Conflict]),
+                     QString::number(tally[ModPlan::Unreadable])));
   return failed ? kFailure : conflict ? kRefused : kDone;
 }
 

@@ -77,8 +77,10 @@ QList<ModPlan> PlanModpack(const QList<ModJar> &jars, const QList<ModPack> &pack
   QList<ModPlan> plan;
   QHash<QString, qsizetype> planned; // id -> place in `plan`
   for (qsizetype j = 0; j < jars.size(); ++j) {
-    if (!jars[j].error.isEmpty())
+    if (!jars[j].error.isEmpty()) {
+      plan.append({ModPlan::Unreadable, {}, {}, {j}, {}});
       continue;
+    }
     for (const ModId &mod : jars[j].mods.mods) {
       const auto found = planned.constFind(mod.id);
       if (found != planned.cend()) {

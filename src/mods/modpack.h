@@ -42,6 +42,9 @@ struct ModPlan {
     New,      // one jar declares it; there is no pack yet
     Removed,  // a pack with no jar declaring its id
     Conflict, // several jars declare it: which one the pack belongs to is not guessed
+    // A jar that could not be read (no id; `jars` names it): its mod's pack, if any, shows as
+    // Removed, which may not be so.
+    Unreadable,
   };
   Status status = New;
   QString id;
@@ -51,8 +54,8 @@ struct ModPlan {
 };
 
 // Pairs the mods of `jars` with `packs` by id (exactly, as file names are): each mod id a jar
-// declares once, in jar order (the jars that could not be read left out), then the packs whose
-// id no jar declares, in their order.
+// declares once and each jar that could not be read, in jar order, then the packs whose id no
+// jar declares, in their order.
 QList<ModPlan> PlanModpack(const QList<ModJar> &jars, const QList<ModPack> &packs);
 
 } // namespace brenvik

@@ -102,7 +102,7 @@ expect "modpack of the next version" 0 "$(printf '%s\n' \
   '{"mod":"gamma","status":"removed","pack":"'"$work"'/packs/gamma.ini"}')" "*" -- \
   "$cli" modpack "$work/packs" "$m" "$out"
 "$cli" modpack "$work/packs" "$m" "$out" --overwrite 2>"$work/progress" >/dev/null
-[[ "$(tail -n 1 "$work/progress")" == "3 carried, 1 new, 1 removed, 0 conflicts" &&
+[[ "$(tail -n 1 "$work/progress")" == "3 carried, 1 new, 1 removed, 0 conflicts, 0 jars unreadable" &&
    "$(grep -c '^\[[0-9]/5\] ' "$work/progress")" == 5 ]] && ok || bad "modpack progress: $(cat "$work/progress")"
 # Each mod's pack is what carry writes for its jar alone, and the counts are check's and todo's.
 for mod in alpha beta delta; do
@@ -141,6 +141,8 @@ grep -q "^mod id \"alpha\" is declared by 2 jars" <(  "$cli" modpack "$work/pack
 
 # A damaged jar spoils no other mod.
 expect "modpack with a damaged jar" 1 "*" "*" -- "$cli" modpack "$work/packs" "$work/damaged" "$work/damaged-out"
+[[ "$("$cli" modpack "$work/packs" "$work/damaged" "$work/damaged-out" --overwrite 2>/dev/null | sed -n 3p)" == \
+   '{"jar":"'"$work"'/damaged/broken.jar","status":"error","error":'* ]] && ok || bad "modpack's line of a damaged jar"
 cmp -s "$work/alone-alpha.ini" "$work/damaged-out/alpha.ini" && ok || bad "a damaged jar kept alpha from being carried"
 expect "modpack without its operands" 2 "" "*" -- "$cli" modpack "$work/packs" "$m"
 

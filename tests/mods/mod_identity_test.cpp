@@ -240,6 +240,7 @@ TEST(Modpack, ReadsTheFolderAndPairsModsWithPacksById) {
       {ModPlan::Conflict, "beta", {1, 2}, false}, // two jars claim it, the pack or not
       {ModPlan::New, "crystals", {3}, false},
       {ModPlan::Carried, "crystals_api", {3}, true},
+      {ModPlan::Unreadable, "", {4}, false},
       {ModPlan::Removed, "gone", {}, true},
   };
   ASSERT_EQ(plan.size(), static_cast<qsizetype>(expected.size()));
