@@ -52,11 +52,11 @@ constexpr CommandSpec kModpackCommands[] = {
      "left). A mod without a pack is \"status\":\"new\" with its \"new\" count; then each pack\n"
      "whose mod no jar declares, \"status\":\"removed\". A mod id that several jars declare is\n"
      "\"status\":\"conflict\" with its \"jars\" and is not carried. A jar declaring several\n"
-     "mods is checked once for each. A jar that cannot be read gives "
-     "{\"jar\",\"status\":\"error\",\n"
-     "\"error\"} in its place (its mod's pack then shows as removed). Progress and a count of\n"
-     "each status go to stderr. An existing OUT_DIR/<mod id>.ini\n"
-     "is replaced only with --overwrite (else nothing is written), each in one step.\n"
+     "mods is checked once for each. A jar that cannot be read gives\n"
+     "{\"jar\",\"status\":\"error\",\"error\"} in its place (its mod's pack then shows as\n"
+     "removed). Progress and a count of each status go to stderr. An existing\n"
+     "OUT_DIR/<mod id>.ini is replaced only with --overwrite (else nothing is written), each in\n"
+     "one step.\n"
      "exit status: 0 done, 1 a pack or jar that cannot be read (the others are carried), 2 usage\n"
      "error, 3 refused (a conflict; a pack in the way without --overwrite)\n"},
 };
