@@ -22,6 +22,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace brenvik::cli {
 namespace {
@@ -142,7 +143,10 @@ struct Modpack {
 
 Modpack ReadModpack(const char *packsDir, const char *modsDir) {
   Modpack modpack;
-  const QList<ModPack> packs = ListModPacks(CleanFolderPath(packsDir));
+  // "-" is no packs yet: a modpack's first translation.
+  const QList<ModPack> packs = std::string_view(packsDir) == "-"
+                                   ? QList<ModPack>()
+                                   : ListModPacks(CleanFolderPath(packsDir));
   modpack.jars = ReadModsFolder(CleanFolderPath(modsDir), false);
   for (const ModJar &jar : modpack.jars) {
     TellJarProblems(jar);

@@ -71,9 +71,10 @@ constexpr CommandSpec kPackCommands[] = {
      "empty; an existing OUT is replaced only with --overwrite. 'brenvik-cli import' reads the\n"
      "filled-in file back into a pack.\n"
      "With --modpack, the worklist of every mod of a modpack (see 'modpack --help'), each\n"
-     "mod's pack against its jar, in jar order, each line with the \"mod\" id first; --output\n"
-     "DIR writes a ParaTranz file per mod instead, DIR/<mod id>/<mod id>.json (mods without\n"
-     "texts get none), and 'import DIR PACKS_DIR' adds the translations to the mods' packs.\n"
+     "mod's pack against its jar (PACKS_DIR '-': no packs yet), in jar order, each line with\n"
+     "the \"mod\" id first; --output DIR writes a ParaTranz file per mod instead,\n"
+     "DIR/<mod id>/<mod id>.json (mods without texts get none), and 'import DIR PACKS_DIR'\n"
+     "adds the translations to the mods' packs.\n"
      "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 refused (a\n"
      "build without class files; with --output: nothing to write, an existing OUT without\n"
      "--overwrite)\n"},

@@ -155,6 +155,8 @@ expect "todo --modpack" 0 "$(printf '%s\n' \
   "$cli" todo --modpack "$work/packs" "$m"
 [[ "$("$cli" todo --modpack "$work/packs" "$m" --all 2>/dev/null | grep -c 'epsilon:engine_block')" == 1 ]] &&
   ok || bad "todo --modpack --all"
+[[ "$("$cli" todo --modpack - "$m" 2>/dev/null | grep -c '"mod":"alpha"')" == 4 ]] &&
+  ok || bad "todo --modpack without packs"
 wl="$work/worklist"
 expect "todo --modpack --output" 0 "" "*" -- "$cli" todo --modpack "$work/packs" "$m" --output "$wl"
 [[ "$(cd "$wl" && find . -type f | sort | tr '\n' ' ')" == "./alpha/alpha.json ./beta/beta.json ./epsilon/epsilon.json " ]] &&
