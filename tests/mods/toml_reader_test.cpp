@@ -42,6 +42,10 @@ const char *const kDocuments[] = {
     "s = '''two ''quotes'' '''\n",
     "s = '''ends in quotes'''''\n",
     "s = \"中文 text\"\n",
+    "\"\" = 'an empty key'\nk = \"\\u0000 nul\"\n",
+    "e1 = \ne2 = \"\"\"\"\"\"\ne3 = \"\"\ne4 = ''\n",
+    "s = \"\"\"\\\n\"\"\"\n",
+    "[[mods]]   \t# trailing blanks\nmodId   =   \"x\"   # and a comment\n",
     // Numbers and booleans.
     "i = [0, +17, -5, 1_000, 0xDEAD_beef, 0o755, 0b1101]\n",
     "f = [1.5, -0.25, 5e+22, 1e06, -2E-2, 6.626e-34, 9_224.617_445]\n",
@@ -88,6 +92,10 @@ const char *const kDocuments[] = {
     "a = 'tab\x01control'\n",
     "a = 1 # control \x01 in a comment\n",
     "\"\"\"multi\"\"\" = 1\n",
+    "a = \"line\rbreak\"\n",
+    "a = 1\rb = 2\n",
+    "[a]b = 1\n",
+    "a = [1 2]\n",
 };
 
 QJsonValue Canonical(const QCborValue &value) {
@@ -165,6 +173,9 @@ TEST(TomlReader, NamesTheLineAtFaultAndPassesOverAByteOrderMark) {
   const std::optional<QCborMap> read = ReadToml("\xEF\xBB\xBFmodId = 'x'\n", &error);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->value(QStringLiteral("modId")).toString(), QStringLiteral("x"));
+  // Integers beyond 64 bits are refused, as TOML asks (Python's reader keeps them whole).
+  EXPECT_FALSE(ReadToml("a = 9223372036854775808\n", &error));
+  EXPECT_TRUE(ReadToml("a = -9223372036854775808\n", &error));
   // Dates are valid TOML that metadata files do not use: refused by name.
   EXPECT_FALSE(ReadToml("d = 1979-05-27\n", &error));
   EXPECT_TRUE(error.contains(QStringLiteral("dates"))) << error.toStdString();
