@@ -84,9 +84,9 @@ const CommandSpec *ParseCommand(std::span<const CommandSpec> commands, int argc,
 }
 
 void PrintLine(std::FILE *stream, const QString &text) {
-  const QByteArray utf8 = text.toUtf8();
-  std::fwrite(utf8.constData(), 1, utf8.size(), stream);
-  std::fputc('\n', stream);
+  // One write, so that lines told from two threads (two mods of a modpack) never mix.
+  const QByteArray line = text.toUtf8() + '\n';
+  std::fwrite(line.constData(), 1, line.size(), stream);
 }
 
 int Refuse(const QString &notice) {
