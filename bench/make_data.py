@@ -441,15 +441,24 @@ def make_reworded(out):
         json.dump({"params": params}, f)
 
 
-def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.environ.get("BRENVIK_BENCH_DATA", "/tmp/brenvik-bench"))
     parser.add_argument("--seed", type=int, default=20240611)
+def parse_with_jmods(parser):
+    """The arguments, with --jmods: the JDK's jmods folder, by default the JDK 17 one installed."""
     default_jmods = sorted(glob.glob("/usr/lib/jvm/*17*/jmods"))
     parser.add_argument("--jmods", default=default_jmods[0] if default_jmods else None)
     args = parser.parse_args()
     if not args.jmods:
         sys.exit("no JDK jmods folder found; pass --jmods")
+    return args
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=os.environ.get("BRENVIK_BENCH_DATA", "/tmp/brenvik-bench"))
+    parser.add_argument("--seed", type=int, default=20240611)
+    args = parse_with_jmods(parser)
 
     params = {"version": FORMAT_VERSION, "seed": args.seed, "modules": MODULES,
               "jmods": os.path.realpath(args.jmods)}

@@ -84,10 +84,21 @@ void PrintUnreadable(const std::vector<UnreadableFolder> &folders) {
                           .arg(DisplayPath(folder.path), SystemErrorText(folder.error)));
 }
 
+const CommandSpec *ParseCommand(std::span<const CommandSpec> commands, int argc, char **argv,
+                                std::variant<Arguments, int> *parsed) {
+  for (const CommandSpec &command : commands) {
+    if (argc >= 2 && command.name == argv[1]) {
+      *parsed = ParseArguments(command, argc, argv);
+      return &command;
+    }
+  }
+  return nullptr;
+}
+
 void PrintLine(std::FILE *stream, const QString &text) {
-  const QByteArray utf8 = text.toUtf8();
-  std::fwrite(utf8.constData(), 1, utf8.size(), stream);
-  std::fputc('\n', stream);
+  // One write, so that lines told from two threads (two mods of a modpack) never mix.
+  const QByteArray line = text.toUtf8() + '\n';
+  std::fwrite(line.constData(), 1, line.size(), stream);
 }
 
 int Refuse(const QString &notice) {

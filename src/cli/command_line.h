@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -40,6 +41,11 @@ struct Arguments {
 // wrong number of operands is a usage error (kUsage), with the help or a line on stderr.
 // "--" ends the options.
 std::variant<Arguments, int> ParseArguments(const CommandSpec &command, int argc, char **argv);
+
+// The command of `commands` that argv[1] names, its arguments parsed into `parsed` (see
+// ParseArguments); null when argv[1] names none of them.
+const CommandSpec *ParseCommand(std::span<const CommandSpec> commands, int argc, char **argv,
+                                std::variant<Arguments, int> *parsed);
 
 // Prints the command's help on stderr; returns kUsage.
 int UsageError(const CommandSpec &command);

@@ -30,7 +30,11 @@ inline constexpr char kImportHelp[] =
     "a pack's is (see 'check --help'). A malformed IN, or one with bytes its encoding cannot\n"
     "decode, gives a message naming the file and the lines (JSON: the entry), exit status 1,\n"
     "and nothing is written. An existing OUT.ini is replaced only with --overwrite, in one\n"
-    "step.\n";
+    "step.\n"
+    "IN may be a folder as 'todo --modpack --output' writes one: each of its folders <mod id>\n"
+    "holds the files of one mod, whose translations are added to OUT/<mod id>.ini (made when\n"
+    "missing; the entries there kept, an imported translation of the same text winning).\n"
+    "Every file is read before any pack is written; --overwrite does not apply.\n";
 
 // Writes `entries` to the exchange file `path`, in its extension's format: an existing file is
 // replaced only with `overwrite`; without, false when one was there (even one that appeared a

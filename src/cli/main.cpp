@@ -2,6 +2,7 @@
 #include "cli/command_line.h"
 #include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
+#include "cli/modpack_commands.h"
 #include "cli/pack_commands.h"
 #include "cli/problems.h"
 #include "compare/comparison_run.h"
@@ -14,6 +15,7 @@
 #include "platform/error.h"
 #include "platform/process.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +51,9 @@ constexpr char kGeneralHelp[] =
     "  export PACK OUT [--overwrite]    a pack as ParaTranz JSON, CSV, XLIFF or PO (by OUT's\n"
     "                                   extension) for translation platforms\n"
     "  import IN OUT.ini [--overwrite]  such a file back into a language pack\n"
+    "  mods MODS_DIR                    the mods of each jar of a modpack's mods folder\n"
+    "  modpack PACKS_DIR MODS_DIR OUT_DIR [--overwrite]\n"
+    "                                   every mod's pack carried to a new modpack version\n"
     "  lint PACK                        the entries of a language pack whose translation would\n"
     "                                   crash the game or garble its text\n"
     "\n"
@@ -237,15 +242,14 @@ int Run(int argc, char **argv) {
   }
   if (const std::optional<int> status = RunPackCommand(argc, argv))
     return *status;
-  const CommandSpec *command = nullptr;
-  for (const CommandSpec &c : kCommands)
-    if (c.name == name)
-      command = &c;
+  if (const std::optional<int> status = RunModpackCommand(argc, argv))
+    return *status;
+  std::variant<Arguments, int> parsed;
+  const CommandSpec *command = ParseCommand(kCommands, argc, argv, &parsed);
   if (!command) {
     std::fprintf(stderr, "brenvik-cli: unknown command '%s'\n\n%s", argv[1], kGeneralHelp);
     return kUsage;
   }
-  std::variant<Arguments, int> parsed = ParseArguments(*command, argc, argv);
   if (const int *status = std::get_if<int>(&parsed))
     return *status;
   const Arguments &arguments = std::get<Arguments>(parsed);
@@ -263,8 +267,13 @@ int Run(int argc, char **argv) {
     return Extract(out, operands[0], operands[1]);
   if (name == "export")
     return ExportPack(operands[0], operands[1], overwrite);
-  if (name == "import")
-    return ImportPack(operands[0], operands[1], overwrite);
+  if (name == "import") {
+    if (!QFileInfo(QString::fromLocal8Bit(operands[0])).isDir())
+      return ImportPack(operands[0], operands[1], overwrite);
+    if (overwrite)
+      return UsageError(*command); // packs in a folder are added to, never replaced
+    return ImportModpack(operands[0], operands[1]);
+  }
   if (name == "lint")
     return Lint(out, operands[0]);
   return Pack(operands[0], operands[1], operands[2], overwrite);

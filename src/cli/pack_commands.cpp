@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 #include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
+#include "cli/modpack_commands.h"
 #include "cli/problems.h"
 #include "exchange/exchange.h"
 #include "folders/slots.h"
@@ -53,8 +54,9 @@ constexpr CommandSpec kPackCommands[] = {
      "exit status: 0 written, 1 failure (also a PACK without entries, or with lines holding\n"
      "bytes its encoding cannot decode: they are named), 2 usage error, 3 refused (nothing to\n"
      "write, an existing OUT.ini without --overwrite, a build without class files)\n"},
-    {"todo", 2, "--all --overwrite", "--output",
+    {"todo", 2, "--all --overwrite --modpack", "--output",
      "usage: brenvik-cli todo PACK BUILD [--all] [--output OUT [--overwrite]]\n"
+     "       brenvik-cli todo --modpack PACKS_DIR MODS_DIR [--all] [--output DIR [--overwrite]]\n"
      "The worklist: one JSON line {\"class\",\"text\",\"shared\"} per string literal of each "
      "class\n"
      "file of BUILD that the scanner also yields as a candidate (so a pack can carry it) and\n"
@@ -71,6 +73,11 @@ constexpr CommandSpec kPackCommands[] = {
      "translation platform: ParaTranz JSON, CSV, XLIFF or PO by OUT's extension, translations\n"
      "empty; an existing OUT is replaced only with --overwrite. 'brenvik-cli import' reads the\n"
      "filled-in file back into a pack.\n"
+     "With --modpack, the worklist of every mod of a modpack (see 'modpack --help'), each\n"
+     "mod's pack against its jar (PACKS_DIR '-': no packs yet), in jar order, each line with\n"
+     "the \"mod\" id first; --output DIR writes a ParaTranz file per mod instead,\n"
+     "DIR/<mod id>/<mod id>.json (mods without texts get none), and 'import DIR PACKS_DIR'\n"
+     "adds the translations to the mods' packs.\n"
      "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 refused (a\n"
      "build without class files; with --output: nothing to write, an existing OUT without\n"
      "--overwrite)\n"},
@@ -88,25 +95,8 @@ const char *StatusName(EntryStatus status) {
   return "gone";
 }
 
-// The pack's entries, with its skipped lines told on stderr; `-` is no pack.
-QList<PackEntry> ReadPackArgument(const char *pack, PackUse use) {
-  if (std::string_view(pack) == "-")
-    return {};
-  const LanguagePackContents contents = ReadPackFile(pack, use);
-  if (contents.skippedLines > 0)
-    PrintLine(stderr, QStringLiteral("%1: %2 lines without \"=\" skipped")
-                          .arg(QString::fromUtf8(pack), QString::number(contents.skippedLines)));
-  if (contents.linesBeforeFirstSection > 0)
-    PrintLine(stderr,
-              QStringLiteral("%1: %2 entries above the first section skipped")
-                  .arg(QString::fromUtf8(pack), QString::number(contents.linesBeforeFirstSection)));
-  return contents.entries;
-}
-
 QString StatusCounts(const QList<EntryCheck> &entries) {
-  std::array<qsizetype, 3> counts{};
-  for (const EntryCheck &check : entries)
-    ++counts[static_cast<size_t>(check.status)];
+  const std::array<qsizetype, 3> counts = CountStatuses(entries);
   return QStringLiteral("%1 apply, %2 moved, %3 gone")
       .arg(QString::number(counts[0]), QString::number(counts[1]), QString::number(counts[2]));
 }
@@ -175,17 +165,7 @@ int Carry(const char *pack, const char *build, const char *outPath, bool overwri
       CheckOrRefuse(pack, build, options, PackUse::Carried);
   if (!result)
     return kRefused;
-  // Each entry goes under the names its class files have in the new build.
-  TextTable rows;
-  for (const EntryCheck &check : result->entries) {
-    const QList<NativePath> &classes = check.classes;
-    for (qsizetype i = 0; i < classes.size(); ++i) {
-      if (check.status == EntryStatus::Applies && i > 0)
-        break; // the other class files of that name share the section
-      rows.append({QString::number(rows.size() + 1), DisplayPath(FileNamePart(classes[i])),
-                   check.entry.key, check.entry.value});
-    }
-  }
+  const TextTable rows = CarriedRows(*result);
   PrintLine(stderr, StatusCounts(result->entries));
   if (!result->unreadable.empty()) {
     // Their entries would be dropped as gone: no pack rather than a pack that lost them.
@@ -227,13 +207,8 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
   qsizetype count = 0;
   if (!output)
     options.worklistFound = [&lines, &count](const QList<WorkItem> &items) {
-      for (const WorkItem &item : items) {
-        lines += "{\"class\":";
-        AppendJsonString(lines, item.section);
-        lines += ",\"text\":";
-        AppendJsonString(lines, item.text);
-        lines += item.shared ? ",\"shared\":true}\n" : ",\"shared\":false}\n";
-      }
+      for (const WorkItem &item : items)
+        AppendWorkItemLine(lines, item, nullptr);
       count += items.size();
     };
   const std::optional<PackCheckResult> result =
@@ -251,14 +226,61 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
 
 } // namespace
 
+QList<PackEntry> ReadPackArgument(const char *pack, PackUse use) {
+  if (std::string_view(pack) == "-")
+    return {};
+  const LanguagePackContents contents = ReadPackFile(pack, use);
+  if (contents.skippedLines > 0)
+    PrintLine(stderr, QStringLiteral("%1: %2 lines without \"=\" skipped")
+                          .arg(QString::fromUtf8(pack), QString::number(contents.skippedLines)));
+  if (contents.linesBeforeFirstSection > 0)
+    PrintLine(stderr,
+              QStringLiteral("%1: %2 entries above the first section skipped")
+                  .arg(QString::fromUtf8(pack), QString::number(contents.linesBeforeFirstSection)));
+  return contents.entries;
+}
+
+std::array<qsizetype, 3> CountStatuses(const QList<EntryCheck> &entries) {
+  std::array<qsizetype, 3> counts{};
+  for (const EntryCheck &check : entries)
+    ++counts[static_cast<size_t>(check.status)];
+  return counts;
+}
+
+TextTable CarriedRows(const PackCheckResult &result) {
+  // Each entry goes under the names its class files have in the new build.
+  TextTable rows;
+  for (const EntryCheck &check : result.entries) {
+    const QList<NativePath> &classes = check.classes;
+    for (qsizetype i = 0; i < classes.size(); ++i) {
+      if (check.status == EntryStatus::Applies && i > 0)
+        break; // the other class files of that name share the section
+      rows.append({QString::number(rows.size() + 1), DisplayPath(FileNamePart(classes[i])),
+                   check.entry.key, check.entry.value});
+    }
+  }
+  return rows;
+}
+
+void AppendWorkItemLine(std::string &out, const WorkItem &item, const QString *mod) {
+  out += '{';
+  if (mod) {
+    out += "\"mod\":";
+    AppendJsonString(out, *mod);
+    out += ',';
+  }
+  out += "\"class\":";
+  AppendJsonString(out, item.section);
+  out += ",\"text\":";
+  AppendJsonString(out, item.text);
+  out += item.shared ? ",\"shared\":true}\n" : ",\"shared\":false}\n";
+}
+
 std::optional<int> RunPackCommand(int argc, char **argv) {
-  const CommandSpec *command = nullptr;
-  for (const CommandSpec &c : kPackCommands)
-    if (argc >= 2 && c.name == argv[1])
-      command = &c;
+  std::variant<Arguments, int> parsed;
+  const CommandSpec *command = ParseCommand(kPackCommands, argc, argv, &parsed);
   if (!command)
     return std::nullopt;
-  std::variant<Arguments, int> parsed = ParseArguments(*command, argc, argv);
   if (const int *status = std::get_if<int>(&parsed))
     return *status;
   const Arguments &arguments = std::get<Arguments>(parsed);
@@ -270,6 +292,9 @@ std::optional<int> RunPackCommand(int argc, char **argv) {
   const char *output = arguments.value("--output");
   if (arguments.has("--overwrite") && !output)
     return UsageError(*command); // --overwrite concerns the template that --output writes
+  if (arguments.has("--modpack"))
+    return TodoModpack(operands[0], operands[1], arguments.has("--all"), output,
+                       arguments.has("--overwrite"));
   return Todo(operands[0], operands[1], arguments.has("--all"), output,
               arguments.has("--overwrite"));
 }
