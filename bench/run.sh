@@ -109,6 +109,23 @@ fi
 echo "pack for the check rows: $(grep -vc '^\[' "$check/pack.ini") entries"
 compare "brenvik-cli check vs extract" 1.2 "$cli check $check/pack.ini $check/new" \
   "$cli extract $data/build1 $data/build2"
+# The same pack and build with one more class file, whose 1,000 entries are all gone and have
+# their likely new wordings among the class file's 4,000 texts: the near-wording search must
+# keep the check within the same limit.
+reworded=$data/reworded
+gone=$data/check-gone
+rm -rf "$gone"
+mkdir -p "$gone"
+"$cli" pack "$reworded/en" "$reworded/zh" "$gone/reworded.ini" 2>/dev/null
+cp -r "$check/new" "$gone/new"
+cp "$reworded/new/Reworded.class" "$gone/new/"
+cat "$check/pack.ini" "$gone/reworded.ini" >"$gone/pack.ini"
+echo "pack for the near-wording rows: $(grep -vc '^\[' "$gone/reworded.ini") entries of Reworded.class"
+compare "brenvik-cli check with 1,000 entries gone from one class vs extract" 1.2 \
+  "$cli check $gone/pack.ini $gone/new" "$cli extract $data/build1 $data/build2"
+echo "== brenvik-cli check of the reworded class alone vs extract of its pair (for the record, no limit)"
+hyperfine -N --warmup 2 --runs "$runs" \
+  "$cli check $gone/reworded.ini $reworded/new" "$cli extract $reworded/en $reworded/zh"
 # The pack window opening the same pack against the same build, offscreen, until its entries
 # table shows the checked entries (the new texts are listed after them).
 compare "brenvik-pack opening vs brenvik-cli check" 1.5 \
@@ -122,6 +139,13 @@ compare "brenvik-cli carry vs extract" 1.2 \
   "$cli extract $data/build1 $data/build2"
 compare "brenvik-cli todo vs extract" 1.2 "$cli todo $check/pack.ini $check/new" \
   "$cli extract $data/build1 $data/build2"
+# A modpack of 300 generated jars, a pack per mod, against the same classes and entries as one
+# build and one pack.
+python3 "$repo/bench/make_modpack.py" --cli "$cli"
+modpack=$data/modpack
+compare "brenvik-cli modpack (300 jars) vs check of the same classes as one build" 1.2 \
+  "$cli modpack $modpack/packs $modpack/mods $modpack/out --overwrite" \
+  "$cli check $modpack/all.ini $modpack/all.jar"
 compare "brenvik-cli diff on jars / on their folders" 1.5 \
   "$cli diff $data/jars/b1.jar $data/jars/b2.jar" "$cli diff $data/jars/u1 $data/jars/u2"
 compare "brenvik-cli list on a jar / on its unpacked folder" 1.5 \
@@ -202,6 +226,22 @@ compare_memory "brenvik-cli list peak memory on a 200,000-entry jar / (2 x on it
   "$cli" list "$data/many/m1.jar" -- "$cli" list "$data/many/u1"
 compare_memory "brenvik-cli diff peak memory on 200,000-entry jars / (2 x on their folders + 16 MiB)" \
   "$cli" diff "$data/many/m1.jar" "$data/many/m2.jar" -- "$cli" diff "$data/many/u1" "$data/many/u2"
+
+# The modpack holds two mods in flight: its peak follows the largest mods, not the modpack.
+largest=$(ls -S "$modpack/mods" | head -n 1)
+largest_pack=$modpack/packs/${largest%%-*}.ini
+echo "== brenvik-cli modpack peak memory / (2 x check of its largest mod + 16 MiB)"
+mine=$(peak "$cli" modpack "$modpack/packs" "$modpack/mods" "$modpack/out" --overwrite)
+theirs=$(peak "$cli" check "$largest_pack" "$modpack/mods/$largest")
+whole=$(peak "$cli" check "$modpack/all.ini" "$modpack/all.jar")
+python3 - "$mine" "$theirs" "$whole" >>"$verdicts" <<'EOF'
+import sys
+mine, largest, whole = (int(a) for a in sys.argv[1:])
+limit = 2 * largest + 16 * 1024
+print(f"brenvik-cli modpack peak memory / (2 x check of its largest mod + 16 MiB)\t"
+      f"{mine / limit:.2f}\t1\tmax\t{mine / 1024:.0f} MiB against {largest / 1024:.0f} MiB, "
+      f"limit {limit / 1024:.0f} MiB (check of all its classes as one build: {whole / 1024:.0f} MiB)")
+EOF
 
 echo
 echo "== results ($(date -u +%Y-%m-%d), $(nproc) cores)"

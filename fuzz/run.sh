@@ -10,7 +10,8 @@ for p in clang libclang-rt-14-dev; do
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >&2
 done
 (cd "$root" && cmake --preset fuzzers -B "$build" ${BRENVIK_CMAKE_ARGS:-}) >&2
-names=(scanner langpack pack_reader classfile jar exchange_paratranzjson exchange_csv exchange_xliff exchange_po)
+names=(scanner langpack pack_reader pack_encoding classfile jar mod_metadata exchange_paratranzjson
+  exchange_csv exchange_xliff exchange_po)
 cmake --build "$build" --target "${names[@]/%/_fuzzer}" >&2
 for name in "${names[@]}"; do
   corpus="$build/corpus-$name"

@@ -2,10 +2,12 @@
 #include "app/main_window.h"
 #include "gui/application.h"
 #include "gui/dialogs.h"
+#include "platform/process.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv) {
+  brenvik::PrepareProcess();
   QApplication app(argc, argv);
   brenvik::SetUpApplication(app, brenvik::MainWindowIdentity());
 

@@ -9,17 +9,24 @@
 
 namespace brenvik::cli {
 
+bool SaveExchangeFile(const NativePath &path, const QList<PackEntry> &entries, bool overwrite) {
+  if (overwrite) {
+    WriteExchangeFile(path, entries);
+    return true;
+  }
+  return CreateExchangeFile(path, entries);
+}
+
 int ExportPack(const char *pack, const char *out, bool overwrite) {
   const NativePath outPath(out);
   RequireExchangeFormat(outPath); // before the pack is read: a mistyped name fails at once
-  const LanguagePackContents contents = ReadLanguagePack(NativePath(pack));
+  const LanguagePackContents contents = ReadPackFile(pack, PackUse::Exported);
   if (!contents.skippedLineNumbers.isEmpty())
     PrintLine(stderr, text::PackLinesNotExported(contents.skippedLineNumbers));
   if (contents.entries.isEmpty())
     return Refuse(text::NothingToSave());
-  if (FileExists(outPath) && !overwrite)
+  if (!SaveExchangeFile(outPath, contents.entries, overwrite))
     return RefuseReplacing(out, QString());
-  WriteExchangeFile(outPath, contents.entries);
   qsizetype untranslated = 0;
   for (const PackEntry &entry : contents.entries)
     untranslated += entry.value.isEmpty();
@@ -29,6 +36,7 @@ int ExportPack(const char *pack, const char *out, bool overwrite) {
 
 int ImportPack(const char *in, const char *out, bool overwrite) {
   const ImportedEntries imported = ReadExchangeFile(NativePath(in));
+  RefuseToWriteUndecoded(QString::fromUtf8(in), imported.undecodedLines, imported.encoding);
   if (imported.untranslated > 0)
     PrintLine(stderr, text::UntranslatedLeftOut(imported.untranslated));
   if (imported.entries.isEmpty())

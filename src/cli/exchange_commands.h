@@ -1,6 +1,9 @@
 // export and import: a pack out to the files of translation platforms, and such a file back.
 #pragma once
 
+#include "langpack/pack_reader.h"
+#include "platform/files.h"
+
 namespace brenvik::cli {
 
 inline constexpr char kExportHelp[] =
@@ -23,10 +26,20 @@ inline constexpr char kImportHelp[] =
     "Reads IN, a file as 'export' writes it (ParaTranz JSON, CSV, XLIFF or PO, by its\n"
     "extension), and writes its entries as the language pack OUT.ini, merged as 'pack' merges\n"
     "them. An entry with an empty translation (in PO also a fuzzy one) is untranslated: left\n"
-    "out and counted. CSV columns are found by the header's names; a CSV that is not UTF-8 is\n"
-    "read as GB18030. A malformed IN gives a message naming the file and the line (JSON: the\n"
-    "entry), exit status 1, and nothing is written. An existing OUT.ini is replaced only with\n"
-    "--overwrite, in one step.\n";
+    "out and counted. CSV columns are found by the header's names; a CSV's encoding is told as\n"
+    "a pack's is (see 'check --help'). A malformed IN, or one with bytes its encoding cannot\n"
+    "decode, gives a message naming the file and the lines (JSON: the entry), exit status 1,\n"
+    "and nothing is written. An existing OUT.ini is replaced only with --overwrite, in one\n"
+    "step.\n"
+    "IN may be a folder as 'todo --modpack --output' writes one: each of its folders <mod id>\n"
+    "holds the files of one mod, whose translations are added to OUT/<mod id>.ini (made when\n"
+    "missing; the entries there kept, an imported translation of the same text winning).\n"
+    "Every file is read before any pack is written; --overwrite does not apply.\n";
+
+// Writes `entries` to the exchange file `path`, in its extension's format: an existing file is
+// replaced only with `overwrite`; without, false when one was there (even one that appeared a
+// moment ago), which stays as it was.
+bool SaveExchangeFile(const NativePath &path, const QList<PackEntry> &entries, bool overwrite);
 
 // `brenvik-cli export PACK OUT`: returns the exit status; a failure throws Error.
 int ExportPack(const char *pack, const char *out, bool overwrite);

@@ -2,6 +2,7 @@
 #include "cli/command_line.h"
 #include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
+#include "cli/modpack_commands.h"
 #include "cli/pack_commands.h"
 #include "cli/problems.h"
 #include "compare/comparison_run.h"
@@ -12,7 +13,9 @@
 #include "messages/texts.h"
 #include "modbuild/build.h"
 #include "platform/error.h"
+#include "platform/process.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,9 @@ constexpr char kGeneralHelp[] =
     "  export PACK OUT [--overwrite]    a pack as ParaTranz JSON, CSV, XLIFF or PO (by OUT's\n"
     "                                   extension) for translation platforms\n"
     "  import IN OUT.ini [--overwrite]  such a file back into a language pack\n"
+    "  mods MODS_DIR                    the mods of each jar of a modpack's mods folder\n"
+    "  modpack PACKS_DIR MODS_DIR OUT_DIR [--overwrite]\n"
+    "                                   every mod's pack carried to a new modpack version\n"
     "  lint PACK                        the entries of a language pack whose translation would\n"
     "                                   crash the game or garble its text\n"
     "\n"
@@ -92,12 +98,13 @@ constexpr CommandSpec kCommands[] = {
 void PrintWarnings(const Build &build) {
   for (const QString &warning : build.warnings())
     PrintLine(stderr, warning);
+  PrintUnreadable(build.unreadable());
 }
 
 // Opens both folders into their slots, as the two open buttons do, and runs the checks that
-// come before a comparison. Returns the refusal, if any.
-std::optional<SlotRefusal> OpenBoth(FolderSlot &first, FolderSlot &second, const char *dir1,
-                                    const char *dir2) {
+// come before a comparison. Returns the exit status of a refusal (told on stderr), if any.
+std::optional<int> OpenBoth(FolderSlot &first, FolderSlot &second, const char *dir1,
+                            const char *dir2) {
   const NativePath folder1 = CleanFolderPath(dir1);
   const NativePath folder2 = CleanFolderPath(dir2);
   // The two builds are listed at once, on two cores.
@@ -107,19 +114,24 @@ std::optional<SlotRefusal> OpenBoth(FolderSlot &first, FolderSlot &second, const
   std::shared_ptr<const Build> build2 = opening2.get();
   PrintWarnings(*build1);
   PrintWarnings(*build2);
+  for (const std::shared_ptr<const Build> &build : {build1, build2})
+    if (const std::optional<int> status = RefuseEmptyBuild(*build))
+      return status;
   if (auto refusal = OpenBuildInSlot(first, std::move(build1)))
-    return refusal;
+    return Refuse(text::Refusal(*refusal));
   if (auto refusal = OpenBuildInSlot(second, std::move(build2)))
-    return refusal;
-  return ComparisonRefusal(first, second);
+    return Refuse(text::Refusal(*refusal));
+  if (auto refusal = ComparisonRefusal(first, second))
+    return Refuse(text::Refusal(*refusal));
+  return std::nullopt;
 }
 
 int List(Output &out, const char *dir) {
   const std::shared_ptr<const Build> build = Build::Open(CleanFolderPath(dir));
   PrintWarnings(*build);
+  if (const std::optional<int> status = RefuseEmptyBuild(*build))
+    return *status;
   const FileList &files = build->files();
-  if (files.isEmpty())
-    return Refuse(text::NoClassFiles());
   for (const NativePath &path : files) {
     AppendJsonPath(out.buffer(), path);
     out.buffer() += '\n';
@@ -149,8 +161,8 @@ void AppendTextRow(Output &out, const TTextRow &row) {
 
 int Diff(Output &out, const char *dir1, const char *dir2) {
   FolderSlot first, second;
-  if (auto refusal = OpenBoth(first, second, dir1, dir2))
-    return Refuse(text::Refusal(*refusal));
+  if (const std::optional<int> status = OpenBoth(first, second, dir1, dir2))
+    return *status;
   ComparisonObserver observer;
   observer.rowAdded = [&out](const TChangedClassRow &row) { AppendChangedRow(out, row); };
   const ComparisonResult result = RunComparison(first.build, second.build, observer);
@@ -162,6 +174,8 @@ int Diff(Output &out, const char *dir1, const char *dir2) {
 int Scan(Output &out, const char *path) {
   const std::shared_ptr<const Build> build = Build::OpenFile(NativePath(path));
   PrintWarnings(*build);
+  if (const std::optional<int> status = RefuseEmptyBuild(*build, true))
+    return *status;
   const std::unique_ptr<ClassFile> file = build->size() > 0 ? build->open(0) : nullptr;
   VisitClassFileCandidates(file.get(), [&out](QByteArrayView cut) {
     AppendJsonUtf8(out.buffer(), cut);
@@ -191,8 +205,8 @@ ExtractionResult CompareAndExtract(Output *partial, const FolderSlot &first,
 
 int Extract(Output &out, const char *dir1, const char *dir2) {
   FolderSlot first, second;
-  if (auto refusal = OpenBoth(first, second, dir1, dir2))
-    return Refuse(text::Refusal(*refusal));
+  if (const std::optional<int> status = OpenBoth(first, second, dir1, dir2))
+    return *status;
   const ExtractionResult result = CompareAndExtract(&out, first, second);
   for (const TTextRow &row : result.rows)
     AppendTextRow(out, row);
@@ -203,8 +217,8 @@ int Extract(Output &out, const char *dir1, const char *dir2) {
 
 int Pack(const char *dir1, const char *dir2, const char *pack, bool overwrite) {
   FolderSlot first, second;
-  if (auto refusal = OpenBoth(first, second, dir1, dir2))
-    return Refuse(text::Refusal(*refusal));
+  if (const std::optional<int> status = OpenBoth(first, second, dir1, dir2))
+    return *status;
   // A pack prints no rows, not even those found before a failure.
   const ExtractionResult extracted = CompareAndExtract(nullptr, first, second);
   if (extracted.rows.isEmpty())
@@ -219,24 +233,23 @@ int Run(int argc, char **argv) {
   }
   const std::string_view name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
-    std::fputs(kGeneralHelp, stdout);
+    WriteStdout(kGeneralHelp);
     return kDone;
   }
   if (name == "--version") {
-    std::puts("brenvik-cli " BRENVIK_VERSION);
+    WriteStdout("brenvik-cli " BRENVIK_VERSION "\n");
     return kDone;
   }
   if (const std::optional<int> status = RunPackCommand(argc, argv))
     return *status;
-  const CommandSpec *command = nullptr;
-  for (const CommandSpec &c : kCommands)
-    if (c.name == name)
-      command = &c;
+  if (const std::optional<int> status = RunModpackCommand(argc, argv))
+    return *status;
+  std::variant<Arguments, int> parsed;
+  const CommandSpec *command = ParseCommand(kCommands, argc, argv, &parsed);
   if (!command) {
     std::fprintf(stderr, "brenvik-cli: unknown command '%s'\n\n%s", argv[1], kGeneralHelp);
     return kUsage;
   }
-  std::variant<Arguments, int> parsed = ParseArguments(*command, argc, argv);
   if (const int *status = std::get_if<int>(&parsed))
     return *status;
   const Arguments &arguments = std::get<Arguments>(parsed);
@@ -254,8 +267,13 @@ int Run(int argc, char **argv) {
     return Extract(out, operands[0], operands[1]);
   if (name == "export")
     return ExportPack(operands[0], operands[1], overwrite);
-  if (name == "import")
-    return ImportPack(operands[0], operands[1], overwrite);
+  if (name == "import") {
+    if (!QFileInfo(QString::fromLocal8Bit(operands[0])).isDir())
+      return ImportPack(operands[0], operands[1], overwrite);
+    if (overwrite)
+      return UsageError(*command); // packs in a folder are added to, never replaced
+    return ImportModpack(operands[0], operands[1]);
+  }
   if (name == "lint")
     return Lint(out, operands[0]);
   return Pack(operands[0], operands[1], operands[2], overwrite);
@@ -265,11 +283,16 @@ int Run(int argc, char **argv) {
 } // namespace brenvik::cli
 
 int main(int argc, char **argv) {
-  // Without TZ, glibc looks at /etc/localtime again for every local-time conversion. Naming the
-  // same zone file keeps the zone as it was and lets glibc reuse it.
-  ::setenv("TZ", ":/etc/localtime", 0);
+  brenvik::PrepareProcess();
+  // The arguments as the core names files (on Windows, from the wide command line).
+  std::vector<QByteArray> arguments = brenvik::CommandLineArguments(argc, argv);
+  std::vector<char *> argumentPointers{argv[0]};
+  for (QByteArray &argument : arguments)
+    argumentPointers.push_back(argument.data());
+  argumentPointers.push_back(nullptr);
+  int status = brenvik::cli::kFailure;
   try {
-    return brenvik::cli::Run(argc, argv);
+    status = brenvik::cli::Run(static_cast<int>(arguments.size() + 1), argumentPointers.data());
   } catch (const brenvik::Error &error) {
     std::fflush(stdout);
     brenvik::cli::PrintLine(stderr, error.message());
@@ -277,5 +300,5 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
     brenvik::cli::PrintLine(stderr, QString::fromUtf16(brenvik::kOutOfMemory));
   }
-  return brenvik::cli::kFailure;
+  return brenvik::cli::FinishOutput(status);
 }

@@ -2,7 +2,9 @@
 #include "cli/pack_commands.h"
 
 #include "cli/command_line.h"
+#include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
+#include "cli/modpack_commands.h"
 #include "cli/problems.h"
 #include "exchange/exchange.h"
 #include "folders/slots.h"
@@ -36,13 +38,13 @@ constexpr CommandSpec kPackCommands[] = {
      "           entry of the section: the likely new wording\n"
      "Keys match candidates letter case aside. Class files show as 'list' prints them, in\n"
      "listing order. An entry whose translation has problems (see 'lint --help') also has\n"
-     "\"problems\":[codes]; an empty translation is untranslated and has none. A count per\n"
-     "status goes to stderr.\n"
-     "PACK is read as UTF-8 (with or without a byte-order mark) or, where it is not valid\n"
-     "UTF-8, as GB18030; lines without \"=\" and entries above the first section are skipped\n"
-     "and counted on stderr.\n"
-     "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 a build\n"
-     "without class files\n"},
+     "\"problems\":[codes]. A count per status goes to stderr.\n"
+     "PACK is read as UTF-8, or as UTF-16 after its byte-order mark, or as GB18030 where the\n"
+     "whole file reads as GB18030 far better than as UTF-8; lines end at CR LF, LF or CR.\n"
+     "Lines holding bytes the encoding cannot decode are named on stderr (carry refuses such a\n"
+     "pack); lines without \"=\" and entries above the first section are skipped and counted.\n"
+     "exit status: 0 done, 1 a pack or build that cannot be read or a pack without entries,\n"
+     "2 usage error, 3 a build without class files\n"},
     {"carry", 3, "--overwrite", "",
      "usage: brenvik-cli carry PACK BUILD OUT.ini [--overwrite]\n"
      "Writes the pack for BUILD: every entry of PACK that applies (see 'check --help'), under\n"
@@ -52,15 +54,16 @@ constexpr CommandSpec kPackCommands[] = {
      "is written as 'pack'\n"
      "writes one: sections and keys merged letter case aside, rows that a pack cannot hold left\n"
      "out and counted, an existing OUT.ini replaced only with --overwrite, in one step.\n"
-     "exit status: 0 written, 1 failure, 2 usage error, 3 refused (nothing to write, an existing\n"
-     "OUT.ini without --overwrite, a build without class files)\n"},
-    {"todo", 2, "--all --overwrite", "--output",
+     "exit status: 0 written, 1 failure (also a PACK without entries, or with lines holding\n"
+     "bytes its encoding cannot decode: they are named), 2 usage error, 3 refused (nothing to\n"
+     "write, an existing OUT.ini without --overwrite, a build without class files)\n"},
+    {"todo", 2, "--all --overwrite --modpack", "--output",
      "usage: brenvik-cli todo PACK BUILD [--all] [--output OUT [--overwrite]]\n"
+     "       brenvik-cli todo --modpack PACKS_DIR MODS_DIR [--all] [--output DIR [--overwrite]]\n"
      "The worklist: one JSON line {\"class\",\"text\",\"shared\"} per string literal of each "
      "class\n"
      "file of BUILD that the scanner also yields as a candidate (so a pack can carry it) and\n"
-     "that the pack does not carry there: not a key of a section named like its class file\n"
-     "(letter case aside), nor the key of an entry that moved there (see 'carry'); in listing\n"
+     "that is not a key of a section named like its class file (letter case aside); in listing\n"
      "order, then file order, each text once per class file. \"class\" is the class file's name,\n"
      "the section a pack puts it under. \"shared\" is true when the literal is also a name in its\n"
      "class (of a class, member, descriptor, attribute or annotation value): a replacement at\n"
@@ -73,6 +76,11 @@ constexpr CommandSpec kPackCommands[] = {
      "translation platform: ParaTranz JSON, CSV, XLIFF or PO by OUT's extension, translations\n"
      "empty; an existing OUT is replaced only with --overwrite. 'brenvik-cli import' reads the\n"
      "filled-in file back into a pack.\n"
+     "With --modpack, the worklist of every mod of a modpack (see 'modpack --help'), each\n"
+     "mod's pack against its jar (PACKS_DIR '-': no packs yet), in jar order, each line with\n"
+     "the \"mod\" id first; --output DIR writes a ParaTranz file per mod instead,\n"
+     "DIR/<mod id>/<mod id>.json (mods without texts get none), and 'import DIR PACKS_DIR'\n"
+     "adds the translations to the mods' packs.\n"
      "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 refused (a\n"
      "build without class files; with --output: nothing to write, an existing OUT without\n"
      "--overwrite)\n"},
@@ -90,25 +98,8 @@ const char *StatusName(EntryStatus status) {
   return "gone";
 }
 
-// The pack's entries, with its skipped lines told on stderr; `-` is no pack.
-QList<PackEntry> ReadPackArgument(const char *pack) {
-  if (std::string_view(pack) == "-")
-    return {};
-  const LanguagePackContents contents = ReadLanguagePack(NativePath(pack));
-  if (contents.skippedLines > 0)
-    PrintLine(stderr, QStringLiteral("%1: %2 lines without \"=\" skipped")
-                          .arg(QString::fromUtf8(pack), QString::number(contents.skippedLines)));
-  if (contents.linesBeforeFirstSection > 0)
-    PrintLine(stderr,
-              QStringLiteral("%1: %2 entries above the first section skipped")
-                  .arg(QString::fromUtf8(pack), QString::number(contents.linesBeforeFirstSection)));
-  return contents.entries;
-}
-
 QString StatusCounts(const QList<EntryCheck> &entries) {
-  std::array<qsizetype, 3> counts{};
-  for (const EntryCheck &check : entries)
-    ++counts[static_cast<size_t>(check.status)];
+  const std::array<qsizetype, 3> counts = CountStatuses(entries);
   return QStringLiteral("%1 apply, %2 moved, %3 gone")
       .arg(QString::number(counts[0]), QString::number(counts[1]), QString::number(counts[2]));
 }
@@ -140,21 +131,23 @@ void AppendCheckLine(std::string &out, const EntryCheck &check) {
 // Reads the pack and runs the check; nothing when the build has no class files (the notice is
 // printed).
 std::optional<PackCheckResult> CheckOrRefuse(const char *pack, const char *build,
-                                             const PackCheckOptions &options) {
-  PackCheckResult result =
-      ReadAndCheckPack([pack] { return ReadPackArgument(pack); }, CleanFolderPath(build), options);
+                                             const PackCheckOptions &options, PackUse use) {
+  PackCheckResult result = ReadAndCheckPack([pack, use] { return ReadPackArgument(pack, use); },
+                                            CleanFolderPath(build), options);
   // Told first, as every command that reads a build tells them.
   for (const QString &warning : result.buildWarnings)
     PrintLine(stderr, warning);
+  PrintUnreadable(result.unreadable);
   if (result.classFiles == 0) {
-    Refuse(text::NoClassFiles());
+    // Missing builds fail earlier, as an error: what is left is a refusal.
+    RefuseEmptyBuild(result.buildProblem, 0, CleanFolderPath(build));
     return std::nullopt;
   }
   return result;
 }
 
 int Check(const char *pack, const char *build) {
-  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, {});
+  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, {}, PackUse::Checked);
   if (!result)
     return kRefused;
   Output out;
@@ -171,13 +164,20 @@ int Carry(const char *pack, const char *build, const char *outPath, bool overwri
   PackCheckOptions options;
   options.problems = false; // a carried pack is written as it stands: no word on its texts
   options.nearTexts = false;
-  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, options);
+  const std::optional<PackCheckResult> result =
+      CheckOrRefuse(pack, build, options, PackUse::Carried);
   if (!result)
     return kRefused;
   const CarriedPack carried = CarryPack(result->entries);
   PrintLine(stderr, StatusCounts(result->entries));
   if (carried.untranslated > 0)
     PrintLine(stderr, QStringLiteral("%1 untranslated entries left out").arg(carried.untranslated));
+  if (!result->unreadable.empty()) {
+    // Their entries would be dropped as gone: no pack rather than a pack that lost them.
+    PrintLine(stderr, QStringLiteral("brenvik-cli: no pack written: part of the build could not "
+                                     "be read"));
+    return kFailure;
+  }
   if (carried.entries.isEmpty())
     return Refuse(text::NothingToSave());
   return SavePackRows(PackRows(carried.entries), outPath, overwrite);
@@ -189,13 +189,12 @@ int WriteWorklist(const PackCheckResult &result, const char *output, bool overwr
   const NativePath outPath(output);
   if (result.worklist.isEmpty())
     return Refuse(text::NothingToSave());
-  if (FileExists(outPath) && !overwrite)
-    return RefuseReplacing(output, QString());
   QList<PackEntry> entries;
   entries.reserve(result.worklist.size());
   for (const WorkItem &item : result.worklist)
     entries.append({item.section, item.text, QString()});
-  WriteExchangeFile(outPath, entries);
+  if (!SaveExchangeFile(outPath, entries, overwrite))
+    return RefuseReplacing(output, QString());
   PrintLine(stderr, text::Exported(entries.size(), entries.size()));
   return kDone;
 }
@@ -207,38 +206,75 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
   options.entries = false;
   options.worklist = true;
   options.allLiterals = all;
-  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, options);
+  // The lines are made as the class files are read, and written once all are: a build that
+  // fails to read half way prints none.
+  std::string lines;
+  qsizetype count = 0;
+  if (!output)
+    options.worklistFound = [&lines, &count](const QList<WorkItem> &items) {
+      for (const WorkItem &item : items)
+        AppendWorkItemLine(lines, item, nullptr);
+      count += items.size();
+    };
+  const std::optional<PackCheckResult> result =
+      CheckOrRefuse(pack, build, options, PackUse::Checked);
   if (!result)
     return kRefused;
   for (const NativePath &path : result->notClassFiles)
     PrintLine(stderr, DisplayPath(path) + QStringLiteral(": not a class file"));
   if (output)
     return WriteWorklist(*result, output, overwrite);
-  // Written once the whole build is read: a build that fails to read half way prints none.
-  std::string lines;
-  for (const WorkItem &item : result->worklist) {
-    lines += "{\"class\":";
-    AppendJsonString(lines, item.section);
-    lines += ",\"text\":";
-    AppendJsonString(lines, item.text);
-    lines += item.shared ? ",\"shared\":true}\n" : ",\"shared\":false}\n";
-  }
-  std::fwrite(lines.data(), 1, lines.size(), stdout);
-  std::fflush(stdout);
-  PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(result->worklist.size()));
+  WriteStdout(lines);
+  PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(count));
   return kDone;
 }
 
 } // namespace
 
+QList<PackEntry> ReadPackArgument(const char *pack, PackUse use) {
+  if (std::string_view(pack) == "-")
+    return {};
+  const LanguagePackContents contents = ReadPackFile(pack, use);
+  if (contents.skippedLines > 0)
+    PrintLine(stderr, QStringLiteral("%1: %2 lines without \"=\" skipped")
+                          .arg(QString::fromUtf8(pack), QString::number(contents.skippedLines)));
+  if (contents.linesBeforeFirstSection > 0)
+    PrintLine(stderr,
+              QStringLiteral("%1: %2 entries above the first section skipped")
+                  .arg(QString::fromUtf8(pack), QString::number(contents.linesBeforeFirstSection)));
+  return contents.entries;
+}
+
+std::array<qsizetype, 3> CountStatuses(const QList<EntryCheck> &entries) {
+  std::array<qsizetype, 3> counts{};
+  for (const EntryCheck &check : entries)
+    ++counts[static_cast<size_t>(check.status)];
+  return counts;
+}
+
+TextTable CarriedRows(const PackCheckResult &result) {
+  return PackRows(CarryPack(result.entries).entries);
+}
+
+void AppendWorkItemLine(std::string &out, const WorkItem &item, const QString *mod) {
+  out += '{';
+  if (mod) {
+    out += "\"mod\":";
+    AppendJsonString(out, *mod);
+    out += ',';
+  }
+  out += "\"class\":";
+  AppendJsonString(out, item.section);
+  out += ",\"text\":";
+  AppendJsonString(out, item.text);
+  out += item.shared ? ",\"shared\":true}\n" : ",\"shared\":false}\n";
+}
+
 std::optional<int> RunPackCommand(int argc, char **argv) {
-  const CommandSpec *command = nullptr;
-  for (const CommandSpec &c : kPackCommands)
-    if (argc >= 2 && c.name == argv[1])
-      command = &c;
+  std::variant<Arguments, int> parsed;
+  const CommandSpec *command = ParseCommand(kPackCommands, argc, argv, &parsed);
   if (!command)
     return std::nullopt;
-  std::variant<Arguments, int> parsed = ParseArguments(*command, argc, argv);
   if (const int *status = std::get_if<int>(&parsed))
     return *status;
   const Arguments &arguments = std::get<Arguments>(parsed);
@@ -250,6 +286,9 @@ std::optional<int> RunPackCommand(int argc, char **argv) {
   const char *output = arguments.value("--output");
   if (arguments.has("--overwrite") && !output)
     return UsageError(*command); // --overwrite concerns the template that --output writes
+  if (arguments.has("--modpack"))
+    return TodoModpack(operands[0], operands[1], arguments.has("--all"), output,
+                       arguments.has("--overwrite"));
   return Todo(operands[0], operands[1], arguments.has("--all"), output,
               arguments.has("--overwrite"));
 }

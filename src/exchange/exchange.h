@@ -39,10 +39,19 @@ QByteArray FormatExchange(const QList<PackEntry> &entries, ExchangeFormat format
 void WriteExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
                        const ExchangeLanguages &languages = {});
 
+// As WriteExchangeFile, but only where nothing is at `path` yet, the check and the creation one
+// step: false when an entry was there (it stays as it was).
+bool CreateExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
+                        const ExchangeLanguages &languages = {});
+
 // What a file held.
 struct ImportedEntries {
   QList<PackEntry> entries;   // the translated entries, in file order
   qsizetype untranslated = 0; // entries left out: empty translation (in PO also fuzzy ones)
+  // 1-based numbers of the lines holding bytes that the file's encoding could not decode (read
+  // as U+FFFD), and that encoding's name: entries from them are not the translator's texts.
+  QList<qsizetype> undecodedLines;
+  QString encoding;
 };
 
 // The entries of a file's bytes in `format`. A malformed file throws Error naming `displayName`

@@ -6,14 +6,10 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <cstdlib>
 
 namespace brenvik {
 
 void SetUpApplication(QApplication &app, const AppIdentity &identity) {
-  // Without TZ, glibc rereads /etc/localtime for every local-time conversion; naming the same
-  // zone file keeps the zone and lets glibc reuse it.
-  ::setenv("TZ", ":/etc/localtime", 0);
   QApplication::setApplicationName(identity.name);
   if (!identity.displayName.isEmpty())
     QApplication::setApplicationDisplayName(identity.displayName);

@@ -1,5 +1,5 @@
-// The set-up both windows' programs share: names, icon, version, Qt's texts in Chinese, the time
-// zone.
+// The set-up both windows' programs share: names, icon, version, Qt's texts in Chinese (after
+// the process's own, PrepareProcess).
 #pragma once
 
 #include <QString>

@@ -24,6 +24,7 @@ enum class LeftOutReason {
   TextOneHasLineBreak,
   TextTwoHasLineBreak,
   TextOneStartsWithBracketOrSemicolon, // the key would read as a section header or a comment
+  TextOneStartsWithByteOrderMark,      // readers drop it where a line begins
   TextOneHoldsEquals,                  // every reader splits at the first "=": the key is lost
 };
 
@@ -47,7 +48,9 @@ qsizetype WriteLanguagePack(const NativePath &path, const TextTable &rows);
 // rows left out, or nothing when an entry was at `path` (which stays as it was).
 std::optional<qsizetype> CreateLanguagePack(const NativePath &path, const TextTable &rows);
 
-enum class SaveOutcome { Saved, Declined };
+// Saved; Declined: the overwrite question was answered No; Empty: every row was left out, so
+// there was nothing to write.
+enum class SaveOutcome { Saved, Declined, Empty };
 
 struct SaveResult {
   SaveOutcome outcome = SaveOutcome::Declined;
@@ -56,10 +59,15 @@ struct SaveResult {
 
 // The save of a non-empty text table to a chosen path: when a file is there already,
 // `confirmOverwrite` decides; No declines the save and leaves the file alone.
+// When no row can go into a pack, nothing is written, nothing asked, and the outcome is Empty.
 SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
                             const std::function<bool()> &confirmOverwrite);
 
 // Writes `content` to `path` as WriteLanguagePack writes a pack: in one step, with its failures.
 void WriteFileInOneStep(const NativePath &path, const QByteArray &content);
+
+// As WriteFileInOneStep, but only where nothing is at `path` yet, as CreateLanguagePack: false
+// when an entry was there (it stays as it was).
+bool CreateFileInOneStep(const NativePath &path, const QByteArray &content);
 
 } // namespace brenvik

@@ -97,6 +97,10 @@ inline QString TextOneStartsWith(QChar first) {
   return QStringLiteral("文本一以“") + first + QStringLiteral("”开头");
 }
 
+inline const QString TextOneStartsWithByteOrderMark() {
+  return QStringLiteral("文本一以字节顺序标记（U+FEFF）开头");
+}
+
 // Why `row` stays out of a language pack, as PackLeftOutReason found.
 inline QString LeftOutReasonText(LeftOutReason reason, const TTextRow &row) {
   switch (reason) {
@@ -108,15 +112,26 @@ inline QString LeftOutReasonText(LeftOutReason reason, const TTextRow &row) {
     return TextTwoHasLineBreak();
   case LeftOutReason::TextOneStartsWithBracketOrSemicolon:
     return TextOneStartsWith(row.TextOne.front());
+  case LeftOutReason::TextOneStartsWithByteOrderMark:
+    return TextOneStartsWithByteOrderMark();
   case LeftOutReason::TextOneHoldsEquals:
     break;
   }
   return TextOneHoldsEquals();
 }
 
-// The status after a save: "语言包保存成功", or "保存语言包失败" when it was declined.
+// The status after a save: "语言包保存成功", "保存语言包失败" when it was declined, or the notice
+// that there is nothing to save.
 inline QString SaveStatus(const SaveResult &saved) {
-  return saved.outcome == SaveOutcome::Saved ? SaveSucceeded() : SaveDeclined();
+  switch (saved.outcome) {
+  case SaveOutcome::Saved:
+    return SaveSucceeded();
+  case SaveOutcome::Empty:
+    return NothingToSave();
+  case SaveOutcome::Declined:
+    break;
+  }
+  return SaveDeclined();
 }
 
 // "不会写入语言包：why", the note on a row that a pack leaves out.
@@ -142,15 +157,19 @@ inline QString Exported(qsizetype count, qsizetype untranslated) {
                                  .arg(QString::number(count), QString::number(untranslated));
 }
 
-// "语言包中有N行不是条目，<outcome>（第a、b行）": pack lines that no entry came from (lines
-// without "=", entries above the first section header), up to five of their numbers shown.
-inline QString PackLinesNotEntries(const QList<qsizetype> &lines, const QString &outcome) {
+// "a、b、c、d、e等": up to five line numbers, "等" after them when there are more.
+inline QString FirstLineNumbers(const QList<qsizetype> &lines) {
   QStringList shown;
   for (qsizetype i = 0; i < lines.size() && i < 5; ++i)
     shown.append(QString::number(lines[i]));
-  return QStringLiteral("语言包中有%1行不是条目，%2（第%3行%4）")
-      .arg(QString::number(lines.size()), outcome, shown.join(u'、'),
-           lines.size() > 5 ? QStringLiteral("等") : QString());
+  return shown.join(u'、') + (lines.size() > 5 ? QStringLiteral("等") : QString());
+}
+
+// "语言包中有N行不是条目，<outcome>（第a、b行）": pack lines that no entry came from (lines
+// without "=", entries above the first section header).
+inline QString PackLinesNotEntries(const QList<qsizetype> &lines, const QString &outcome) {
+  return QStringLiteral("语言包中有%1行不是条目，%2（第%3行）")
+      .arg(QString::number(lines.size()), outcome, FirstLineNumbers(lines));
 }
 inline QString PackLinesNotExported(const QList<qsizetype> &lines) {
   return PackLinesNotEntries(lines, QStringLiteral("未导出"));

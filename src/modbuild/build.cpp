@@ -1,16 +1,12 @@
 // Builds: the listing made at opening, and readers of files on disk and of jar entries.
 #include "modbuild/build.h"
 
-#include "modbuild/listing.h"
 #include "jar/jar.h"
+#include "modbuild/listing.h"
 #include "platform/error.h"
 #include "platform/utf8.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace brenvik {
 
@@ -44,14 +40,14 @@ namespace {
 class DiskFile final : public ClassFile {
 public:
   DiskFile(int fd, std::int64_t size) : fd_(fd), size_(size) {}
-  ~DiskFile() override { ::close(fd_); }
+  ~DiskFile() override { CloseFile(fd_); }
 
   std::int64_t size() const override { return size_; }
   std::int64_t read(char *buffer, std::int64_t capacity, std::int64_t enough) override {
     return ReadUpTo(fd_, buffer, capacity, enough);
   }
   void rewind() override {
-    if (::lseek(fd_, 0, SEEK_SET) != 0)
+    if (!RewindFile(fd_))
       throw Error(QString::fromUtf16(kStreamReadError));
   }
 
@@ -79,22 +75,19 @@ private:
 
 // A file on disk opened for reading, or null when `path` names no regular file now.
 std::unique_ptr<ClassFile> OpenDiskFile(const NativePath &path, FolderHandles *folders) {
-  // Not blocking: a pipe that took a class file's place must not hang the run.
-  const int flags = O_RDONLY | O_NOCTTY | O_NONBLOCK;
-  const int fd = folders ? folders->open(path, flags) : OpenPath(path, flags);
+  const int fd = folders ? folders->open(path) : OpenToRead(path);
+  FileStatus status;
   if (fd < 0) {
     const int error = errno;
-    struct stat st;
-    if (error != ENOENT && error != ENOTDIR && StatPath(path, &st) == 0 && S_ISREG(st.st_mode))
+    if (error != ENOENT && error != ENOTDIR && StatPath(path, status) == 0 && status.isFile())
       throw OpenError(DisplayPath(path), error);
     return nullptr;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd); // a folder, pipe or device is no file to read
+  if (StatOpen(fd, status) != 0 || !status.isFile()) {
+    CloseFile(fd); // a folder, pipe or device is no file to read
     return nullptr;
   }
-  return std::make_unique<DiskFile>(fd, st.st_size);
+  return std::make_unique<DiskFile>(fd, status.size);
 }
 
 QString RepeatedWarning(const Jar &jar, qsizetype entry) {
@@ -120,10 +113,7 @@ Jar OpenNestedJar(const Jar &jar, qsizetype entry, int depth) {
   return jar.OpenNested(entry);
 }
 
-bool IsRegularFile(const NativePath &path) {
-  struct stat st;
-  return !path.isEmpty() && StatPath(path, &st) == 0 && S_ISREG(st.st_mode);
-}
+bool IsRegularFile(const NativePath &path) { return FileExists(path); }
 
 } // namespace
 
@@ -160,33 +150,59 @@ void Build::addJar(const Jar &jar, int depth) {
 
 std::shared_ptr<const Build> Build::Open(const NativePath &path) {
   std::shared_ptr<Build> build(new Build);
-  build->path_ = path;
-  if (IsRegularFile(path)) {
-    // Any other file is no build and lists nothing.
-    if (!IsJarName(DecodeUtf8(FileNamePart(path))))
-      return build;
-    build->isJar_ = true;
-    build->addJar(Jar::Open(path), 0);
+  Build &b = *build;
+  b.path_ = path;
+  FileStatus status;
+  if (path.isEmpty() || StatPath(path, status) != 0) {
+    b.problem_ = BuildProblem::Missing;
+    b.lookError_ = path.isEmpty() ? ENOENT : errno;
     return build;
   }
-  Build &b = *build;
-  ListFolderClasses(path, b.files_, [&b](const NativePath &jar) {
-    b.places_.resize(static_cast<size_t>(b.files_.size())); // the files on disk before it
-    b.addJar(Jar::Open(jar), 1);
-  });
-  b.places_.resize(static_cast<size_t>(b.files_.size()));
+  if (status.isFile() && IsJarName(DecodeUtf8(FileNamePart(path)))) {
+    b.isJar_ = true;
+    b.addJar(Jar::Open(path), 0);
+  } else if (status.isFolder()) {
+    std::vector<UnreadableFolder> unreadable;
+    ListFolderClasses(
+        path, b.files_,
+        [&b](const NativePath &jar) {
+          b.places_.resize(static_cast<size_t>(b.files_.size())); // the files on disk before it
+          b.addJar(Jar::Open(jar), 1);
+        },
+        &unreadable);
+    b.places_.resize(static_cast<size_t>(b.files_.size()));
+    for (UnreadableFolder &folder : unreadable) {
+      if (folder.path.endsWith('/') && folder.path.size() > 1)
+        folder.path.chop(1);
+      b.unreadable_.push_back(std::move(folder));
+    }
+  } else {
+    b.problem_ = BuildProblem::WrongKind; // any other file is no build and lists nothing
+    return build;
+  }
+  if (b.files_.isEmpty())
+    b.problem_ = BuildProblem::NoClassFiles;
   return build;
 }
 
 std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
   std::shared_ptr<Build> build(new Build);
   build->path_ = path;
-  if (IsRegularFile(path)) {
+  FileStatus status;
+  const bool there = !path.isEmpty() && StatPath(path, status) == 0;
+  const int lookError = path.isEmpty() ? ENOENT : errno;
+  if (there && status.isFile()) {
     build->files_.append(path);
     build->places_.push_back({});
     return build;
   }
-  // What exists on disk wins; only a path naming nothing there can name an entry of a jar.
+  if (there) {
+    build->problem_ = BuildProblem::WrongKind;
+    return build;
+  }
+  // Only a path naming nothing on disk can name an entry of a jar; no such entry is missing.
+  build->problem_ = BuildProblem::Missing;
+  build->lookError_ = lookError == ENOTDIR ? ENOENT : lookError;
   for (qsizetype at = path.indexOf(kEntrySeparator); at > 0;
        at = path.indexOf(kEntrySeparator, at + 1)) {
     if (!IsRegularFile(path.left(at)))
@@ -213,6 +229,7 @@ std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
         rest = rest.mid(split + 2);
         continue;
       }
+      build->problem_ = BuildProblem::None; // the entry is there
       if (jar.isLink(entry)) {
         build->warnings_.append(LinkWarning(jar, entry));
       } else {

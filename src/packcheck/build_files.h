@@ -17,8 +17,12 @@ public:
 
   // The class files, as the build lists them, in listing order.
   const FileList &paths() const { return build_->files(); }
+  // Why the build lists no class files, when its path tells (see Build::problem).
+  BuildProblem problem() const { return build_->problem(); }
   // What the build read otherwise than its jar says (see Build::warnings).
   const QStringList &warnings() const { return build_->warnings(); }
+  // The folders that could not be read (see Build::unreadable).
+  const std::vector<UnreadableFolder> &unreadable() const { return build_->unreadable(); }
 
   // The whole content of class file i (empty when it is gone since the listing); safe to call
   // from several threads at once. Throws Error for a file that cannot be read.

@@ -4,14 +4,14 @@
 
 #include "checks/translation_checks.h"
 #include "langpack/pack_reader.h"
-#include "packcheck/near_text.h"
-#include "packcheck/player_text.h"
+#include "modbuild/build.h"
 #include "platform/files.h"
 
 #include <QList>
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 namespace brenvik {
 
@@ -63,6 +63,9 @@ struct PackCheckOptions {
   // empty) before the worklist's pass begins, so that a caller can show them meanwhile. Progress
   // then counts the class files of both passes.
   std::function<void(const PackCheckResult &entriesChecked)> entriesChecked;
+  // When set, the worklist is handed to it in parts, in listing order, once the whole build is
+  // read, and not kept in the result.
+  std::function<void(const QList<WorkItem> &items)> worklistFound;
 };
 
 struct PackCheckResult {
@@ -71,9 +74,13 @@ struct PackCheckResult {
   // each text once per class file.
   QList<WorkItem> worklist;
   qsizetype classFiles = 0; // class files of the build
+  // Why the build lists none, when its path tells: for the caller to word.
+  BuildProblem buildProblem = BuildProblem::None;
   // What the build read otherwise than its jar says, for the caller to show (see
   // Build::warnings): a class entry given twice, a symbolic link skipped.
   QStringList buildWarnings;
+  // Folders of the build that could not be read: their entries may show as gone only for that.
+  std::vector<UnreadableFolder> unreadable;
   // Class files whose bytes are not a well-formed class file: the worklist has nothing of them
   // (their candidates still count for the entries). Paths in listing order.
   QList<NativePath> notClassFiles;
@@ -93,5 +100,19 @@ PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
 // is listed on another. An exception of `readPack` is rethrown, before any error of the build.
 PackCheckResult ReadAndCheckPack(const std::function<QList<PackEntry>()> &readPack,
                                  const NativePath &build, const PackCheckOptions &options);
+
+// The candidate of `candidates` most like `key`, if one is like it enough: the fewest edits
+// (Levenshtein distance over UTF-16 units, letter case aside), at most a third of the longer
+// text's length and less than the whole shorter one; the first of equals wins. A candidate equal to
+// the key, letter case aside, is no new wording and is passed over.
+bool NearText(const QString &key, const QList<QString> &candidates, QString *near);
+
+// True for a text a player is likely to read: one with a letter, not shaped like an identifier,
+// a resource path or location, a translation key, a class or package name, a descriptor or a
+// number. See the definition for the exact rule.
+bool LikelyPlayerText(const QString &text);
+// LikelyPlayerText of the text whose UTF-8 bytes are `utf8`; ASCII texts are judged without
+// being decoded.
+bool LikelyPlayerText(QByteArrayView utf8);
 
 } // namespace brenvik

@@ -3,11 +3,13 @@
 #include "gui/dialogs.h"
 #include "packwindow/pack_texts.h"
 #include "packwindow/pack_window.h"
+#include "platform/process.h"
 
 #include <QApplication>
 #include <memory>
 
 int main(int argc, char **argv) {
+  brenvik::PrepareProcess();
   QApplication app(argc, argv);
   brenvik::SetUpApplication(app, {QStringLiteral("brenvik-pack"), brenvik::packtext::AppTitle(),
                                   QStringLiteral(":/brenvik-pack/brenvik-pack.png")});

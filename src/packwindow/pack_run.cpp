@@ -88,6 +88,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
       result.entries = EntriesOf(read.entries);
       result.skippedLines = read.skippedLines;
       result.encoding = read.encoding;
+      result.undecodedLines = std::move(read.undecodedLineNumbers);
       pack = std::move(read.entries);
     } else {
       result.entries = input.entries;
@@ -138,6 +139,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
 
   result.classFiles = checked.classFiles;
   result.buildWarnings = checked.buildWarnings;
+  result.unreadable = checked.unreadable;
   if (!observer.entriesChecked)
     ApplyChecks(result.entries, checked.entries);
   result.worklist.reserve(checked.worklist.size());

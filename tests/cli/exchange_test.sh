@@ -43,6 +43,12 @@ expect "import of a malformed file" 1 "" \
   -- "$cli" import "$work/bad.csv" "$work/bad.ini"
 absent "import of a malformed file" "$work/bad.ini"
 
+printf 'section,original,translation\r\nA.class,Stone,石头\r\nA.class,Dirt,泥\xff土\r\n' >"$work/stray.csv"
+expect "import of a file with undecodable bytes" 1 "" \
+  "$work/stray.csv: line 3: bytes that are not UTF-8 (read as U+FFFD); not written: the pack would keep U+FFFD in their place" \
+  -- "$cli" import "$work/stray.csv" "$work/stray.ini"
+absent "import of a file with undecodable bytes" "$work/stray.ini"
+
 expect "import of an unknown extension" 1 "" \
   "Unknown file type \"$work/pack.ini\": use .json (ParaTranz), .csv, .xlf or .xliff (XLIFF 1.2), or .po (gettext)" \
   -- "$cli" import "$work/pack.ini" "$work/out.ini"
@@ -64,6 +70,17 @@ expect "import over a pack without --overwrite" 3 "" "该文件已存在，是�
 (pass --overwrite to replace $work/back-po.ini)
 保存语言包失败" -- "$cli" import "$work/p.csv" "$work/back-po.ini"
 same "import over a pack without --overwrite leaves it" "$work/kept.ini" "$work/back-po.ini"
+
+# When no entry can go into a pack, an existing pack stays as it was, even with --overwrite.
+printf 'section,original,translation\r\nA.class,a=b,x\r\nA.class,[c,y\r\n' >"$work/unpackable.csv"
+expect "import with every entry left out" 3 "" "有2条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包
+没有内容，请不要点击保存噢！" -- "$cli" import --overwrite "$work/unpackable.csv" "$work/back-po.ini"
+same "import with every entry left out leaves the pack" "$work/kept.ini" "$work/back-po.ini"
+
+# Two exports to the same new file at once: one writes it, the other finds it there.
+awk 'BEGIN { printf "[Big.class]\r\n"; for (i = 0; i < 100000; i++) printf "Text number %d=译文%d\r\n", i, i }' \
+  >"$work/big.ini"
+race "two exports to one new file" 3 "$work/race.json" -- "$cli" export "$work/big.ini" "$work/race.json"
 
 printf '[Todo.class]\r\nLater=\r\nSoon=\r\n' >"$work/todo.ini"
 "$cli" export "$work/todo.ini" "$work/todo.po" 2>/dev/null

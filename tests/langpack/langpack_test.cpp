@@ -2,6 +2,7 @@
 #include "langpack/langpack.h"
 #include "messages/texts.h"
 #include "platform/error.h"
+#include "platform/utf8.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
@@ -18,7 +19,8 @@ namespace brenvik {
 namespace {
 
 TTextRow Row(const char *cls, const char *one, const char *two) {
-  return {"0", QString::fromUtf8(cls), QString::fromUtf8(one), QString::fromUtf8(two)};
+  // Not QString::fromUtf8, which drops a leading U+FEFF.
+  return {"0", DecodeUtf8(cls), DecodeUtf8(one), DecodeUtf8(two)};
 }
 
 struct FormatCase {
@@ -111,6 +113,26 @@ TEST(LanguagePack, ReportsRowsLeftOut) {
   EXPECT_EQ(result.leftOut, 1);
 }
 
+TEST(LanguagePack, SaveWithEveryRowLeftOutWritesNothing) {
+  test::TempTree tree;
+  const QByteArray earlier = "[Old.class]\r\nold=entry\r\n";
+  const NativePath path = tree.write("pack.ini", earlier);
+  for (const NativePath &target : {path, tree.path("new.ini")}) {
+    bool asked = false;
+    const SaveResult result =
+        SaveLanguagePack(target, {Row("A.class", "a\nb", "x"), Row("A.class", "[k", "v")}, [&] {
+          asked = true;
+          return true;
+        });
+    EXPECT_EQ(result.outcome, SaveOutcome::Empty);
+    EXPECT_EQ(text::SaveStatus(result), QStringLiteral("没有内容，请不要点击保存噢！"));
+    EXPECT_EQ(result.leftOut, 2);
+    EXPECT_FALSE(asked);
+  }
+  EXPECT_EQ(test::ReadFile(path), earlier);
+  EXPECT_EQ(Entries(tree.root()), QStringList{"pack.ini"});
+}
+
 TEST(LanguagePack, NamesWhyARowIsLeftOut) {
   struct Case {
     TTextRow row;
@@ -123,6 +145,15 @@ TEST(LanguagePack, NamesWhyARowIsLeftOut) {
       {Row("A.class", "ab", "x\r\ny"), LeftOutReason::TextTwoHasLineBreak},
       {Row("A.class", "[ab", "x"), LeftOutReason::TextOneStartsWithBracketOrSemicolon},
       {Row("A.class", ";ab", "x"), LeftOutReason::TextOneStartsWithBracketOrSemicolon},
+      {Row("A.class",
+           "\xEF\xBB\xBF"
+           "ab",
+           "x"),
+       LeftOutReason::TextOneStartsWithByteOrderMark},
+      {Row("\xEF\xBB\xBF", "a\xEF\xBB\xBF",
+           "\xEF\xBB\xBF"
+           "x"),
+       {}},
       {Row("A.class", "a[b;", "[x"), {}},
       {Row("A.class", " ;ab", ";x"), {}},
       {Row("A.class", "a=b", "x"), LeftOutReason::TextOneHoldsEquals},

@@ -1,0 +1,506 @@
+// brenvik-cli mods, modpack, todo --modpack and the import of a modpack's worklist folder: the
+// modpack is read and paired once, then each mod is checked alone, as `check`, `carry` and `todo`
+// check one build, so that its pack is what `carry` writes for it.
+#include "cli/modpack_commands.h"
+
+#include "cli/command_line.h"
+#include "cli/json_lines.h"
+#include "cli/pack_commands.h"
+#include "exchange/exchange.h"
+#include "folders/slots.h"
+#include "langpack/langpack.h"
+#include "langpack/pack_reader.h"
+#include "messages/texts.h"
+#include "mods/modpack.h"
+#include "packcheck/pack_check.h"
+#include "platform/error.h"
+#include "platform/parallel.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace brenvik::cli {
+namespace {
+
+constexpr CommandSpec kModpackCommands[] = {
+    {"mods", 1, "", "",
+     "usage: brenvik-cli mods MODS_DIR\n"
+     "One JSON line per jar (*.jar, *.zip) directly in MODS_DIR, in name order:\n"
+     "{\"file\",\"loader\",\"mods\":[{\"id\",\"name\",\"version\"}],\"classes\"}. The mods come "
+     "from\n"
+     "the first metadata file that can be read: fabric.mod.json (loader \"fabric\"),\n"
+     "quilt.mod.json (\"quilt\"), META-INF/mods.toml (\"forge\"), META-INF/neoforge.mods.toml\n"
+     "(\"neoforge\"), mcmod.info (\"forge-legacy\"); else the file name without its version\n"
+     "part (loader \"\"). A metadata file that cannot be read is named on stderr and the next\n"
+     "one read. \"classes\" counts the class files as 'list' lists them. A jar that cannot be\n"
+     "read at all gives {\"file\",\"error\"}.\n"
+     "exit status: 0 done, 1 a jar that cannot be read (the others are listed), 2 usage error,\n"
+     "3 no jars in MODS_DIR\n"},
+    {"modpack", 3, "--overwrite", "",
+     "usage: brenvik-cli modpack PACKS_DIR MODS_DIR OUT_DIR [--overwrite]\n"
+     "Carries a pack per mod to a new version of a modpack. PACKS_DIR holds the packs, named\n"
+     "<mod id>.ini; MODS_DIR the jars (see 'mods --help'). For each mod: its pack is checked\n"
+     "against its jar and the pack that 'carry' would write for that jar alone goes to\n"
+     "OUT_DIR/<mod id>.ini. One JSON line per mod, in jar order:\n"
+     "{\"mod\",\"version\",\"jar\",\"status\":\"carried\",\"applies\",\"moved\",\"gone\",\"new\",\n"
+     "\"problems\",\"pack\"}: entry counts as 'check' gives them, the texts 'todo' lists, the\n"
+     "entries whose translation has problems, and the pack written (none when no entry is\n"
+     "left). A mod without a pack is \"status\":\"new\" with its \"new\" count; then each pack\n"
+     "whose mod no jar declares, \"status\":\"removed\". A mod id that several jars declare is\n"
+     "\"status\":\"conflict\" with its \"jars\" and is not carried. A jar declaring several\n"
+     "mods is checked once for each. A jar that cannot be read gives\n"
+     "{\"jar\",\"status\":\"error\",\"error\"} in its place (its mod's pack then shows as\n"
+     "removed). Progress and a count of each status go to stderr. An existing\n"
+     "OUT_DIR/<mod id>.ini is replaced only with --overwrite (else nothing is written), each in\n"
+     "one step.\n"
+     "exit status: 0 done, 1 a pack or jar that cannot be read (the others are carried), 2 usage\n"
+     "error, 3 refused (a conflict; a pack in the way without --overwrite)\n"},
+};
+
+// `name` in `folder`, the folder as given.
+NativePath Joined(const char *folder, const QString &name) {
+  NativePath path = CleanFolderPath(folder);
+  if (!path.endsWith('/'))
+    path += '/';
+  return path + QFile::encodeName(name);
+}
+
+// Tells on stderr what reading a jar passed over or could not do.
+void TellJarProblems(const ModJar &jar) {
+  for (const MetadataProblem &problem : jar.mods.problems)
+    PrintLine(stderr, QStringLiteral("%1!/%2: %3; passed over")
+                          .arg(DisplayPath(jar.path), problem.file, problem.reason));
+  for (const QString &warning : jar.buildWarnings)
+    PrintLine(stderr, warning);
+  if (!jar.error.isEmpty())
+    PrintLine(stderr, jar.error);
+}
+
+void AppendMember(std::string &out, const char *name, const QString &text) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  AppendJsonString(out, text);
+}
+
+void AppendCount(std::string &out, const char *name, qsizetype count) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  out += std::to_string(count);
+}
+
+void AppendModsLine(std::string &out, const ModJar &jar) {
+  out += "{\"file\":";
+  AppendJsonPath(out, jar.path);
+  if (!jar.error.isEmpty()) {
+    AppendMember(out, "error", jar.error);
+    out += "}\n";
+    return;
+  }
+  out += ",\"loader\":\"";
+  out += ModSourceName(jar.mods.source);
+  out += "\",\"mods\":[";
+  for (qsizetype i = 0; i < jar.mods.mods.size(); ++i) {
+    const ModId &mod = jar.mods.mods[i];
+    out += i > 0 ? ",{\"id\":" : "{\"id\":";
+    AppendJsonString(out, mod.id);
+    AppendMember(out, "name", mod.name);
+    AppendMember(out, "version", mod.version);
+    out += '}';
+  }
+  out += ']';
+  AppendCount(out, "classes", jar.classFiles);
+  out += "}\n";
+}
+
+int Mods(const char *modsDir) {
+  const QList<ModJar> jars = ReadModsFolder(CleanFolderPath(modsDir), true);
+  if (jars.isEmpty())
+    return Refuse(QStringLiteral("%1: no mod jars").arg(QString::fromUtf8(modsDir)));
+  Output out;
+  bool damaged = false;
+  for (const ModJar &jar : jars) {
+    TellJarProblems(jar);
+    damaged = damaged || !jar.error.isEmpty();
+    AppendModsLine(out.buffer(), jar);
+    out.lineDone();
+  }
+  return damaged ? kFailure : kDone;
+}
+
+// A modpack read and paired, what was passed over told on stderr.
+struct Modpack {
+  QList<ModJar> jars;
+  QList<ModPlan> plan;
+  bool damaged = false; // a jar could not be read
+};
+
+Modpack ReadModpack(const char *packsDir, const char *modsDir) {
+  Modpack modpack;
+  // "-" is no packs yet: a modpack's first translation.
+  const QList<ModPack> packs = std::string_view(packsDir) == "-"
+                                   ? QList<ModPack>()
+                                   : ListModPacks(CleanFolderPath(packsDir));
+  modpack.jars = ReadModsFolder(CleanFolderPath(modsDir), false);
+  for (const ModJar &jar : modpack.jars) {
+    TellJarProblems(jar);
+    modpack.damaged = modpack.damaged || !jar.error.isEmpty();
+  }
+  modpack.plan = PlanModpack(modpack.jars, packs);
+  return modpack;
+}
+
+// The jar of a mod that one jar declares.
+const ModJar &JarOf(const Modpack &modpack, const ModPlan &mod) {
+  return modpack.jars[mod.jars.first()];
+}
+
+// What the run of one mod gives, handed on in plan order: its lines for stdout, its messages for
+// stderr.
+struct ModRun {
+  std::string lines;
+  QStringList messages;
+  QString error;       // the mod could not be checked: why (its lines are then empty)
+  qsizetype texts = 0; // todo: the texts listed or written
+  bool file = false;   // todo --output: a file written
+};
+
+// Runs `work` on each mod of the plan, two mods at once (each read on every core), and hands
+// each run to `done` in plan order, once its messages are told. Only the mods in flight are held:
+// memory follows the largest mods, not the modpack. An Error of one mod spoils no other: its run
+// has `error` set.
+void ForEachMod(const Modpack &modpack, const std::function<void(const ModPlan &, ModRun &)> &work,
+                const std::function<void(const ModPlan &, ModRun &)> &done) {
+  constexpr unsigned kModsInFlight = 2;
+  ForEachInOrder<ModRun>(
+      static_cast<std::size_t>(modpack.plan.size()),
+      [&](std::size_t i) {
+        ModRun run;
+        try {
+          work(modpack.plan[static_cast<qsizetype>(i)], run);
+        } catch (const Error &error) {
+          run.lines.clear();
+          run.error = error.message();
+          run.messages.append(error.message());
+        }
+        return run;
+      },
+      [&](std::size_t i, ModRun &run) {
+        for (const QString &message : run.messages)
+          PrintLine(stderr, message);
+        done(modpack.plan[static_cast<qsizetype>(i)], run);
+      },
+      {}, kModsInFlight, kModsInFlight);
+}
+
+// Checks a mod's pack (none for a new mod) against its jar; the build's warnings go to the run.
+PackCheckResult CheckMod(const Modpack &modpack, const ModPlan &mod,
+                         const PackCheckOptions &options, ModRun &run) {
+  const NativePath pack = mod.pack;
+  PackCheckResult result = ReadAndCheckPack(
+      [&pack] {
+        return pack.isEmpty() ? QList<PackEntry>()
+                              : ReadPackArgument(pack.constData(), PackUse::Carried);
+      },
+      JarOf(modpack, mod).path, options);
+  run.messages.append(result.buildWarnings);
+  return result;
+}
+
+void AppendConflictLine(ModRun &run, const Modpack &modpack, const ModPlan &mod) {
+  std::string &out = run.lines;
+  out += "{\"mod\":";
+  AppendJsonString(out, mod.id);
+  out += ",\"status\":\"conflict\",\"jars\":[";
+  QStringList names;
+  for (qsizetype i = 0; i < mod.jars.size(); ++i) {
+    out += i > 0 ? "," : "";
+    AppendJsonPath(out, modpack.jars[mod.jars[i]].path);
+    names.append(DisplayPath(modpack.jars[mod.jars[i]].path));
+  }
+  out += "]}\n";
+  run.messages.append(QStringLiteral("mod id \"%1\" is declared by %2 jars (%3): not carried")
+                          .arg(mod.id, QString::number(mod.jars.size()), names.join(u", ")));
+}
+
+// The start of a mod's line: {"mod","version","jar","status".
+void AppendModStart(std::string &out, const Modpack &modpack, const ModPlan &mod,
+                    const char *status) {
+  out += "{\"mod\":";
+  AppendJsonString(out, mod.id);
+  AppendMember(out, "version", mod.mod.version);
+  out += ",\"jar\":";
+  AppendJsonPath(out, JarOf(modpack, mod).path);
+  out += ",\"status\":\"";
+  out += status;
+  out += '"';
+}
+
+// Options of a check that counts the texts `todo` would list into `count`, keeping none.
+PackCheckOptions CountingNewTexts(qsizetype &count) {
+  PackCheckOptions options;
+  options.worklist = true;
+  options.worklistFound = [&count](const QList<WorkItem> &items) { count += items.size(); };
+  return options;
+}
+
+// Checks and carries one mod whose pack and jar are there; appends its line.
+void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const char *outDir) {
+  qsizetype newTexts = 0;
+  PackCheckOptions options = CountingNewTexts(newTexts);
+  options.nearTexts = false;
+  const PackCheckResult result = CheckMod(modpack, mod, options, run);
+  std::string &out = run.lines;
+  const std::array<qsizetype, 3> counts = CountStatuses(result.entries);
+  qsizetype problems = 0;
+  for (const EntryCheck &check : result.entries)
+    problems += check.problems != TranslationProblems();
+  const TextTable rows = CarriedRows(result);
+  AppendModStart(out, modpack, mod, "carried");
+  AppendCount(out, "applies", counts[0]);
+  AppendCount(out, "moved", counts[1]);
+  AppendCount(out, "gone", counts[2]);
+  AppendCount(out, "new", newTexts);
+  AppendCount(out, "problems", problems);
+  if (!rows.isEmpty()) {
+    const NativePath path = Joined(outDir, mod.id + QStringLiteral(".ini"));
+    const qsizetype leftOut = WriteLanguagePack(path, rows);
+    if (leftOut > 0)
+      run.messages.append(mod.id + QStringLiteral(": ") + text::LeftOutOfPack(leftOut));
+    out += ",\"pack\":";
+    AppendJsonPath(out, path);
+  }
+  out += "}\n";
+}
+
+void AppendNewMod(ModRun &run, const Modpack &modpack, const ModPlan &mod) {
+  qsizetype newTexts = 0;
+  PackCheckOptions options = CountingNewTexts(newTexts);
+  options.entries = false;
+  CheckMod(modpack, mod, options, run);
+  std::string &out = run.lines;
+  AppendModStart(out, modpack, mod, "new");
+  AppendCount(out, "new", newTexts);
+  out += "}\n";
+}
+
+// Refuses when a file that the run would write is there already and may not be replaced.
+std::optional<int> RefuseExisting(const QList<NativePath> &paths, bool overwrite) {
+  if (overwrite)
+    return std::nullopt;
+  for (const NativePath &path : paths)
+    if (FileExists(path))
+      return RefuseReplacing(path.constData(), QString());
+  return std::nullopt;
+}
+
+void MakeFolder(const NativePath &folder) {
+  if (!QDir().mkpath(QFile::decodeName(folder)))
+    throw Error(QStringLiteral("Unable to write to ") + DisplayPath(folder));
+}
+
+int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, bool overwrite) {
+  const Modpack modpack = ReadModpack(packsDir, modsDir);
+  QList<NativePath> written;
+  for (const ModPlan &mod : modpack.plan)
+    if (mod.status == ModPlan::Carried)
+      written.append(Joined(outDir, mod.id + QStringLiteral(".ini")));
+  if (const std::optional<int> refused = RefuseExisting(written, overwrite))
+    return *refused;
+  MakeFolder(CleanFolderPath(outDir));
+  Output out;
+  bool failed = modpack.damaged, conflict = false;
+  std::array<qsizetype, 5> tally{}; // by ModPlan::Status
+  qsizetype started = 0;
+  ForEachMod(
+      modpack,
+      [&](const ModPlan &mod, ModRun &run) {
+        switch (mod.status) {
+        case ModPlan::Carried:
+          CarryMod(run, modpack, mod, outDir);
+          break;
+        case ModPlan::New:
+          AppendNewMod(run, modpack, mod);
+          break;
+        case ModPlan::Removed:
+          run.lines += "{\"mod\":";
+          AppendJsonString(run.lines, mod.id);
+          run.lines += ",\"status\":\"removed\",\"pack\":";
+          AppendJsonPath(run.lines, mod.pack);
+          run.lines += "}\n";
+          break;
+        case ModPlan::Conflict:
+          AppendConflictLine(run, modpack, mod);
+          break;
+        case ModPlan::Unreadable:
+          // Told on stderr when the modpack was read; the line keeps its place among the mods.
+          run.lines += "{\"jar\":";
+          AppendJsonPath(run.lines, JarOf(modpack, mod).path);
+          AppendMember(run.lines, "status", QStringLiteral("error"));
+          AppendMember(run.lines, "error", JarOf(modpack, mod).error);
+          run.lines += "}\n";
+          break;
+        }
+      },
+      [&](const ModPlan &mod, ModRun &run) {
+        ++tally[mod.status];
+        conflict = conflict || mod.status == ModPlan::Conflict;
+        // A jar that could not be read has no id: its file stands for it.
+        const QString name = mod.id.isEmpty() ? DisplayPath(JarOf(modpack, mod).path) : mod.id;
+        PrintLine(stderr,
+                  QStringLiteral("[%1/%2] %3")
+                      .arg(QString::number(++started), QString::number(modpack.plan.size()), name));
+        if (!run.error.isEmpty()) {
+          // Its line says why, and the run goes on with the other mods.
+          failed = true;
+          AppendModStart(run.lines, modpack, mod, "error");
+          AppendMember(run.lines, "error", run.error);
+          run.lines += "}\n";
+        }
+        out.buffer() += run.lines;
+        out.lineDone();
+      });
+  out.flush();
+  PrintLine(stderr,
+            QStringLiteral("%1 carried, %2 new, %3 removed, %4 conflicts, %5 jars unreadable")
+                .arg(QString::number(tally[ModPlan::Carried]), QString::number(tally[ModPlan::New]),
+                     QString::number(tally[ModPlan::Removed]),
+                     QString::number(tally[ModPlan::Conflict]),
+                     QString::number(tally[ModPlan::Unreadable])));
+  return failed ? kFailure : conflict ? kRefused : kDone;
+}
+
+} // namespace
+
+std::optional<int> RunModpackCommand(int argc, char **argv) {
+  std::variant<Arguments, int> parsed;
+  const CommandSpec *command = ParseCommand(kModpackCommands, argc, argv, &parsed);
+  if (!command)
+    return std::nullopt;
+  if (const int *status = std::get_if<int>(&parsed))
+    return *status;
+  const Arguments &arguments = std::get<Arguments>(parsed);
+  const std::vector<const char *> &operands = arguments.operands;
+  if (command->name == "mods")
+    return Mods(operands[0]);
+  return CarryModpack(operands[0], operands[1], operands[2], arguments.has("--overwrite"));
+}
+
+int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char *outputDir,
+                bool overwrite) {
+  const Modpack modpack = ReadModpack(packsDir, modsDir);
+  const auto fileOf = [outputDir](const QString &id) {
+    return Joined(outputDir, id + QStringLiteral("/") + id + QStringLiteral(".json"));
+  };
+  if (outputDir) {
+    QList<NativePath> written;
+    for (const ModPlan &mod : modpack.plan)
+      if (mod.status == ModPlan::Carried || mod.status == ModPlan::New)
+        written.append(fileOf(mod.id));
+    if (const std::optional<int> refused = RefuseExisting(written, overwrite))
+      return *refused;
+  }
+  Output out;
+  qsizetype count = 0, files = 0;
+  bool failed = modpack.damaged, conflict = false;
+  ForEachMod(
+      modpack,
+      [&](const ModPlan &mod, ModRun &run) {
+        if (mod.status == ModPlan::Conflict)
+          AppendConflictLine(run, modpack, mod);
+        if (mod.status != ModPlan::Carried && mod.status != ModPlan::New)
+          return;
+        PackCheckOptions options;
+        options.entries = false;
+        options.worklist = true;
+        options.allLiterals = all;
+        if (!outputDir)
+          options.worklistFound = [&run, &mod](const QList<WorkItem> &items) {
+            for (const WorkItem &item : items)
+              AppendWorkItemLine(run.lines, item, &mod.id);
+            run.texts += items.size();
+          };
+        const PackCheckResult result = CheckMod(modpack, mod, options, run);
+        if (!outputDir || result.worklist.isEmpty())
+          return;
+        QList<PackEntry> entries;
+        for (const WorkItem &item : result.worklist)
+          entries.append({item.section, item.text, QString()});
+        MakeFolder(Joined(outputDir, mod.id));
+        WriteExchangeFile(fileOf(mod.id), entries);
+        run.texts = entries.size();
+        run.file = true;
+      },
+      [&](const ModPlan &mod, ModRun &run) {
+        conflict = conflict || mod.status == ModPlan::Conflict;
+        failed = failed || !run.error.isEmpty();
+        if (mod.status == ModPlan::Conflict)
+          return; // told on stderr; the worklist has lines of texts only
+        count += run.texts;
+        files += run.file;
+        out.buffer() += run.lines;
+        out.lineDone();
+      });
+  out.flush();
+  PrintLine(stderr, outputDir ? QStringLiteral("%1 texts to translate, in %2 files")
+                                    .arg(QString::number(count), QString::number(files))
+                              : QStringLiteral("%1 texts to translate").arg(count));
+  return failed ? kFailure : conflict ? kRefused : kDone;
+}
+
+int ImportModpack(const char *inDir, const char *outDir) {
+  const QDir in(QFile::decodeName(CleanFolderPath(inDir)));
+  struct Imported {
+    QString id;
+    QList<PackEntry> entries;
+  };
+  // Every file is read before any pack is written: a malformed one leaves every pack alone.
+  QList<Imported> mods;
+  qsizetype untranslated = 0;
+  for (const QString &id :
+       in.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+    const QDir folder(in.filePath(id));
+    Imported mod{id, {}};
+    for (const QString &name : folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+      const NativePath path = QFile::encodeName(folder.filePath(name));
+      if (!ExchangeFormatOf(path))
+        continue;
+      ImportedEntries read = ReadExchangeFile(path);
+      untranslated += read.untranslated;
+      mod.entries.append(std::move(read.entries));
+    }
+    if (!mod.entries.isEmpty())
+      mods.append(std::move(mod));
+  }
+  if (untranslated > 0)
+    PrintLine(stderr, text::UntranslatedLeftOut(untranslated));
+  if (mods.isEmpty())
+    return Refuse(text::NothingToSave());
+  MakeFolder(CleanFolderPath(outDir));
+  for (const Imported &mod : mods) {
+    const NativePath path = Joined(outDir, mod.id + QStringLiteral(".ini"));
+    // The pack there keeps its entries; an imported translation of the same text wins.
+    QList<PackEntry> entries;
+    if (FileExists(path))
+      entries = ReadPackArgument(path.constData(), PackUse::Carried);
+    entries.append(mod.entries);
+    TextTable rows;
+    rows.reserve(entries.size());
+    for (const PackEntry &entry : entries)
+      rows.append({QString::number(rows.size() + 1), entry.section, entry.key, entry.value});
+    const qsizetype leftOut = WriteLanguagePack(path, rows);
+    PrintLine(stderr, QStringLiteral("%1: %2 translations imported into %3")
+                          .arg(mod.id, QString::number(mod.entries.size()), DisplayPath(path)));
+    if (leftOut > 0)
+      PrintLine(stderr, mod.id + QStringLiteral(": ") + text::LeftOutOfPack(leftOut));
+  }
+  return kDone;
+}
+
+} // namespace brenvik::cli

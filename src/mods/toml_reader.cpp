@@ -1,0 +1,522 @@
+// The TOML reader: one pass over the text, building a tree whose tables remember how they came to
+// be, so that a table defined twice or a key given twice is refused as the format requires.
+#include "mods/toml_reader.h"
+
+#include <QCborArray>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace brenvik {
+namespace {
+
+struct Node {
+  enum Kind { Table, Array, String, Integer, Float, Boolean };
+  Kind kind = Table;
+  QString text;
+  qint64 integer = 0;
+  double number = 0;
+  bool boolean = false;
+  std::vector<std::pair<QString, std::unique_ptr<Node>>> members; // a table's, in order
+  std::vector<std::unique_ptr<Node>> items;                       // an array's
+  bool headerDefined = false;                                     // a [header] named it
+  bool dottedDefined = false; // a dotted key made it: no header may open it again
+  bool frozen = false;        // an inline table or an array value: complete as written
+  bool tableArray = false;    // made by [[header]]: each header adds a table
+
+  Node *member(const QString &key) const {
+    for (const auto &[name, node] : members)
+      if (name == key)
+        return node.get();
+    return nullptr;
+  }
+  Node *add(const QString &key, std::unique_ptr<Node> node) {
+    members.emplace_back(key, std::move(node));
+    return members.back().second.get();
+  }
+};
+
+std::unique_ptr<Node> NewTable() { return std::make_unique<Node>(); }
+
+struct Failure {
+  QString what;
+};
+
+class Parser {
+public:
+  explicit Parser(QString text) : s_(std::move(text)) {}
+
+  Node parse() {
+    Node root;
+    Node *current = &root;
+    while (!atEnd()) {
+      skipBlanks();
+      if (atEnd())
+        break;
+      const QChar c = s_[pos_];
+      if (c == u'#' || c == u'\n' || c == u'\r') {
+        endLine();
+        continue;
+      }
+      if (c == u'[')
+        current = header(root);
+      else
+        keyValue(*current);
+      endLine();
+    }
+    return root;
+  }
+
+  int line() const {
+    int n = 1;
+    for (qsizetype i = 0; i < pos_ && i < s_.size(); ++i)
+      n += s_[i] == u'\n';
+    return n;
+  }
+
+private:
+  [[noreturn]] void fail(const QString &what) const { throw Failure{what}; }
+
+  bool atEnd() const { return pos_ >= s_.size(); }
+  QChar peek(qsizetype ahead = 0) const {
+    return pos_ + ahead < s_.size() ? s_[pos_ + ahead] : QChar();
+  }
+  bool lookingAt(QStringView word) const { return QStringView(s_).mid(pos_).startsWith(word); }
+
+  void skipBlanks() {
+    while (!atEnd() && (peek() == u' ' || peek() == u'\t'))
+      ++pos_;
+  }
+
+  void skipComment() {
+    if (peek() != u'#')
+      return;
+    while (!atEnd() && peek() != u'\n') {
+      const char16_t c = peek().unicode();
+      if ((c < 0x20 && c != u'\t' && !(c == u'\r' && peek(1) == u'\n')) || c == 0x7f)
+        fail(QStringLiteral("a control character in a comment"));
+      ++pos_;
+    }
+  }
+
+  // A line break (LF or CR LF); false elsewhere.
+  bool newline() {
+    if (peek() == u'\n') {
+      ++pos_;
+      return true;
+    }
+    if (peek() == u'\r' && peek(1) == u'\n') {
+      pos_ += 2;
+      return true;
+    }
+    return false;
+  }
+
+  // What may follow an entry or a header: blanks, a comment, then the end of the line.
+  void endLine() {
+    skipBlanks();
+    skipComment();
+    if (!atEnd() && !newline())
+      fail(QStringLiteral("unexpected text after the value"));
+  }
+
+  // Blanks, comments and line breaks, as arrays allow between their values.
+  void skipBlankLines() {
+    for (;;) {
+      skipBlanks();
+      skipComment();
+      if (!newline())
+        return;
+    }
+  }
+
+  static bool IsBare(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+           c == u'_' || c == u'-';
+  }
+
+  QString simpleKey() {
+    if (peek() == u'"' || peek() == u'\'') {
+      if (lookingAt(u"\"\"\"") || lookingAt(u"'''"))
+        fail(QStringLiteral("a multi-line string as a key"));
+      return peek() == u'"' ? basicString() : literalString();
+    }
+    const qsizetype start = pos_;
+    while (!atEnd() && IsBare(peek()))
+      ++pos_;
+    if (pos_ == start)
+      fail(QStringLiteral("a key was expected"));
+    return s_.mid(start, pos_ - start);
+  }
+
+  QStringList dottedKey() {
+    QStringList parts;
+    for (;;) {
+      skipBlanks();
+      parts.append(simpleKey());
+      skipBlanks();
+      if (peek() != u'.')
+        return parts;
+      ++pos_;
+    }
+  }
+
+  // The table that a header opens, made as it requires.
+  Node *header(Node &root) {
+    const bool arrayHeader = lookingAt(u"[[");
+    pos_ += arrayHeader ? 2 : 1;
+    const QStringList path = dottedKey();
+    if (arrayHeader ? !lookingAt(u"]]") : peek() != u']')
+      fail(QStringLiteral("a header without its closing bracket"));
+    pos_ += arrayHeader ? 2 : 1;
+    Node *table = &root;
+    for (qsizetype i = 0; i + 1 < path.size(); ++i)
+      table = descend(*table, path[i]);
+    const QString &last = path.last();
+    Node *existing = table->member(last);
+    if (arrayHeader) {
+      if (!existing) {
+        auto array = std::make_unique<Node>();
+        array->kind = Node::Array;
+        array->tableArray = true;
+        existing = table->add(last, std::move(array));
+      } else if (existing->kind != Node::Array || !existing->tableArray) {
+        fail(QStringLiteral("\"%1\" is not an array of tables").arg(last));
+      }
+      existing->items.push_back(NewTable());
+      return existing->items.back().get();
+    }
+    if (!existing)
+      existing = table->add(last, NewTable());
+    else if (existing->kind != Node::Table || existing->headerDefined || existing->dottedDefined ||
+             existing->frozen)
+      fail(QStringLiteral("the table \"%1\" is defined twice").arg(last));
+    existing->headerDefined = true;
+    return existing;
+  }
+
+  // The table below `table` named `key` on a header's path: made when missing, the last table
+  // of an array of tables.
+  Node *descend(Node &table, const QString &key) {
+    Node *next = table.member(key);
+    if (!next)
+      return table.add(key, NewTable());
+    if (next->kind == Node::Array && next->tableArray)
+      return next->items.back().get();
+    if (next->kind != Node::Table || next->frozen)
+      fail(QStringLiteral("\"%1\" is not a table").arg(key));
+    return next;
+  }
+
+  void keyValue(Node &table) {
+    const QStringList path = dottedKey();
+    if (peek() != u'=')
+      fail(QStringLiteral("\"=\" was expected after the key"));
+    ++pos_;
+    skipBlanks();
+    Node *into = &table;
+    for (qsizetype i = 0; i + 1 < path.size(); ++i) {
+      Node *next = into->member(path[i]);
+      if (!next) {
+        next = into->add(path[i], NewTable());
+        next->dottedDefined = true;
+      } else if (next->kind != Node::Table || next->frozen || next->headerDefined) {
+        fail(QStringLiteral("\"%1\" cannot be extended").arg(path[i]));
+      }
+      into = next;
+    }
+    if (into->member(path.last()))
+      fail(QStringLiteral("the key \"%1\" is given twice").arg(path.last()));
+    into->add(path.last(), value());
+  }
+
+  std::unique_ptr<Node> value() {
+    auto node = std::make_unique<Node>();
+    const QChar c = peek();
+    if (c == u'"' || c == u'\'') {
+      node->kind = Node::String;
+      if (lookingAt(u"\"\"\"") || lookingAt(u"'''"))
+        node->text = multiLineString();
+      else
+        node->text = c == u'"' ? basicString() : literalString();
+    } else if (c == u'[') {
+      array(*node);
+    } else if (c == u'{') {
+      inlineTable(*node);
+    } else if (lookingAt(u"true") && !IsBare(peek(4))) {
+      node->kind = Node::Boolean;
+      node->boolean = true;
+      pos_ += 4;
+    } else if (lookingAt(u"false") && !IsBare(peek(5))) {
+      node->kind = Node::Boolean;
+      pos_ += 5;
+    } else {
+      number(*node);
+    }
+    return node;
+  }
+
+  void array(Node &node) {
+    node.kind = Node::Array;
+    node.frozen = true;
+    ++pos_;
+    for (;;) {
+      skipBlankLines();
+      if (peek() == u']')
+        break;
+      node.items.push_back(value());
+      skipBlankLines();
+      if (peek() == u',') {
+        ++pos_;
+        continue;
+      }
+      if (peek() != u']')
+        fail(QStringLiteral("\",\" or \"]\" was expected in an array"));
+      break;
+    }
+    ++pos_;
+  }
+
+  void inlineTable(Node &node) {
+    node.frozen = true;
+    ++pos_;
+    skipBlanks();
+    if (peek() == u'}') {
+      ++pos_;
+      return;
+    }
+    for (;;) {
+      keyValue(node);
+      skipBlanks();
+      if (peek() == u'}')
+        break;
+      if (peek() != u',')
+        fail(QStringLiteral("\",\" or \"}\" was expected in an inline table"));
+      ++pos_;
+    }
+    ++pos_;
+    // Dotted keys inside made tables that are as complete as the inline table itself.
+    Freeze(node);
+  }
+
+  static void Freeze(Node &node) {
+    node.frozen = true;
+    for (auto &[name, member] : node.members)
+      if (member->kind == Node::Table)
+        Freeze(*member);
+  }
+
+  static bool IsControl(char16_t c) { return (c < 0x20 && c != u'\t') || c == 0x7f; }
+
+  QString basicString() {
+    ++pos_;
+    QString out;
+    for (;;) {
+      if (atEnd() || peek() == u'\n' || peek() == u'\r')
+        fail(QStringLiteral("a string without its closing quote"));
+      const QChar c = s_[pos_++];
+      if (c == u'"')
+        return out;
+      if (IsControl(c.unicode()))
+        fail(QStringLiteral("a control character in a string"));
+      if (c == u'\\')
+        escape(out);
+      else
+        out += c;
+    }
+  }
+
+  QString literalString() {
+    ++pos_;
+    const qsizetype start = pos_;
+    for (;;) {
+      if (atEnd() || peek() == u'\n' || peek() == u'\r')
+        fail(QStringLiteral("a string without its closing quote"));
+      if (IsControl(peek().unicode()))
+        fail(QStringLiteral("a control character in a string"));
+      if (peek() == u'\'')
+        break;
+      ++pos_;
+    }
+    return s_.mid(start, pos_++ - start);
+  }
+
+  QString multiLineString() {
+    const QChar quote = peek();
+    const bool basic = quote == u'"';
+    pos_ += 3;
+    newline(); // a line break right after the opening quotes is not part of the text
+    QString out;
+    for (;;) {
+      if (atEnd())
+        fail(QStringLiteral("a string without its closing quotes"));
+      if (peek() == quote && peek(1) == quote && peek(2) == quote) {
+        // Up to two more quotes at the end belong to the text.
+        qsizetype run = 3;
+        while (run < 5 && peek(run) == quote)
+          ++run;
+        out += QString(run - 3, quote);
+        pos_ += run;
+        return out;
+      }
+      if (peek() == u'\r' && peek(1) == u'\n') {
+        out += u'\n';
+        pos_ += 2;
+        continue;
+      }
+      const QChar c = s_[pos_++];
+      if (c != u'\n' && IsControl(c.unicode()))
+        fail(QStringLiteral("a control character in a string"));
+      if (basic && c == u'\\') {
+        if (lineEndingBackslash())
+          continue;
+        escape(out);
+      } else {
+        out += c;
+      }
+    }
+  }
+
+  // After a backslash in a multi-line basic string: when only blanks follow it on its line, the
+  // line break and the blanks and line breaks after it are dropped.
+  bool lineEndingBackslash() {
+    qsizetype i = pos_;
+    while (i < s_.size() && (s_[i] == u' ' || s_[i] == u'\t'))
+      ++i;
+    if (i >= s_.size() ||
+        (s_[i] != u'\n' && !(s_[i] == u'\r' && i + 1 < s_.size() && s_[i + 1] == u'\n')))
+      return false;
+    pos_ = i;
+    for (;;) {
+      if (peek() == u' ' || peek() == u'\t')
+        ++pos_;
+      else if (!newline())
+        return true;
+    }
+  }
+
+  void escape(QString &out) {
+    if (atEnd())
+      fail(QStringLiteral("a string without its closing quote"));
+    const QChar c = s_[pos_++];
+    static constexpr char16_t kShort[][2] = {{u'b', u'\b'}, {u't', u'\t'}, {u'n', u'\n'},
+                                             {u'f', u'\f'}, {u'r', u'\r'}, {u'"', u'"'},
+                                             {u'\\', u'\\'}};
+    for (const auto &[name, meant] : kShort) {
+      if (c == name) {
+        out += QChar(meant);
+        return;
+      }
+    }
+    if (c != u'u' && c != u'U')
+      fail(QStringLiteral("an unknown escape \\%1").arg(c));
+    const qsizetype digits = c == u'u' ? 4 : 8;
+    bool ok = false;
+    const QString hex = s_.mid(pos_, digits);
+    const uint code = hex.size() == digits ? hex.toUInt(&ok, 16) : 0;
+    for (const QChar d : hex)
+      ok = ok && d.isLetterOrNumber() && d.unicode() < 0x80;
+    if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      fail(QStringLiteral("a bad \\%1 escape").arg(c));
+    pos_ += digits;
+    const char32_t scalar = code;
+    out += QString::fromUcs4(&scalar, 1);
+  }
+
+  void number(Node &node) {
+    const qsizetype start = pos_;
+    while (!atEnd() && (IsBare(peek()) || peek() == u'+' || peek() == u'.' || peek() == u':'))
+      ++pos_;
+    const QString token = s_.mid(start, pos_ - start);
+    static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}|^\\d{2}:"));
+    if (date.match(token).hasMatch())
+      fail(QStringLiteral("dates and times are not read"));
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(0|[1-9](_?\\d)*)$"));
+    static const QRegularExpression prefixed(
+        QStringLiteral("^0(x[0-9A-Fa-f](_?[0-9A-Fa-f])*|o[0-7](_?[0-7])*|b[01](_?[01])*)$"));
+    static const QRegularExpression floating(
+        QStringLiteral("^[+-]?(0|[1-9](_?\\d)*)(\\.\\d(_?\\d)*)?([eE][+-]?\\d(_?\\d)*)?$"));
+    static const QRegularExpression special(QStringLiteral("^[+-]?(inf|nan)$"));
+    QString plain = token;
+    plain.remove(u'_');
+    bool ok = false;
+    if (decimal.match(token).hasMatch()) {
+      node.kind = Node::Integer;
+      node.integer = plain.toLongLong(&ok, 10);
+    } else if (prefixed.match(token).hasMatch()) {
+      node.kind = Node::Integer;
+      const int base = plain[1] == u'x' ? 16 : plain[1] == u'o' ? 8 : 2;
+      node.integer = plain.mid(2).toLongLong(&ok, base);
+    } else if (floating.match(token).hasMatch()) {
+      node.kind = Node::Float;
+      node.number = plain.toDouble(&ok);
+    } else if (special.match(token).hasMatch()) {
+      node.kind = Node::Float;
+      const bool negative = token.startsWith(u'-');
+      node.number = token.endsWith(u"inf") ? std::numeric_limits<double>::infinity()
+                                           : std::numeric_limits<double>::quiet_NaN();
+      if (negative)
+        node.number = -node.number;
+      ok = true;
+    } else {
+      fail(token.isEmpty() ? QStringLiteral("a value was expected")
+                           : QStringLiteral("\"%1\" is no value").arg(token));
+    }
+    if (!ok)
+      fail(QStringLiteral("the number %1 is out of range").arg(token));
+  }
+
+  QString s_;
+  qsizetype pos_ = 0;
+};
+
+QCborValue ToCbor(const Node &node) {
+  switch (node.kind) {
+  case Node::String:
+    return node.text;
+  case Node::Integer:
+    return node.integer;
+  case Node::Float:
+    return node.number;
+  case Node::Boolean:
+    return node.boolean;
+  case Node::Array: {
+    QCborArray array;
+    for (const auto &item : node.items)
+      array.append(ToCbor(*item));
+    return array;
+  }
+  case Node::Table:
+    break;
+  }
+  QCborMap map;
+  for (const auto &[name, member] : node.members)
+    map.insert(name, ToCbor(*member));
+  return map;
+}
+
+} // namespace
+
+std::optional<QCborMap> ReadToml(QByteArrayView text, QString *error) {
+  if (text.startsWith("\xEF\xBB\xBF"))
+    text = text.sliced(3);
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  QString decoded = decoder.decode(text);
+  if (decoder.hasError()) {
+    *error = QStringLiteral("line 1: the text is not UTF-8");
+    return std::nullopt;
+  }
+  Parser parser(std::move(decoded));
+  try {
+    const Node root = parser.parse();
+    return ToCbor(root).toMap();
+  } catch (const Failure &failure) {
+    *error = QStringLiteral("line %1: %2").arg(parser.line()).arg(failure.what);
+    return std::nullopt;
+  }
+}
+
+} // namespace brenvik

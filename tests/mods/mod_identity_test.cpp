@@ -1,0 +1,261 @@
+// Mod identity read from jars of javac-built classes with each kind of metadata file, broken ones
+// included; the mods folder read whole and paired with its packs.
+#include "jar/jar.h"
+#include "mods/mod_identity.h"
+#include "mods/modpack.h"
+#include "platform/error.h"
+#include "support/jar_fixture.h"
+#include "support/java_compiler.h"
+#include "support/temp_tree.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace brenvik {
+namespace {
+
+using test::JarEntry;
+
+// The class every test jar holds, compiled once.
+const QByteArray &GreeterClass() {
+  static const QByteArray bytes = [] {
+    const test::TempTree tree;
+    const NativePath out = test::CompileJava(
+        tree, {{QStringLiteral("net/example/Greeter.java"),
+                QStringLiteral("package net.example;\npublic class Greeter {\n"
+                               "  public String hello() { return \"Hello, world\"; }\n}\n")}});
+    return test::ReadFile(out + "/net/example/Greeter.class");
+  }();
+  return bytes;
+}
+
+// A jar of the Greeter class and `metadata` (entry name, bytes) at `name` in `tree`.
+NativePath ModJarAt(const test::TempTree &tree, const NativePath &name,
+                    const std::vector<std::pair<const char *, QByteArray>> &metadata) {
+  std::vector<JarEntry> entries{{"net/example/Greeter.class", GreeterClass()}};
+  for (const auto &[entry, bytes] : metadata)
+    entries.push_back({entry, bytes});
+  return test::WriteJar(tree.path(name), entries);
+}
+
+const QByteArray kModsToml = "modLoader=\"javafml\"\nloaderVersion=\"[47,)\"\nlicense=\"MIT\"\n"
+                             "[[mods]]\nmodId=\"crystals\"\nversion=\"${file.jarVersion}\"\n"
+                             "displayName=\"Crystals\"\n"
+                             "[[mods]]\nmodId=\"crystals_api\"\nversion=\"1.0\"\n";
+
+// A mod as the cases write it.
+struct Mod {
+  const char *id, *name, *version;
+};
+
+QList<ModId> Mods(const std::vector<Mod> &mods) {
+  QList<ModId> out;
+  for (const Mod &mod : mods)
+    out.append(
+        {QString::fromUtf8(mod.id), QString::fromUtf8(mod.name), QString::fromUtf8(mod.version)});
+  return out;
+}
+
+struct IdentityCase {
+  const char *what;
+  const char *jarName;
+  std::vector<std::pair<const char *, QByteArray>> metadata;
+  ModSource source;
+  std::vector<Mod> mods;
+  std::vector<const char *> passedOver; // metadata files with a problem, in the order tried
+};
+
+TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
+  const std::vector<IdentityCase> cases = {
+      {"fabric",
+       "fabric-thing-1.0.jar",
+       {{"fabric.mod.json",
+         R"({"schemaVersion":1,"id":"glowing","version":"1.4.2","name":"Glowing Things"})"}},
+       ModSource::Fabric,
+       {{"glowing", "Glowing Things", "1.4.2"}},
+       {}},
+      {"fabric with a byte-order mark, comments, trailing commas and a line break in a string",
+       "x.jar",
+       {{"fabric.mod.json",
+         "\xEF\xBB\xBF{\n  // the id\n  \"id\": \"glowing\", /* note */\n"
+         "  \"version\": \"2.0\",\n  \"description\": \"two\nlines\",\n"
+         "  \"contact\": {\"homepage\": \"https://example.com/*not*/a//comment\"},\n"
+         "  \"authors\": [\"a\", \"b\",],\n}\n"}},
+       ModSource::Fabric,
+       {{"glowing", "", "2.0"}},
+       {}},
+      {"quilt",
+       "q.jar",
+       {{"quilt.mod.json", R"({"schema_version":1,"quilt_loader":{"id":"quilted","version":"0.3",)"
+                           R"("metadata":{"name":"Quilted"}}})"}},
+       ModSource::Quilt,
+       {{"quilted", "Quilted", "0.3"}},
+       {}},
+      {"mods.toml with two mods and the manifest's version",
+       "crystals-9.9.jar",
+       {{"META-INF/mods.toml", kModsToml},
+        {"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nImplementation-Title: Crystals\r\n"
+                                 "Implementation-Version: 3.1.0-bu\r\n ild.7\r\n\r\n"
+                                 "Name: net/example/\r\nImplementation-Version: 0\r\n"}},
+       ModSource::Forge,
+       {{"crystals", "Crystals", "3.1.0-build.7"}, {"crystals_api", "", "1.0"}},
+       {}},
+      {"mods.toml without a manifest version takes the file name's",
+       "crystals-9.9.jar",
+       {{"META-INF/mods.toml", kModsToml}},
+       ModSource::Forge,
+       {{"crystals", "Crystals", "9.9"}, {"crystals_api", "", "1.0"}},
+       {}},
+      {"neoforge",
+       "n.jar",
+       {{"META-INF/neoforge.mods.toml", "[[mods]]\nmodId='neo'\nversion='21.1'\n"}},
+       ModSource::NeoForge,
+       {{"neo", "", "21.1"}},
+       {}},
+      {"mcmod.info as an array",
+       "old.jar",
+       {{"mcmod.info", R"([{"modid":"oldmod","name":"Old Mod","version":"1.7.10-2"}])"}},
+       ModSource::LegacyForge,
+       {{"oldmod", "Old Mod", "1.7.10-2"}},
+       {}},
+      {"mcmod.info as an object with modList",
+       "old.jar",
+       {{"mcmod.info", R"({"modListVersion":2,"modList":[{"modid":"a","version":"1"},)"
+                       R"({"modid":"b","version":"2"}]})"}},
+       ModSource::LegacyForge,
+       {{"a", "", "1"}, {"b", "", "2"}},
+       {}},
+      {"broken JSON falls back to mods.toml",
+       "x.jar",
+       {{"fabric.mod.json", "{\"id\": glowing}"}, {"META-INF/mods.toml", kModsToml}},
+       ModSource::Forge,
+       {{"crystals", "Crystals", ""}, {"crystals_api", "", "1.0"}},
+       {"fabric.mod.json"}},
+      {"JSON without an id and broken TOML fall back to the file name",
+       "Some Mod 1.20.1-4.jar",
+       {{"fabric.mod.json", R"({"name":"Nameless"})"},
+        {"META-INF/mods.toml", "[[mods]]\nmodId='x'\nmodId='y'\n"},
+        {"mcmod.info", "[{\"modid\": \"m\""}},
+       ModSource::FileName,
+       {{"Some Mod", "", "1.20.1-4"}},
+       {"fabric.mod.json", "META-INF/mods.toml", "mcmod.info"}},
+      {"an id that is no plain file name is passed over",
+       "escape-1.0.jar",
+       {{"quilt.mod.json", R"({"quilt_loader":{"id":"../../etc/x","version":"1"}})"},
+        {"META-INF/neoforge.mods.toml", "[[mods]]\nmodId='ok'\n[[mods]]\nmodId='a/b'\n"}},
+       ModSource::NeoForge,
+       {{"ok", "", ""}},
+       {"quilt.mod.json"}},
+      {"no metadata",
+       "some_mod-mc1.20.1-3.0.jar",
+       {},
+       ModSource::FileName,
+       {{"some_mod", "", "mc1.20.1-3.0"}},
+       {}},
+  };
+  const test::TempTree tree;
+  for (const IdentityCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    const NativePath path = ModJarAt(tree, c.jarName, c.metadata);
+    const JarMods read = ReadJarMods(Jar::Open(path));
+    EXPECT_EQ(read.source, c.source);
+    EXPECT_EQ(read.mods, Mods(c.mods));
+    QStringList passedOver, expected;
+    for (const MetadataProblem &problem : read.problems) {
+      passedOver.append(problem.file);
+      EXPECT_FALSE(problem.reason.isEmpty());
+    }
+    for (const char *file : c.passedOver)
+      expected.append(QString::fromUtf8(file));
+    EXPECT_EQ(passedOver, expected);
+    QFile::remove(QFile::decodeName(path));
+  }
+}
+
+TEST(ModIdentity, TellsWhereAMetadataFileIsBroken) {
+  const test::TempTree tree;
+  const JarMods read = ReadJarMods(Jar::Open(
+      ModJarAt(tree, "a.jar", {{"META-INF/mods.toml", "[[mods]]\nmodId='a'\nversion = 1.2.3\n"}})));
+  ASSERT_EQ(read.problems.size(), 1);
+  EXPECT_TRUE(read.problems[0].reason.startsWith(QStringLiteral("line 3: ")))
+      << read.problems[0].reason.toStdString();
+}
+
+TEST(ModIdentity, FileNamesLoseTheirVersionPart) {
+  const struct {
+    const char *name;
+    Mod mod;
+  } cases[] = {
+      {"examplemod-1.2.jar", {"examplemod", "", "1.2"}},
+      {"jei_1.20.1-forge-15.2.0.jar", {"jei", "", "1.20.1-forge-15.2.0"}},
+      {"Mod-v2.ZIP", {"Mod", "", "v2"}},
+      {"mod+mc1.19.jar", {"mod", "", "mc1.19"}},
+      {"two-words-mod.jar", {"two-words-mod", "", ""}},
+      {"-1.0.jar", {"-1.0", "", ""}},
+      {"3dskins-1.jar", {"3dskins", "", "1"}},
+      {"mod_005-1.5.2.jar", {"mod_005", "", "1.5.2"}},
+      {"Some Mod 2 1.0.jar", {"Some Mod 2", "", "1.0"}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ModFromFileName(QString::fromUtf8(c.name)), Mods({c.mod})[0]) << c.name;
+}
+
+TEST(Modpack, ReadsTheFolderAndPairsModsWithPacksById) {
+  const test::TempTree tree;
+  tree.mkdir("mods");
+  ModJarAt(tree, "mods/b-old-2.0.jar", {{"fabric.mod.json", R"({"id":"beta","version":"2.0"})"}});
+  ModJarAt(tree, "mods/A-1.0.jar", {{"fabric.mod.json", R"({"id":"alpha","version":"1.0"})"}});
+  ModJarAt(tree, "mods/beta-renamed.jar",
+           {{"fabric.mod.json", R"({"id":"beta","version":"2.1"})"}});
+  ModJarAt(tree, "mods/crystals.jar", {{"META-INF/mods.toml", kModsToml}});
+  ModJarAt(tree, "mods/.hidden.jar", {});
+  tree.write("mods/damaged.jar", "PK\x03\x04 not really a zip");
+  tree.write("mods/notes.txt", "not a jar");
+  tree.write("packs/alpha.ini", "[Greeter.class]\r\nHello, world=你好，世界\r\n");
+  tree.write("packs/crystals_api.ini", "");
+  tree.write("packs/gone.ini", "");
+  tree.write("packs/readme.txt", "");
+
+  const QList<ModJar> jars = ReadModsFolder(tree.path("mods"), true);
+  QStringList names;
+  for (const ModJar &jar : jars)
+    names.append(QFile::decodeName(FileNamePart(jar.path)));
+  EXPECT_EQ(names.join(u' '),
+            QStringLiteral("A-1.0.jar b-old-2.0.jar beta-renamed.jar crystals.jar damaged.jar"));
+  ASSERT_EQ(jars.size(), 5);
+  EXPECT_EQ(jars[0].classFiles, 1);
+  EXPECT_TRUE(jars[0].error.isEmpty());
+  EXPECT_FALSE(jars[4].error.isEmpty()); // one damaged jar spoils nothing else
+  EXPECT_TRUE(jars[4].error.contains(QStringLiteral("damaged.jar"))) << jars[4].error.toStdString();
+
+  const QList<ModPlan> plan = PlanModpack(jars, ListModPacks(tree.path("packs")));
+  struct Expected {
+    ModPlan::Status status;
+    const char *id;
+    QList<qsizetype> jars;
+    bool hasPack;
+  };
+  const std::vector<Expected> expected = {
+      {ModPlan::Carried, "alpha", {0}, true},
+      {ModPlan::Conflict, "beta", {1, 2}, false}, // two jars claim it, the pack or not
+      {ModPlan::New, "crystals", {3}, false},
+      {ModPlan::Carried, "crystals_api", {3}, true},
+      {ModPlan::Unreadable, "", {4}, false},
+      {ModPlan::Removed, "gone", {}, true},
+  };
+  ASSERT_EQ(plan.size(), static_cast<qsizetype>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].id);
+    EXPECT_EQ(plan[i].status, expected[i].status);
+    EXPECT_EQ(plan[i].id, QString::fromUtf8(expected[i].id));
+    EXPECT_EQ(plan[i].jars, expected[i].jars);
+    EXPECT_EQ(!plan[i].pack.isEmpty(), expected[i].hasPack);
+  }
+  EXPECT_EQ(plan[0].mod.version, QStringLiteral("1.0"));
+
+  EXPECT_THROW(ReadModsFolder(tree.path("none"), false), Error);
+  EXPECT_THROW(ReadModsFolder(tree.path("mods/notes.txt"), false), Error);
+}
+
+} // namespace
+} // namespace brenvik

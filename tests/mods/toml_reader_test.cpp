@@ -1,0 +1,185 @@
+// The TOML reader against Python's tomllib over one table of documents: both read each alike,
+// or both refuse it.
+#include "mods/toml_reader.h"
+
+#include <QCborArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace brenvik {
+namespace {
+
+// What the documents of the mods.toml kind use, and what a mistyped one gets wrong.
+const char *const kDocuments[] = {
+    // The shape of a mod's metadata.
+    "modLoader=\"javafml\"\nloaderVersion=\"[47,)\"\nlicense='MIT'\n"
+    "[[mods]]\nmodId=\"examplemod\"\nversion=\"${file.jarVersion}\"\ndisplayName=\"Example Mod\"\n"
+    "description='''\nA mod.\nTwo lines.\n'''\n"
+    "[[dependencies.examplemod]]\n    modId=\"forge\"\n    mandatory=true\n"
+    "    versionRange=\"[47,)\"\n    ordering=\"NONE\"\n    side=\"BOTH\"\n",
+    "[[mods]]\nmodId='a'\n[[mods]]\nmodId='b'\n[[mods]] # the third\nmodId=\"c\"\n",
+    "# comment only\n\n   \n",
+    "",
+    "a = 1\r\nb = 'x'\r\n",
+    // Keys.
+    "\"quoted key\" = 1\n'literal key' = 2\nbare-key_1 = 3\n",
+    "a.b.c = 1\na.b.d = 2\n",
+    "a . b = 1\n",
+    "[a.b]\nc = 1\n[a]\nd = 2\n",
+    "[ a . \"b c\" ]\nx = 1\n",
+    "1234 = 'numeric key'\n",
+    // Strings.
+    "s = \"tab\\tquote\\\" back\\\\ \\u00e9 \\U0001F600 \\b\\f\\r\\n\"\n",
+    "s = 'C:\\path\\no escapes'\n",
+    "s = \"\"\"\nfirst\nsecond\"\"\"\n",
+    "s = \"\"\"one \\\n    two \\\n\n    three\"\"\"\n",
+    "s = \"\"\"quotes \"\" inside\"\"\"\"\"\n",
+    "s = '''literal ''' \n",
+    "s = '''two ''quotes'' '''\n",
+    "s = '''ends in quotes'''''\n",
+    "s = \"中文 text\"\n",
+    "\"\" = 'an empty key'\nk = \"\\u0000 nul\"\n",
+    "e1 = \ne2 = \"\"\"\"\"\"\ne3 = \"\"\ne4 = ''\n",
+    "s = \"\"\"\\\n\"\"\"\n",
+    "[[mods]]   \t# trailing blanks\nmodId   =   \"x\"   # and a comment\n",
+    // Numbers and booleans.
+    "i = [0, +17, -5, 1_000, 0xDEAD_beef, 0o755, 0b1101]\n",
+    "f = [1.5, -0.25, 5e+22, 1e06, -2E-2, 6.626e-34, 9_224.617_445]\n",
+    "f = [inf, +inf, -inf, nan]\n",
+    "t = true\nf = false\n",
+    // Arrays and inline tables.
+    "a = [\n  'x', # one\n  \"y\",\n]\n",
+    "a = [ [1, 2], ['a'], [] ]\n",
+    "t = { name = 'x', dotted.key = 1, inner = { y = 2 } }\n",
+    "e = {}\n",
+    "[[fruit]]\nname = 'apple'\n[fruit.physical]\ncolor = 'red'\n[[fruit.variety]]\nname = 'red'\n"
+    "[[fruit]]\nname = 'banana'\n",
+    // Refused.
+    "a = 1\na = 2\n",
+    "[a]\n[a]\n",
+    "[a]\nb = 1\n[a.b]\n",
+    "a.b = 1\n[a.b]\n",
+    "a = [1]\n[[a]]\n",
+    "[[a]]\n[a]\n",
+    "a = 'unterminated\n",
+    "a = \"bad \\q escape\"\n",
+    "a = \"\\uD800\"\n",
+    "a = 1 2\n",
+    "a = \n",
+    "= 1\n",
+    "a = 01\n",
+    "a = 1__0\n",
+    "a = _1\n",
+    "a = 1.\n",
+    "a = .5\n",
+    "a = 0x\n",
+    "a = +0x10\n",
+    "a = [1, 2\n",
+    "a = [1,,2]\n",
+    "t = { a = 1, }\n",
+    "t = { a = 1\n}\n",
+    "t = { a = 1 }\nt.b = 2\n",
+    "t = { a = { b = 1 } }\n[t.a]\n",
+    "a = True\n",
+    "[a\n",
+    "[[a]\n",
+    "key\n",
+    "a = \"\"\"never closed\n",
+    "a = 'tab\x01control'\n",
+    "a = 1 # control \x01 in a comment\n",
+    "\"\"\"multi\"\"\" = 1\n",
+    "a = \"line\rbreak\"\n",
+    "a = 1\rb = 2\n",
+    "[a]b = 1\n",
+    "a = [1 2]\n",
+};
+
+QJsonValue Canonical(const QCborValue &value) {
+  if (value.isBool())
+    return QJsonObject{{QStringLiteral("b"), value.toBool()}};
+  if (value.isInteger())
+    return QJsonObject{{QStringLiteral("i"), QString::number(value.toInteger())}};
+  if (value.isDouble()) {
+    const double d = value.toDouble();
+    if (std::isnan(d))
+      return QJsonObject{{QStringLiteral("f"), QStringLiteral("nan")}};
+    if (std::isinf(d))
+      return QJsonObject{
+          {QStringLiteral("f"), d > 0 ? QStringLiteral("inf") : QStringLiteral("-inf")}};
+    return QJsonObject{{QStringLiteral("f"), d}};
+  }
+  if (value.isString())
+    return QJsonObject{{QStringLiteral("s"), value.toString()}};
+  if (value.isArray()) {
+    QJsonArray array;
+    for (const QCborValue &item : value.toArray())
+      array.append(Canonical(item));
+    return array;
+  }
+  QJsonObject object;
+  const QCborMap map = value.toMap();
+  for (auto it = map.begin(); it != map.end(); ++it)
+    object.insert(it.key().toString(), Canonical(it.value()));
+  return object;
+}
+
+// tomllib's reading of every document, in order.
+QJsonArray Reference() {
+  QJsonArray documents;
+  for (const char *document : kDocuments)
+    documents.append(QString::fromUtf8(document));
+  QProcess python;
+  python.start(QStringLiteral("python3"), {QStringLiteral(BRENVIK_TOML_REFERENCE)});
+  python.write(QJsonDocument(documents).toJson());
+  python.closeWriteChannel();
+  EXPECT_TRUE(python.waitForFinished(60000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+TEST(TomlReader, ReadsEachDocumentAsTomllibDoes) {
+  const QJsonArray expected = Reference();
+  ASSERT_EQ(expected.size(), static_cast<qsizetype>(std::size(kDocuments)));
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    const char *document = kDocuments[i];
+    QString error;
+    const std::optional<QCborMap> read = ReadToml(document, &error);
+    const QJsonObject reference = expected[i].toObject();
+    if (reference.contains(QStringLiteral("error"))) {
+      EXPECT_FALSE(read) << "accepted what tomllib refuses ("
+                         << reference[QStringLiteral("error")].toString().toStdString() << "):\n"
+                         << document;
+      if (!read) {
+        EXPECT_TRUE(error.startsWith(QStringLiteral("line "))) << error.toStdString();
+      }
+      continue;
+    }
+    ASSERT_TRUE(read) << error.toStdString() << "\n" << document;
+    EXPECT_EQ(Canonical(*read), expected[i])
+        << document << "\nread:\n"
+        << QJsonDocument(Canonical(*read).toObject()).toJson().toStdString();
+  }
+}
+
+TEST(TomlReader, NamesTheLineAtFaultAndPassesOverAByteOrderMark) {
+  QString error;
+  EXPECT_FALSE(ReadToml("a = 1\nb = 2\n\nc = [1,,]\n", &error));
+  EXPECT_TRUE(error.startsWith(QStringLiteral("line 4: "))) << error.toStdString();
+  EXPECT_FALSE(ReadToml("a = '\xff'\n", &error));
+  const std::optional<QCborMap> read = ReadToml("\xEF\xBB\xBFmodId = 'x'\n", &error);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->value(QStringLiteral("modId")).toString(), QStringLiteral("x"));
+  // Integers beyond 64 bits are refused, as TOML asks (Python's reader keeps them whole).
+  EXPECT_FALSE(ReadToml("a = 9223372036854775808\n", &error));
+  EXPECT_TRUE(ReadToml("a = -9223372036854775808\n", &error));
+  // Dates are valid TOML that metadata files do not use: refused by name.
+  EXPECT_FALSE(ReadToml("d = 1979-05-27\n", &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("dates"))) << error.toStdString();
+}
+
+} // namespace
+} // namespace brenvik
