@@ -12,8 +12,9 @@ namespace {
 
 QString Text(FuzzedDataProvider &input) {
   // A small alphabet makes case-only differences, separators and line breaks common.
-  static const char *const pieces[] = {"a",  "A",  "b",  "B", "=", "[", "]",        ";", " ",
-                                       "\r", "\n", "中", "é", "É", "ß", "\xC3\x9F", "x"};
+  static const char *const pieces[] = {"a", "A", "b", "B",        "=",  "[",
+                                       "]", ";", " ", "\r",       "\n", "中",
+                                       "é", "É", "ß", "\xC3\x9F", "x",  "\xEF\xBB\xBF"};
   QByteArray bytes;
   const int count = input.ConsumeIntegralInRange(0, 6);
   for (int i = 0; i < count; ++i)

@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   qsizetype leftOut = -1;
   const brenvik::LanguagePackContents again =
       brenvik::ParseLanguagePack(brenvik::FormatLanguagePack(rows, &leftOut));
-  // Entries the writer cannot hold (a lone CR, a key beginning with "[") are left out; the rest
-  // must come back as they were, in their order.
+  // Entries the writer cannot hold (a key beginning with "[", as "[x=y" reads) are left out; the
+  // rest must come back as they were, in their order.
   QList<brenvik::PackEntry> kept;
   for (const brenvik::PackEntry &entry : read.entries)
-    if (!(entry.section + entry.key + entry.value).contains(u'\r') && !entry.key.startsWith(u'['))
+    if (!entry.key.startsWith(u'['))
       kept.append(entry);
   if (again.entries != kept || leftOut != read.entries.size() - kept.size())
     std::abort();

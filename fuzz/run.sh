@@ -12,8 +12,8 @@ done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRENVIK_BUILD_FUZZERS=ON -DBRENVIK_BUILD_APP=OFF -DBRENVIK_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >&2
-names=(scanner langpack pack_reader classfile jar mod_metadata exchange_paratranzjson exchange_csv exchange_xliff
-  exchange_po)
+names=(scanner langpack pack_reader pack_encoding classfile jar mod_metadata exchange_paratranzjson
+  exchange_csv exchange_xliff exchange_po)
 cmake --build "$build" --target "${names[@]/%/_fuzzer}" >&2
 for name in "${names[@]}"; do
   corpus="$build/corpus-$name"

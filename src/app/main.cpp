@@ -2,14 +2,13 @@
 #include "app/application.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "platform/process.h"
 
 #include <QApplication>
 #include <cstdlib>
 
 int main(int argc, char **argv) {
-  // Without TZ, glibc rereads /etc/localtime for every local-time conversion; naming the same
-  // zone file keeps the zone and lets glibc reuse it.
-  ::setenv("TZ", ":/etc/localtime", 0);
+  brenvik::PrepareProcess();
   QApplication app(argc, argv);
   brenvik::SetUpApplication(app);
   QApplication::setApplicationVersion(QStringLiteral(BRENVIK_VERSION));

@@ -3,6 +3,9 @@
 
 #include "langpack/langpack.h"
 #include "model/texts.h"
+#include "platform/error.h"
+
+#include <QStringList>
 
 namespace brenvik::cli {
 
@@ -83,6 +86,13 @@ const CommandSpec *ParseCommand(std::span<const CommandSpec> commands, int argc,
   return nullptr;
 }
 
+void PrintUnreadable(const std::vector<UnreadableFolder> &folders) {
+  for (const UnreadableFolder &folder : folders)
+    PrintLine(stderr, QStringLiteral("brenvik-cli: cannot read the folder \"%1\" (%2): its class "
+                                     "files are left out")
+                          .arg(DisplayPath(folder.path), SystemErrorText(folder.error)));
+}
+
 void PrintLine(std::FILE *stream, const QString &text) {
   // One write, so that lines told from two threads (two mods of a modpack) never mix.
   const QByteArray line = text.toUtf8() + '\n';
@@ -99,6 +109,44 @@ int RefuseReplacing(const char *path, const QString &status) {
   PrintLine(stderr, QStringLiteral("(pass --overwrite to replace ") + QString::fromUtf8(path) +
                         QStringLiteral(")"));
   return status.isEmpty() ? kRefused : Refuse(status);
+}
+
+QString LineList(const QList<qsizetype> &lines) {
+  constexpr qsizetype kShown = 10;
+  QStringList shown;
+  for (qsizetype i = 0; i < lines.size() && i < kShown; ++i)
+    shown.append(QString::number(lines[i]));
+  QString list = (lines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) +
+                 shown.join(QStringLiteral(", "));
+  if (lines.size() > kShown)
+    list += QStringLiteral(" and %1 more").arg(lines.size() - kShown);
+  return list;
+}
+
+QString UndecodedNotice(const QString &file, const QList<qsizetype> &lines,
+                        const QString &encoding) {
+  return QStringLiteral("%1: %2: bytes that are not %3 (read as U+FFFD)")
+      .arg(file, LineList(lines), encoding);
+}
+
+void RefuseToWriteUndecoded(const QString &file, const QList<qsizetype> &lines,
+                            const QString &encoding) {
+  if (!lines.isEmpty())
+    throw Error(UndecodedNotice(file, lines, encoding) +
+                QStringLiteral("; not written: the pack would keep U+FFFD in their place"));
+}
+
+LanguagePackContents ReadPackFile(const char *path, PackUse use) {
+  LanguagePackContents contents = ReadLanguagePack(NativePath(path));
+  const QString name = QString::fromUtf8(path);
+  const QString encoding = EncodingName(contents.encoding);
+  if (use == PackUse::Carried)
+    RefuseToWriteUndecoded(name, contents.undecodedLineNumbers, encoding);
+  else if (!contents.undecodedLineNumbers.isEmpty())
+    PrintLine(stderr, UndecodedNotice(name, contents.undecodedLineNumbers, encoding));
+  if (contents.entries.isEmpty() && use != PackUse::Exported)
+    throw Error(QStringLiteral("%1: the pack holds no entries (is it a language pack?)").arg(name));
+  return contents;
 }
 
 int SavePackRows(const TextTable &rows, const char *path, bool overwrite) {

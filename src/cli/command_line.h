@@ -1,6 +1,8 @@
 // What the commands of brenvik-cli share: exit statuses, messages on stderr, the pack's save.
 #pragma once
 
+#include "langpack/pack_reader.h"
+#include "modbuild/listing.h"
 #include "model/rows.h"
 
 #include <QString>
@@ -50,6 +52,9 @@ int UsageError(const CommandSpec &command);
 // Writes `text` and a line break to `stream`, as UTF-8.
 void PrintLine(std::FILE *stream, const QString &text);
 
+// One line on stderr for each folder of a build that could not be read, with the system's reason.
+void PrintUnreadable(const std::vector<UnreadableFolder> &folders);
+
 // Prints the notice on stderr; returns kRefused.
 int Refuse(const QString &notice);
 
@@ -60,5 +65,31 @@ int RefuseReplacing(const char *path, const QString &status);
 // Saves a non-empty text table as the language pack at `path` (an existing file only with
 // `overwrite`), reporting on stderr as `pack` does: the status, and the rows left out.
 int SavePackRows(const TextTable &rows, const char *path, bool overwrite);
+
+// What a command does with the pack it reads.
+enum class PackUse {
+  Exported, // export: an empty pack is refused by the caller, as any empty export is
+  Checked,  // check, lint, todo: a pack without entries fails, as checking it would prove nothing
+  Carried,  // carry: writes a pack from it, so a pack not decoded cleanly fails too
+};
+
+// The pack at `path` as a command reads it. Lines whose bytes the pack's encoding could not
+// decode are named on stderr, and for PackUse::Carried thrown as an Error instead, since the
+// pack written would keep U+FFFD for the translator's text; an empty pack throws for
+// PackUse::Checked and Carried. A file that cannot be read throws as ReadLanguagePack does.
+LanguagePackContents ReadPackFile(const char *path, PackUse use);
+
+// "FILE: lines 3, 17: bytes that are not UTF-8 (read as U+FFFD)": the places of a file that its
+// encoding could not decode.
+QString UndecodedNotice(const QString &file, const QList<qsizetype> &lines,
+                        const QString &encoding);
+
+// Throws an Error naming the lines (UndecodedNotice) when there are any: a pack written from
+// such a file would keep U+FFFD for the translator's text, so a command does not write it.
+void RefuseToWriteUndecoded(const QString &file, const QList<qsizetype> &lines,
+                            const QString &encoding);
+
+// "lines 3, 17 and 2 more": the numbers of some lines of a file, at most ten of them shown.
+QString LineList(const QList<qsizetype> &lines);
 
 } // namespace brenvik::cli

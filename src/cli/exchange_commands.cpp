@@ -11,7 +11,7 @@ namespace brenvik::cli {
 int ExportPack(const char *pack, const char *out, bool overwrite) {
   const NativePath outPath(out);
   RequireExchangeFormat(outPath); // before the pack is read: a mistyped name fails at once
-  const LanguagePackContents contents = ReadLanguagePack(NativePath(pack));
+  const LanguagePackContents contents = ReadPackFile(pack, PackUse::Exported);
   if (!contents.skippedLineNumbers.isEmpty())
     PrintLine(stderr, text::PackLinesNotExported(contents.skippedLineNumbers));
   if (contents.entries.isEmpty())
@@ -28,6 +28,7 @@ int ExportPack(const char *pack, const char *out, bool overwrite) {
 
 int ImportPack(const char *in, const char *out, bool overwrite) {
   const ImportedEntries imported = ReadExchangeFile(NativePath(in));
+  RefuseToWriteUndecoded(QString::fromUtf8(in), imported.undecodedLines, imported.encoding);
   if (imported.untranslated > 0)
     PrintLine(stderr, text::UntranslatedLeftOut(imported.untranslated));
   if (imported.entries.isEmpty())

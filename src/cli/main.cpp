@@ -13,6 +13,7 @@
 #include "modbuild/build.h"
 #include "model/texts.h"
 #include "platform/error.h"
+#include "platform/process.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -97,6 +98,7 @@ constexpr CommandSpec kCommands[] = {
 void PrintWarnings(const Build &build) {
   for (const QString &warning : build.warnings())
     PrintLine(stderr, warning);
+  PrintUnreadable(build.unreadable());
 }
 
 // Opens both folders into their slots, as the two open buttons do, and runs the checks that
@@ -274,11 +276,15 @@ int Run(int argc, char **argv) {
 } // namespace brenvik::cli
 
 int main(int argc, char **argv) {
-  // Without TZ, glibc looks at /etc/localtime again for every local-time conversion. Naming the
-  // same zone file keeps the zone as it was and lets glibc reuse it.
-  ::setenv("TZ", ":/etc/localtime", 0);
+  brenvik::PrepareProcess();
+  // The arguments as the core names files (on Windows, from the wide command line).
+  std::vector<QByteArray> arguments = brenvik::CommandLineArguments(argc, argv);
+  std::vector<char *> argumentPointers{argv[0]};
+  for (QByteArray &argument : arguments)
+    argumentPointers.push_back(argument.data());
+  argumentPointers.push_back(nullptr);
   try {
-    return brenvik::cli::Run(argc, argv);
+    return brenvik::cli::Run(static_cast<int>(arguments.size() + 1), argumentPointers.data());
   } catch (const brenvik::Error &error) {
     std::fflush(stdout);
     brenvik::cli::PrintLine(stderr, error.message());

@@ -199,12 +199,15 @@ void ForEachMod(const Modpack &modpack, const std::function<void(const ModPlan &
       {}, kModsInFlight, kModsInFlight);
 }
 
-// Checks a mod's pack (none for a new mod) against its jar; the build's warnings go to the run.
+// Checks a mod's pack (none for a new mod), read for `use`, against its jar; the build's
+// warnings go to the run.
 PackCheckResult CheckMod(const Modpack &modpack, const ModPlan &mod,
-                         const PackCheckOptions &options, ModRun &run) {
+                         const PackCheckOptions &options, PackUse use, ModRun &run) {
   const NativePath pack = mod.pack;
   PackCheckResult result = ReadAndCheckPack(
-      [&pack] { return pack.isEmpty() ? QList<PackEntry>() : ReadPackArgument(pack.constData()); },
+      [&pack, use] {
+        return pack.isEmpty() ? QList<PackEntry>() : ReadPackArgument(pack.constData(), use);
+      },
       JarOf(modpack, mod).path, options);
   run.messages.append(result.buildWarnings);
   return result;
@@ -252,7 +255,7 @@ void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const cha
   qsizetype newTexts = 0;
   PackCheckOptions options = CountingNewTexts(newTexts);
   options.nearTexts = false;
-  const PackCheckResult result = CheckMod(modpack, mod, options, run);
+  const PackCheckResult result = CheckMod(modpack, mod, options, PackUse::Carried, run);
   std::string &out = run.lines;
   const std::array<qsizetype, 3> counts = CountStatuses(result.entries);
   qsizetype problems = 0;
@@ -280,7 +283,7 @@ void AppendNewMod(ModRun &run, const Modpack &modpack, const ModPlan &mod) {
   qsizetype newTexts = 0;
   PackCheckOptions options = CountingNewTexts(newTexts);
   options.entries = false;
-  CheckMod(modpack, mod, options, run);
+  CheckMod(modpack, mod, options, PackUse::Checked, run);
   std::string &out = run.lines;
   AppendModStart(out, modpack, mod, "new");
   AppendCount(out, "new", newTexts);
@@ -423,7 +426,7 @@ int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char 
               AppendWorkItemLine(run.lines, item, &mod.id);
             run.texts += items.size();
           };
-        const PackCheckResult result = CheckMod(modpack, mod, options, run);
+        const PackCheckResult result = CheckMod(modpack, mod, options, PackUse::Checked, run);
         if (!outputDir || result.worklist.isEmpty())
           return;
         QList<PackEntry> entries;
@@ -485,7 +488,7 @@ int ImportModpack(const char *inDir, const char *outDir) {
     // The pack there keeps its entries; an imported translation of the same text wins.
     QList<PackEntry> entries;
     if (FileExists(path))
-      entries = ReadPackArgument(path.constData());
+      entries = ReadPackArgument(path.constData(), PackUse::Carried);
     entries.append(mod.entries);
     TextTable rows;
     rows.reserve(entries.size());

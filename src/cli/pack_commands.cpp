@@ -37,11 +37,12 @@ constexpr CommandSpec kPackCommands[] = {
      "Keys match candidates letter case aside. Class files show as 'list' prints them, in\n"
      "listing order. An entry whose translation has problems (see 'lint --help') also has\n"
      "\"problems\":[codes]. A count per status goes to stderr.\n"
-     "PACK is read as UTF-8 (with or without a byte-order mark) or, where it is not valid\n"
-     "UTF-8, as GB18030; lines without \"=\" and entries above the first section are skipped\n"
-     "and counted on stderr.\n"
-     "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 a build\n"
-     "without class files\n"},
+     "PACK is read as UTF-8, or as UTF-16 after its byte-order mark, or as GB18030 where the\n"
+     "whole file reads as GB18030 far better than as UTF-8; lines end at CR LF, LF or CR.\n"
+     "Lines holding bytes the encoding cannot decode are named on stderr (carry refuses such a\n"
+     "pack); lines without \"=\" and entries above the first section are skipped and counted.\n"
+     "exit status: 0 done, 1 a pack or build that cannot be read or a pack without entries,\n"
+     "2 usage error, 3 a build without class files\n"},
     {"carry", 3, "--overwrite", "",
      "usage: brenvik-cli carry PACK BUILD OUT.ini [--overwrite]\n"
      "Writes the pack for BUILD: every entry of PACK that applies (see 'check --help'), under\n"
@@ -49,8 +50,9 @@ constexpr CommandSpec kPackCommands[] = {
      "that has it, in listing order; gone entries are left out. The pack is written as 'pack'\n"
      "writes one: sections and keys merged letter case aside, rows that a pack cannot hold left\n"
      "out and counted, an existing OUT.ini replaced only with --overwrite, in one step.\n"
-     "exit status: 0 written, 1 failure, 2 usage error, 3 refused (nothing to write, an existing\n"
-     "OUT.ini without --overwrite, a build without class files)\n"},
+     "exit status: 0 written, 1 failure (also a PACK without entries, or with lines holding\n"
+     "bytes its encoding cannot decode: they are named), 2 usage error, 3 refused (nothing to\n"
+     "write, an existing OUT.ini without --overwrite, a build without class files)\n"},
     {"todo", 2, "--all --overwrite --modpack", "--output",
      "usage: brenvik-cli todo PACK BUILD [--all] [--output OUT [--overwrite]]\n"
      "       brenvik-cli todo --modpack PACKS_DIR MODS_DIR [--all] [--output DIR [--overwrite]]\n"
@@ -125,12 +127,13 @@ void AppendCheckLine(std::string &out, const EntryCheck &check) {
 // Reads the pack and runs the check; nothing when the build has no class files (the notice is
 // printed).
 std::optional<PackCheckResult> CheckOrRefuse(const char *pack, const char *build,
-                                             const PackCheckOptions &options) {
-  PackCheckResult result =
-      ReadAndCheckPack([pack] { return ReadPackArgument(pack); }, CleanFolderPath(build), options);
+                                             const PackCheckOptions &options, PackUse use) {
+  PackCheckResult result = ReadAndCheckPack([pack, use] { return ReadPackArgument(pack, use); },
+                                            CleanFolderPath(build), options);
   // Told first, as every command that reads a build tells them.
   for (const QString &warning : result.buildWarnings)
     PrintLine(stderr, warning);
+  PrintUnreadable(result.unreadable);
   if (result.classFiles == 0) {
     Refuse(text::NoClassFiles());
     return std::nullopt;
@@ -139,7 +142,7 @@ std::optional<PackCheckResult> CheckOrRefuse(const char *pack, const char *build
 }
 
 int Check(const char *pack, const char *build) {
-  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, {});
+  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, {}, PackUse::Checked);
   if (!result)
     return kRefused;
   Output out;
@@ -156,11 +159,18 @@ int Carry(const char *pack, const char *build, const char *outPath, bool overwri
   PackCheckOptions options;
   options.problems = false; // a carried pack is written as it stands: no word on its texts
   options.nearTexts = false;
-  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, options);
+  const std::optional<PackCheckResult> result =
+      CheckOrRefuse(pack, build, options, PackUse::Carried);
   if (!result)
     return kRefused;
   const TextTable rows = CarriedRows(*result);
   PrintLine(stderr, StatusCounts(result->entries));
+  if (!result->unreadable.empty()) {
+    // Their entries would be dropped as gone: no pack rather than a pack that lost them.
+    PrintLine(stderr, QStringLiteral("brenvik-cli: no pack written: part of the build could not "
+                                     "be read"));
+    return kFailure;
+  }
   if (rows.isEmpty())
     return Refuse(text::NothingToSave());
   return SavePackRows(rows, outPath, overwrite);
@@ -200,7 +210,8 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
         AppendWorkItemLine(lines, item, nullptr);
       count += items.size();
     };
-  const std::optional<PackCheckResult> result = CheckOrRefuse(pack, build, options);
+  const std::optional<PackCheckResult> result =
+      CheckOrRefuse(pack, build, options, PackUse::Checked);
   if (!result)
     return kRefused;
   for (const NativePath &path : result->notClassFiles)
@@ -215,10 +226,10 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
 
 } // namespace
 
-QList<PackEntry> ReadPackArgument(const char *pack) {
+QList<PackEntry> ReadPackArgument(const char *pack, PackUse use) {
   if (std::string_view(pack) == "-")
     return {};
-  const LanguagePackContents contents = ReadLanguagePack(NativePath(pack));
+  const LanguagePackContents contents = ReadPackFile(pack, use);
   if (contents.skippedLines > 0)
     PrintLine(stderr, QStringLiteral("%1: %2 lines without \"=\" skipped")
                           .arg(QString::fromUtf8(pack), QString::number(contents.skippedLines)));

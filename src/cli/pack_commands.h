@@ -1,6 +1,7 @@
 // brenvik-cli check, carry and todo: a language pack against a new build.
 #pragma once
 
+#include "cli/command_line.h"
 #include "langpack/pack_reader.h"
 #include "model/rows.h"
 #include "packcheck/pack_check.h"
@@ -16,9 +17,9 @@ namespace brenvik::cli {
 // Error, for the caller's boundary to show.
 std::optional<int> RunPackCommand(int argc, char **argv);
 
-// The entries of the pack at `pack`, its skipped lines told on stderr; "-" is no pack. Throws
-// Error for a pack that cannot be read.
-QList<PackEntry> ReadPackArgument(const char *pack);
+// The entries of the pack at `pack` (see ReadPackFile for `use`), its skipped lines told on
+// stderr; "-" is no pack. Throws Error for a pack that cannot be read.
+QList<PackEntry> ReadPackArgument(const char *pack, PackUse use);
 
 // How many entries apply, moved and are gone, in that order.
 std::array<qsizetype, 3> CountStatuses(const QList<EntryCheck> &entries);

@@ -1,6 +1,8 @@
 // Translation problems on the command line.
 #include "cli/problems.h"
 
+#include "cli/command_line.h"
+
 #include "langpack/pack_reader.h"
 #include "model/texts.h"
 
@@ -39,7 +41,7 @@ void PrintNotice(const QString &text) {
 } // namespace
 
 int Lint(Output &out, const char *pack) {
-  const LanguagePackContents contents = ReadLanguagePack(NativePath(pack));
+  const LanguagePackContents contents = ReadPackFile(pack, PackUse::Checked);
   qsizetype withProblems = 0;
   for (const PackEntry &entry : contents.entries) {
     const TranslationProblems problems = CheckTranslation(entry.key, entry.value);

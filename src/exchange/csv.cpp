@@ -2,9 +2,8 @@
 // byte-order mark and CR LF, as spreadsheet programs open Chinese correctly.
 #include "exchange/formats.h"
 
-#include "platform/utf8.h"
+#include "text/text_encoding.h"
 
-#include <QStringDecoder>
 #include <array>
 
 namespace brenvik::exchange {
@@ -41,14 +40,16 @@ void AppendRecord(QByteArray &out, const QString &a, const QString &b, const QSt
   out += "\r\n";
 }
 
-// The text of a CSV file: UTF-8 (a byte-order mark dropped), or GB18030 where the bytes are not
-// UTF-8, as spreadsheet programs on Chinese Windows save CSV.
-QString DecodeCsv(const QByteArray &bytes) {
-  const QByteArrayView body = QByteArrayView(bytes).sliced(bytes.startsWith(kBom) ? 3 : 0);
-  if (IsWellFormedUtf8(body))
-    return DecodeUtf8(body);
-  QStringDecoder gb18030("GB18030");
-  return gb18030(body);
+// The text of a CSV file in the encoding the whole file shows: UTF-8 (a byte-order mark
+// dropped), UTF-16 after its mark, or GB18030 as spreadsheet programs on Chinese Windows save
+// CSV. Lines with bytes the encoding cannot decode are noted in `imported`.
+QString DecodeCsv(const QByteArray &bytes, ImportedEntries &imported) {
+  const DetectedEncoding detected = DetectTextEncoding(bytes);
+  QString text;
+  imported.encoding = EncodingName(detected.encoding);
+  if (!AppendDecoded(text, QByteArrayView(bytes).sliced(detected.bomSize), detected.encoding))
+    imported.undecodedLines = UndecodedLines(bytes, detected);
+  return text;
 }
 
 // Splits a CSV text into records of fields, each with the line it begins on.
@@ -140,7 +141,8 @@ QByteArray FormatCsv(const QList<PackEntry> &entries) {
 }
 
 ImportedEntries ParseCsv(const QByteArray &bytes, const QString &name) {
-  CsvRecords records(DecodeCsv(bytes), name);
+  ImportedEntries imported;
+  CsvRecords records(DecodeCsv(bytes, imported), name);
   QStringList fields;
   qsizetype line = 1;
   if (!records.next(fields, line))
@@ -159,7 +161,6 @@ ImportedEntries ParseCsv(const QByteArray &bytes, const QString &name) {
                                .arg(kColumns[c]));
   }
   const qsizetype needed = *std::max_element(column.begin(), column.end()) + 1;
-  ImportedEntries imported;
   while (records.next(fields, line)) {
     if (fields.size() < needed)
       throw MalformedError(

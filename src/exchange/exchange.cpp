@@ -3,9 +3,9 @@
 
 #include "exchange/formats.h"
 #include "langpack/langpack.h"
+#include "platform/utf8.h"
 
-#include <cerrno>
-#include <sys/stat.h>
+#include <algorithm>
 
 namespace brenvik {
 
@@ -13,6 +13,21 @@ namespace exchange {
 
 Error MalformedError(const QString &name, const QString &place, const QString &what) {
   return Error(QStringLiteral("Malformed file \"%1\", %2: %3").arg(name, place, what));
+}
+
+QString Excerpt(QStringView text) {
+  constexpr qsizetype kLength = 80;
+  if (text.size() <= kLength)
+    return text.toString();
+  qsizetype cut = kLength - 1;
+  if (text[cut - 1].isHighSurrogate())
+    --cut; // not half a character
+  return text.first(cut).toString() + u'…';
+}
+
+QString Excerpt(QByteArrayView utf8) {
+  // Four bytes at most per character: enough for the excerpt, without decoding all of it.
+  return Excerpt(DecodeUtf8(utf8.first(std::min<qsizetype>(utf8.size(), 4 * 81))));
 }
 
 QString LinePlace(qsizetype line) { return QStringLiteral("line %1").arg(line); }
@@ -104,11 +119,7 @@ ImportedEntries ParseExchange(const QByteArray &bytes, ExchangeFormat format,
 
 ImportedEntries ReadExchangeFile(const NativePath &path) {
   const ExchangeFormat format = RequireExchangeFormat(path);
-  if (!FileExists(path)) {
-    // A folder, a pipe or nothing at all: the system's word for it.
-    struct stat st;
-    throw OpenError(DisplayPath(path), StatPath(path, &st) != 0 ? errno : EISDIR);
-  }
+  RequireFile(path); // a folder, a pipe or nothing at all: the system's word for it
   return ParseExchange(ReadWholeFile(path), format, DisplayPath(path));
 }
 

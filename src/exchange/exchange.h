@@ -43,6 +43,10 @@ void WriteExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
 struct ImportedEntries {
   QList<PackEntry> entries;   // the translated entries, in file order
   qsizetype untranslated = 0; // entries left out: empty translation (in PO also fuzzy ones)
+  // 1-based numbers of the lines holding bytes that the file's encoding could not decode (read
+  // as U+FFFD), and that encoding's name: entries from them are not the translator's texts.
+  QList<qsizetype> undecodedLines;
+  QString encoding;
 };
 
 // The entries of a file's bytes in `format`. A malformed file throws Error naming `displayName`

@@ -22,6 +22,11 @@ ImportedEntries ParsePo(const QByteArray &bytes, const QString &name);
 // ("line 12", "entry 3") and what is wrong.
 Error MalformedError(const QString &name, const QString &place, const QString &what);
 
+// At most about 80 characters of `text` for a message, "…" after a cut: a message quotes the
+// input at fault, never all of a huge one. The bytes are taken as UTF-8.
+QString Excerpt(QStringView text);
+QString Excerpt(QByteArrayView utf8);
+
 // "line N" for the place of a MalformedError.
 QString LinePlace(qsizetype line);
 

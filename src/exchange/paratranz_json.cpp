@@ -73,8 +73,14 @@ QByteArray FormatParaTranz(const QList<PackEntry> &entries) {
 ImportedEntries ParseParaTranz(const QByteArray &bytes, const QString &name) {
   // Editors on Windows may put a byte-order mark before the text; JSON itself has none.
   const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  QByteArray body = bytes.sliced(start);
+  // Qt's JSON reader drops a U+FEFF that begins a string, as if it marked the byte order: each
+  // goes in escaped, which JSON reads as the same character. (Outside a string it is an error
+  // either way, and no line ends are added, so error lines stay right.)
+  if (body.contains("\xEF\xBB\xBF"))
+    body.replace("\xEF\xBB\xBF", "\\ufeff");
   QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(bytes.mid(start), &error);
+  const QJsonDocument document = QJsonDocument::fromJson(body, &error);
   if (error.error != QJsonParseError::NoError)
     throw MalformedError(name, LinePlace(LineOfOffset(bytes, start + error.offset)),
                          error.errorString());
@@ -105,7 +111,7 @@ ImportedEntries ParseParaTranz(const QByteArray &bytes, const QString &name) {
       throw MalformedError(name, place,
                            QStringLiteral("the key \"%1\" does not begin with a section and "
                                           "\":\"")
-                               .arg(key));
+                               .arg(Excerpt(key)));
     Take(imported, {*section, text("original", true), text("translation", false)});
   }
   return imported;

@@ -4,6 +4,7 @@
 #include "exchange/formats.h"
 
 #include "platform/utf8.h"
+#include "text/text_encoding.h"
 
 #include <QStringDecoder>
 #include <cctype>
@@ -28,7 +29,7 @@ QByteArray CText(const QString &text, const PackEntry &entry) {
   if (text.contains(QChar(0)))
     throw Error(QStringLiteral("The entry \"%1\" of [%2] holds the character U+0000, which a "
                                "PO file cannot hold")
-                    .arg(entry.key, entry.section));
+                    .arg(Excerpt(entry.key), Excerpt(entry.section)));
   return text.toUtf8();
 }
 
@@ -131,6 +132,7 @@ public:
   PoReader(const QByteArray &bytes, const QString &name) : bytes_(bytes), name_(name) {}
 
   ImportedEntries read() {
+    imported_.encoding = QStringLiteral("UTF-8");
     // A byte-order mark is not part of PO, but editors on Windows add one.
     pos_ = bytes_.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     RawMessage message;
@@ -198,7 +200,7 @@ public:
           last = &other_;
         }
       } else {
-        fail(QStringLiteral("\"%1\" is no PO keyword").arg(DecodeUtf8(keyword)));
+        fail(QStringLiteral("\"%1\" is no PO keyword").arg(Excerpt(keyword)));
       }
     }
     if (message.id && !message.str)
@@ -315,18 +317,30 @@ private:
     return value;
   }
 
-  QString decode(const QByteArray &bytes) {
-    if (decoder_)
-      return decoder_->decode(bytes);
-    return DecodeUtf8(bytes);
+  // The text of a message's string; a place that the charset cannot decode names the
+  // message's line.
+  QString decode(const QByteArray &bytes, qsizetype line) {
+    QString text;
+    bool clean;
+    if (decoder_) {
+      text = decoder_->decode(bytes);
+      clean = !decoder_->hasError();
+      decoder_->resetState();
+    } else {
+      clean = AppendDecoded(text, bytes, encoding_);
+    }
+    QList<qsizetype> &lines = imported_.undecodedLines;
+    if (!clean && (lines.isEmpty() || lines.back() != line))
+      lines.append(line);
+    return text;
   }
 
   void finish(RawMessage &message) {
     if (!message.context && message.id->isEmpty()) {
       header(*message.str);
     } else {
-      PackEntry entry{decode(message.context.value_or(QByteArray())), decode(*message.id),
-                      decode(*message.str)};
+      PackEntry entry{decode(message.context.value_or(QByteArray()), message.line),
+                      decode(*message.id, message.line), decode(*message.str, message.line)};
       if (message.fuzzy && !entry.value.isEmpty()) {
         ++imported_.untranslated; // a fuzzy translation is a guess nobody checked yet
       } else {
@@ -348,9 +362,17 @@ private:
     const QByteArray charset = text.mid(at + 8, end - at - 8).trimmed().toUpper();
     if (charset == "UTF-8" || charset == "CHARSET" || charset == "ASCII")
       return;
+    // The Chinese charsets through our own decoder (GB18030 holds the others), the same on
+    // every system.
+    if (charset == "GB18030" || charset == "GBK" || charset == "GB2312" || charset == "CP936") {
+      encoding_ = TextEncoding::Gb18030;
+      imported_.encoding = QStringLiteral("GB18030");
+      return;
+    }
+    imported_.encoding = QString::fromLatin1(charset);
     decoder_.emplace(charset.constData());
     if (!decoder_->isValid())
-      fail(QStringLiteral("the charset \"%1\" is not known").arg(QString::fromLatin1(charset)));
+      fail(QStringLiteral("the charset \"%1\" is not known").arg(Excerpt(charset)));
   }
 
   const QByteArray &bytes_;
@@ -360,7 +382,8 @@ private:
   QByteArrayView line_;
   QByteArray plural_;
   QByteArray other_;
-  std::optional<QStringDecoder> decoder_;
+  TextEncoding encoding_ = TextEncoding::Utf8;
+  std::optional<QStringDecoder> decoder_; // a charset other than UTF-8 and GB18030
   ImportedEntries imported_;
 };
 

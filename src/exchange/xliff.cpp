@@ -68,29 +68,33 @@ QString FormatName(const QString &section) {
   for (qsizetype i = 0; i < section.size(); i += width) {
     const char32_t c = CodePointAt(section, i, &width);
     if (!IsXmlChar(c))
-      throw Error(
-          QStringLiteral("The section \"%1\" holds the character U+%2, which XLIFF "
-                         "cannot hold in a file name")
-              .arg(section, QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')).toUpper()));
+      throw Error(QStringLiteral("The section \"%1\" holds the character U+%2, which XLIFF "
+                                 "cannot hold in a file name")
+                      .arg(Excerpt(section),
+                           QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')).toUpper()));
   }
   return section;
+}
+
+// The places of the entries, section by section in the order of each section's first entry: the
+// order of a file with one <file> per section.
+QList<QList<qsizetype>> BySection(const QList<PackEntry> &entries) {
+  QList<QList<qsizetype>> sections;
+  QHash<QString, qsizetype> sectionIndex;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    auto found = sectionIndex.constFind(entries[i].section);
+    if (found == sectionIndex.cend()) {
+      found = sectionIndex.insert(entries[i].section, sections.size());
+      sections.emplace_back();
+    }
+    sections[*found].append(i);
+  }
+  return sections;
 }
 
 } // namespace
 
 QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages &languages) {
-  // Sections in the order of their first entry, each with its entries.
-  QList<QList<const PackEntry *>> sections;
-  QHash<QString, qsizetype> sectionIndex;
-  for (const PackEntry &entry : entries) {
-    auto found = sectionIndex.constFind(entry.section);
-    if (found == sectionIndex.cend()) {
-      found = sectionIndex.insert(entry.section, sections.size());
-      sections.emplace_back();
-    }
-    sections[*found].append(&entry);
-  }
-
   // Written as UTF-16 and encoded once, which is much faster than encoding every call; a writer
   // into a string leaves the encoding out of its declaration, so the declaration is written here.
   QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -99,17 +103,18 @@ QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages 
   xml.writeDefaultNamespace(kNamespace.toString());
   xml.writeStartElement(kNamespace.toString(), QStringLiteral("xliff"));
   xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.2"));
-  for (const auto &section : sections) {
+  for (const QList<qsizetype> &section : BySection(entries)) {
     Indent(xml, 1);
     xml.writeStartElement(QStringLiteral("file"));
-    xml.writeAttribute(QStringLiteral("original"), FormatName(section.front()->section));
+    xml.writeAttribute(QStringLiteral("original"), FormatName(entries[section.front()].section));
     xml.writeAttribute(QStringLiteral("source-language"), languages.source);
     xml.writeAttribute(QStringLiteral("target-language"), languages.target);
     xml.writeAttribute(QStringLiteral("datatype"), QStringLiteral("plaintext"));
     Indent(xml, 2);
     xml.writeStartElement(QStringLiteral("body"));
     int id = 0;
-    for (const PackEntry *entry : section) {
+    for (const qsizetype place : section) {
+      const PackEntry *entry = &entries[place];
       Indent(xml, 3);
       xml.writeStartElement(QStringLiteral("trans-unit"));
       xml.writeAttribute(QStringLiteral("id"), QString::number(++id));
@@ -148,12 +153,15 @@ public:
   ImportedEntries read() {
     bool sawRoot = false;
     while (!xml_.atEnd()) {
-      if (xml_.readNext() != QXmlStreamReader::StartElement)
+      const QXmlStreamReader::TokenType token = xml_.readNext();
+      if (token == QXmlStreamReader::StartDocument)
+        requireUnicode(xml_.documentEncoding());
+      if (token != QXmlStreamReader::StartElement)
         continue;
       const QStringView element = xml_.name();
       if (!sawRoot) {
         if (element != u"xliff")
-          fail(QStringLiteral("not an XLIFF document (its root is <%1>)").arg(element));
+          fail(QStringLiteral("not an XLIFF document (its root is <%1>)").arg(Excerpt(element)));
         sawRoot = true;
       } else if (element == u"file") {
         inFile_ = true;
@@ -171,10 +179,36 @@ public:
       fail(xml_.errorString());
     if (!sawRoot)
       fail(QStringLiteral("no XLIFF document"));
+    groupBySection();
     return std::move(imported_);
   }
 
 private:
+  // XML readers must know UTF-8 and UTF-16 only; what other encodings decode to differs from
+  // one system's converters to another's, so a file in one is refused rather than guessed at.
+  void requireUnicode(QStringView encoding) {
+    static const QStringView known[] = {u"UTF-8",    u"UTF-16",   u"UTF-16LE",
+                                        u"UTF-16BE", u"US-ASCII", u"ASCII"};
+    if (encoding.isEmpty())
+      return;
+    for (QStringView name : known)
+      if (encoding.compare(name, Qt::CaseInsensitive) == 0)
+        return;
+    fail(QStringLiteral("the encoding \"%1\" is not read (XLIFF files are UTF-8 or UTF-16)")
+             .arg(Excerpt(encoding)));
+  }
+
+  // A section's later <file> joins its first, as the writer writes one <file> per section: so
+  // a file written from these entries reads back in the same order.
+  void groupBySection() {
+    QList<PackEntry> grouped;
+    grouped.reserve(imported_.entries.size());
+    for (const QList<qsizetype> &section : BySection(imported_.entries))
+      for (const qsizetype place : section)
+        grouped.append(std::move(imported_.entries[place]));
+    imported_.entries = std::move(grouped);
+  }
+
   [[noreturn]] void fail(const QString &what) {
     throw MalformedError(name_, LinePlace(xml_.lineNumber()), what);
   }
@@ -218,7 +252,7 @@ private:
           bool ok = false;
           const uint c = type.sliced(kCharType.size()).toUInt(&ok, 16);
           if (!ok || c > 0x10FFFF)
-            fail(QStringLiteral("a placeholder of an unknown character \"%1\"").arg(type));
+            fail(QStringLiteral("a placeholder of an unknown character \"%1\"").arg(Excerpt(type)));
           text += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
         }
         break;

@@ -192,7 +192,7 @@ inline CutVerdict ExamineCut(ByteMasks &masks, const unsigned char *d, size_t s,
   return {fragment, high == 0, e};
 }
 
-constexpr unsigned char kMagic[] = {0xCA, 0xFE, 0xBA, 0xBE};
+constexpr char kMagic[] = {char(0xCA), char(0xFE), char(0xBA), char(0xBE)};
 
 // Scans data[pos, n) for matches and hands each candidate's cut to `visit`. Unless `atEnd`, it
 // stops before a match whose cut could reach past `n`, so the caller can bring more data.
@@ -271,9 +271,9 @@ struct Decoder {
 };
 
 bool HasSignature(QByteArrayView bytes) {
-  // An empty view may have no data pointer at all, which memmem must not see.
-  return bytes.size() >= static_cast<qsizetype>(sizeof kMagic) &&
-         ::memmem(bytes.data(), static_cast<size_t>(bytes.size()), kMagic, sizeof kMagic);
+  // Class files begin with it, so the search mostly ends at the first byte.
+  return std::string_view(bytes.data(), static_cast<size_t>(bytes.size()))
+             .find(std::string_view(kMagic, sizeof kMagic)) != std::string_view::npos;
 }
 
 } // namespace

@@ -9,11 +9,8 @@
 #include <bzlib.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <libdeflate.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 #include <zlib.h>
@@ -25,7 +22,7 @@ namespace {
 QString NotZip() { return QStringLiteral("Not a zip archive"); }
 QString Inconsistent() { return QStringLiteral("Zip archive inconsistent"); }
 QString ReadErrorText(int error) {
-  return QStringLiteral("Read error: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+  return QStringLiteral("Read error: %1").arg(SystemErrorText(error));
 }
 
 [[noreturn]] void FailJar(const NativePath &jar, const QString &reason) {
@@ -62,18 +59,7 @@ NameParts ExamineName(QByteArrayView name) {
 }
 
 // What tells one state of a jar file from another: a replaced or rewritten jar is reopened.
-struct Identity {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  std::int64_t mtimeNs = 0;
-
-  Identity() = default;
-  explicit Identity(const struct stat &st)
-      : dev(st.st_dev), ino(st.st_ino), size(st.st_size),
-        mtimeNs(std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec) {}
-  bool operator==(const Identity &) const = default;
-};
+using Identity = FileStatus;
 
 std::uint16_t Le16(const char *p) {
   const auto *u = reinterpret_cast<const unsigned char *>(p);
@@ -106,19 +92,8 @@ struct Source {
       std::memcpy(to, memory.constData() + base + at, static_cast<size_t>(wanted));
       return static_cast<std::int64_t>(wanted);
     }
-    std::uint64_t done = 0;
-    while (done < wanted) {
-      const ssize_t n = ::pread(fd, to + done, static_cast<size_t>(wanted - done),
-                                static_cast<off_t>(base + at + done));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0)
-        return -1;
-      if (n == 0)
-        break; // shorter than when it was opened
-      done += static_cast<std::uint64_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
+    // Short when the file is shorter than when it was opened.
+    return ReadAt(fd, to, static_cast<std::int64_t>(wanted), static_cast<std::int64_t>(base + at));
   }
 };
 
@@ -457,6 +432,8 @@ void ReadDirectory(JarFile &archive) {
       name = name.first(static_cast<const char *>(zero) - rest);
     // "\\" is the separator in names written on MS-DOS.
     constexpr std::uint8_t kDosHost = 0, kUnixHost = 3;
+    // A Unix host keeps the file's st_mode in the high half of the external attributes.
+    constexpr std::uint32_t kUnixFileType = 0170000, kUnixLink = 0120000;
     if (host == kDosHost && name.contains('\\')) {
       cleaned = name.toByteArray().replace('\\', '/');
       name = cleaned;
@@ -471,7 +448,7 @@ void ReadDirectory(JarFile &archive) {
     }
     if (name.isEmpty() || name.endsWith('/'))
       continue;
-    const bool link = host == kUnixHost && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    const bool link = host == kUnixHost && ((attributes >> 16) & kUnixFileType) == kUnixLink;
     const std::uint8_t kind = link ? JarFile::kLink : 0;
     archive.names.insert(archive.names.end(), name.begin(), name.end());
     archive.nameAt.push_back(static_cast<qsizetype>(archive.names.size()));
@@ -488,13 +465,13 @@ void ReadDirectory(JarFile &archive) {
 std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
   auto archive = std::make_shared<JarFile>();
   archive->path = path;
-  archive->file.fd = OpenPath(path, O_RDONLY);
-  struct stat status;
-  if (archive->file.fd < 0 || ::fstat(archive->file.fd, &status) != 0)
+  archive->file.fd = OpenToRead(path);
+  FileStatus status;
+  if (archive->file.fd < 0 || StatOpen(archive->file.fd, status) != 0)
     FailJar(path, QStringLiteral("Can't open file"));
-  archive->identity = Identity(status);
+  archive->identity = status;
   archive->bytes.fd = archive->file.fd;
-  archive->bytes.size = static_cast<std::uint64_t>(status.st_size);
+  archive->bytes.size = static_cast<std::uint64_t>(status.size);
   // What is checked here is the open file, which is what is read later, even when the path
   // names another file meanwhile.
   ReadDirectory(*archive);
@@ -506,8 +483,7 @@ std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
 // holds it.
 class OpenJars {
 public:
-  std::shared_ptr<const JarFile> get(const NativePath &path, const struct stat &st) {
-    const Identity identity(st);
+  std::shared_ptr<const JarFile> get(const NativePath &path, const FileStatus &identity) {
     {
       const std::lock_guard lock(mutex_);
       for (auto it = kept_.begin(); it != kept_.end(); ++it) {
@@ -537,14 +513,10 @@ private:
 };
 
 std::shared_ptr<const JarFile> GetArchive(const NativePath &path) {
-  struct stat st;
-  if (StatPath(path, &st) != 0)
-    throw OpenError(DisplayPath(path), errno);
-  if (!S_ISREG(st.st_mode))
-    throw OpenError(DisplayPath(path), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  const FileStatus status = RequireFile(path);
   // Never destroyed: freeing the jars at exit would only delay the end of the process.
   static OpenJars &jars = *new OpenJars;
-  return jars.get(path, st);
+  return jars.get(path, status);
 }
 
 // Deflated entries up to these sizes are inflated whole, by libdeflate (a third faster than zlib

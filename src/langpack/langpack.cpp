@@ -3,15 +3,8 @@
 
 #include "langpack/pack_merge.h"
 #include "model/texts.h"
-#include "platform/error.h"
+#include "platform/place_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace brenvik {
@@ -24,12 +17,6 @@ struct Section {
 
 bool HasLineBreak(const QString &s) { return s.contains(u'\n') || s.contains(u'\r'); }
 
-// "Unable to write to <path>", and on a second line the system's reason.
-Error WriteError(const NativePath &path, int err) {
-  return Error(QStringLiteral("Unable to write to %1\n%2")
-                   .arg(DisplayPath(path), QString::fromLocal8Bit(std::strerror(err))));
-}
-
 } // namespace
 
 std::optional<QString> PackLeftOutReason(const TTextRow &row) {
@@ -41,6 +28,8 @@ std::optional<QString> PackLeftOutReason(const TTextRow &row) {
     return text::TextTwoHasLineBreak();
   if (row.TextOne.startsWith(u'[') || row.TextOne.startsWith(u';'))
     return text::TextOneStartsWith(row.TextOne.front());
+  if (row.TextOne.startsWith(QChar::ByteOrderMark)) // readers drop it where a line begins
+    return text::TextOneStartsWithByteOrderMark();
   if (row.TextOne.contains(u'=')) // every reader splits at the first "=": it would lose the key
     return text::TextOneHoldsEquals();
   return std::nullopt;
@@ -97,100 +86,6 @@ QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
   return text.toUtf8();
 }
 
-namespace {
-
-// The file that `path` names once symbolic links at its last part are followed, also when the
-// last link points at nothing yet: the pack replaces (or creates) the link's target, never the
-// link itself.
-NativePath FollowLinks(NativePath path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-      return path;
-    QByteArray target(st.st_size > 0 ? st.st_size + 1 : 4096, Qt::Uninitialized);
-    const ssize_t n = ::readlink(path.constData(), target.data(), target.size());
-    if (n < 0 || n >= target.size())
-      return path;
-    target.truncate(n);
-    const qsizetype slash = path.lastIndexOf('/');
-    path = target.startsWith('/') || slash < 0 ? target : path.left(slash + 1) + target;
-  }
-  return path; // a loop: the system call on it reports ELOOP
-}
-
-enum class Outcome { Written, Exists };
-
-// Writes `content` whole to a new file beside `path` and moves it to `path` in one step, so that
-// readers see the earlier file or the new one, never a part. With `replace`, an earlier file is
-// replaced and its owner (where the system lets us) and permissions carried over; without it,
-// an existing entry at `path` is left alone and the result is Exists, with no moment in which
-// another writer's file could be overwritten. Works on the raw path bytes, so a name that is not
-// UTF-8 is written as given. Throws WriteError, with no temporary file left.
-Outcome PlaceFile(const NativePath &target, const QByteArray &content, bool replace) {
-  const NativePath path = FollowLinks(target);
-  struct stat earlier;
-  const bool existed = ::stat(path.constData(), &earlier) == 0;
-  if (existed && S_ISDIR(earlier.st_mode))
-    throw WriteError(target, EISDIR);
-  if (existed && replace && !S_ISREG(earlier.st_mode))
-    throw WriteError(target, EINVAL);
-  // Mode bits hold for root as well: a read-only pack stays as it is.
-  if (existed && replace && (earlier.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-    throw WriteError(target, EACCES);
-  const qsizetype slash = path.lastIndexOf('/');
-  NativePath temporary = path.left(slash + 1) + '.' + path.mid(slash + 1) + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0)
-    throw WriteError(target, errno);
-  int err = 0;
-  for (qsizetype done = 0; err == 0 && done < content.size();) {
-    const ssize_t wrote = ::write(fd, content.constData() + done, content.size() - done);
-    if (wrote < 0 && errno == EINTR)
-      continue;
-    if (wrote <= 0)
-      err = wrote < 0 ? errno : EIO;
-    done += wrote > 0 ? wrote : 0;
-  }
-  mode_t mode;
-  if (existed && replace) {
-    mode = earlier.st_mode & 07777;
-    // Root keeps another user's pack theirs; others cannot give files away, and keep the group
-    // where they may. Ownership goes first, since a change of owner clears set-id bits.
-    if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0)
-      (void)::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid);
-  } else {
-    const mode_t mask = ::umask(0); // the only way to read it; set back at once
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (err == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0))
-    err = errno;
-  if (::close(fd) != 0 && err == 0)
-    err = errno;
-  Outcome outcome = Outcome::Written;
-  if (err == 0 && replace) {
-    if (::rename(temporary.constData(), path.constData()) != 0)
-      err = errno;
-  } else if (err == 0) {
-    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, path.constData(),
-                    RENAME_NOREPLACE) != 0) {
-      err = errno;
-      if (err == EINVAL || err == ENOSYS) // a file system without it: a hard link, as atomic
-        err = ::link(temporary.constData(), path.constData()) == 0 ? 0 : errno;
-    }
-    if (err == EEXIST) {
-      err = 0;
-      outcome = Outcome::Exists;
-    }
-  }
-  ::unlink(temporary.constData()); // gone already after a rename; after a link, the spare name
-  if (err != 0)
-    throw WriteError(target, err);
-  return outcome;
-}
-
-} // namespace
-
 qsizetype WriteLanguagePack(const NativePath &path, const TextTable &rows) {
   qsizetype leftOut = 0;
   PlaceFile(path, FormatLanguagePack(rows, &leftOut), true);
@@ -199,7 +94,7 @@ qsizetype WriteLanguagePack(const NativePath &path, const TextTable &rows) {
 
 std::optional<qsizetype> CreateLanguagePack(const NativePath &path, const TextTable &rows) {
   qsizetype leftOut = 0;
-  if (PlaceFile(path, FormatLanguagePack(rows, &leftOut), false) == Outcome::Exists)
+  if (PlaceFile(path, FormatLanguagePack(rows, &leftOut), false) == PlaceOutcome::Exists)
     return std::nullopt;
   return leftOut;
 }

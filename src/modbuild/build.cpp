@@ -1,16 +1,12 @@
 // Builds: the listing made at opening, and readers of files on disk and of jar entries.
 #include "modbuild/build.h"
 
-#include "modbuild/listing.h"
 #include "jar/jar.h"
+#include "modbuild/listing.h"
 #include "platform/error.h"
 #include "platform/utf8.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace brenvik {
 
@@ -44,14 +40,14 @@ namespace {
 class DiskFile final : public ClassFile {
 public:
   DiskFile(int fd, std::int64_t size) : fd_(fd), size_(size) {}
-  ~DiskFile() override { ::close(fd_); }
+  ~DiskFile() override { CloseFile(fd_); }
 
   std::int64_t size() const override { return size_; }
   std::int64_t read(char *buffer, std::int64_t capacity, std::int64_t enough) override {
     return ReadUpTo(fd_, buffer, capacity, enough);
   }
   void rewind() override {
-    if (::lseek(fd_, 0, SEEK_SET) != 0)
+    if (!RewindFile(fd_))
       throw Error(QString::fromUtf16(kStreamReadError));
   }
 
@@ -79,22 +75,19 @@ private:
 
 // A file on disk opened for reading, or null when `path` names no regular file now.
 std::unique_ptr<ClassFile> OpenDiskFile(const NativePath &path, FolderHandles *folders) {
-  // Not blocking: a pipe that took a class file's place must not hang the run.
-  const int flags = O_RDONLY | O_NOCTTY | O_NONBLOCK;
-  const int fd = folders ? folders->open(path, flags) : OpenPath(path, flags);
+  const int fd = folders ? folders->open(path) : OpenToRead(path);
+  FileStatus status;
   if (fd < 0) {
     const int error = errno;
-    struct stat st;
-    if (error != ENOENT && error != ENOTDIR && StatPath(path, &st) == 0 && S_ISREG(st.st_mode))
+    if (error != ENOENT && error != ENOTDIR && StatPath(path, status) == 0 && status.isFile())
       throw OpenError(DisplayPath(path), error);
     return nullptr;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd); // a folder, pipe or device is no file to read
+  if (StatOpen(fd, status) != 0 || !status.isFile()) {
+    CloseFile(fd); // a folder, pipe or device is no file to read
     return nullptr;
   }
-  return std::make_unique<DiskFile>(fd, st.st_size);
+  return std::make_unique<DiskFile>(fd, status.size);
 }
 
 QString RepeatedWarning(const Jar &jar, qsizetype entry) {
@@ -120,10 +113,7 @@ Jar OpenNestedJar(const Jar &jar, qsizetype entry, int depth) {
   return jar.OpenNested(entry);
 }
 
-bool IsRegularFile(const NativePath &path) {
-  struct stat st;
-  return !path.isEmpty() && StatPath(path, &st) == 0 && S_ISREG(st.st_mode);
-}
+bool IsRegularFile(const NativePath &path) { return FileExists(path); }
 
 } // namespace
 
@@ -170,10 +160,23 @@ std::shared_ptr<const Build> Build::Open(const NativePath &path) {
     return build;
   }
   Build &b = *build;
-  ListFolderClasses(path, b.files_, [&b](const NativePath &jar) {
-    b.places_.resize(static_cast<size_t>(b.files_.size())); // the files on disk before it
-    b.addJar(Jar::Open(jar), 1);
-  });
+  std::vector<UnreadableFolder> unreadable;
+  ListFolderClasses(
+      path, b.files_,
+      [&b](const NativePath &jar) {
+        b.places_.resize(static_cast<size_t>(b.files_.size())); // the files on disk before it
+        b.addJar(Jar::Open(jar), 1);
+      },
+      &unreadable);
+  // Nothing at all at `path` is no folder that could not be read: a build without files.
+  const NativePath root = path.endsWith('/') ? path : path + '/';
+  for (UnreadableFolder &folder : unreadable) {
+    if ((folder.error == ENOENT || folder.error == ENOTDIR) && folder.path == root)
+      continue;
+    if (folder.path.endsWith('/') && folder.path.size() > 1)
+      folder.path.chop(1);
+    b.unreadable_.push_back(std::move(folder));
+  }
   b.places_.resize(static_cast<size_t>(b.files_.size()));
   return build;
 }

@@ -2,6 +2,7 @@
 // readable without knowing where its bytes lie.
 #pragma once
 
+#include "modbuild/listing.h"
 #include "platform/files.h"
 
 #include <QString>
@@ -98,6 +99,10 @@ public:
   // entry that is a symbolic link (skipped).
   const QStringList &warnings() const { return warnings_; }
 
+  // The folders of a build on disk that could not be read (the build's own folder included, when
+  // it is there but cannot be read), with the system's reason: the listing lacks their files.
+  const std::vector<UnreadableFolder> &unreadable() const { return unreadable_; }
+
   // Opens class file `i` (0 <= i < size()) for reading, or gives null when it is no regular
   // file any more (deleted, or replaced by a folder or a pipe since the listing). Throws
   // OpenError for a file that is there but cannot be opened, and Error naming the jar and the
@@ -117,6 +122,7 @@ private:
   std::vector<Jar> jars_;
   std::vector<Place> places_; // parallel to files_
   QStringList warnings_;
+  std::vector<UnreadableFolder> unreadable_;
 };
 
 } // namespace brenvik

@@ -1,18 +1,16 @@
-// The recursive listing over POSIX directory streams, and the same listing of a jar's entries.
+// The recursive listing of a folder tree, and the same listing of a jar's entries.
 #include "modbuild/listing.h"
 
 #include "jar/jar.h"
+#include "platform/folder_reader.h"
 #include "platform/utf8.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -114,49 +112,40 @@ bool IsJarFileName(QByteArrayView name) {
 
 class Collector {
 public:
-  Collector(QString pattern, FileList &out, const std::function<void(const NativePath &)> &nested)
-      : filter_(std::move(pattern)), out_(out), nested_(nested) {}
+  Collector(QString pattern, FileList &out, const std::function<void(const NativePath &)> &nested,
+            std::vector<UnreadableFolder> *unreadable = nullptr)
+      : filter_(std::move(pattern)), out_(out), nested_(nested), unreadable_(unreadable) {}
 
   // Lists `folder` (a path ending in "/", or empty for the current folder).
   void collect(const NativePath &folder) {
     root_ = folder;
-    collect(OpenPath(folder.isEmpty() ? NativePath(".") : folder, O_RDONLY | O_DIRECTORY), folder);
+    FolderReader reader(folder);
+    collect(reader, folder);
   }
 
 private:
-  // Lists the folder open as `fd` (taken over; -1 when it could not be opened) at `folder`.
-  // Sub-folders are opened relative to their parent, so no path grows too long to open.
-  void collect(int fd, const NativePath &folder) {
-    if (fd < 0)
-      return; // a folder that cannot be read is skipped without a message
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-      ::close(fd);
+  // Lists the folder open in `reader` at `folder`.
+  void collect(FolderReader &reader, const NativePath &folder) {
+    if (!reader.isOpen()) {
+      // Skipped here; whoever asked is told which, and why.
+      if (unreadable_)
+        unreadable_->push_back({folder, reader.error()});
       return;
     }
-    struct stat self;
-    if (::fstat(fd, &self) != 0 || onPath(self)) {
-      ::closedir(dir);
+    if (onPath(reader.identity()))
       return;
-    }
     std::vector<Entry> files;
     std::vector<Entry> folders;
     const bool jarsNested =
         nested_ && IsNestedJarFolder(QByteArrayView(folder).sliced(root_.size()));
-    while (const dirent *d = ::readdir(dir)) {
-      if (d->d_name[0] == '.')
-        continue; // hidden, and "." and ".."
-      unsigned char type = d->d_type;
-      if (type == DT_LNK || type == DT_UNKNOWN) {
-        struct stat st;
-        if (::fstatat(fd, d->d_name, &st, 0) != 0)
-          continue; // a dangling link names nothing to list
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-      }
-      if (type == DT_DIR) {
-        folders.push_back(NamedEntry(NativePath(d->d_name)));
-      } else if (type == DT_REG) {
-        Entry entry = NamedEntry(NativePath(d->d_name));
+    FolderEntry found;
+    while (reader.next(found)) {
+      if (found.hidden)
+        continue;
+      if (found.kind == FileStatus::Kind::Folder) {
+        folders.push_back(NamedEntry(std::move(found.name)));
+      } else if (found.kind == FileStatus::Kind::File) {
+        Entry entry = NamedEntry(std::move(found.name));
         if (jarsNested && IsJarFileName(entry.name)) {
           entry.jar = true;
           folders.push_back(std::move(entry));
@@ -166,31 +155,37 @@ private:
       }
     }
 
+    if (reader.error() != 0 && unreadable_)
+      unreadable_->push_back({folder, reader.error()}); // read only in part
     std::sort(files.begin(), files.end(), EntryLess);
     std::sort(folders.begin(), folders.end(), EntryLess);
     for (const Entry &f : files)
       out_.append(folder + f.name);
-    path_.push_back({self.st_dev, self.st_ino});
+    path_.push_back({reader.identity().device, reader.identity().node});
     for (const Entry &f : folders) {
-      if (f.jar)
+      if (f.jar) {
         nested_(folder + f.name);
-      else
-        collect(::openat(fd, f.name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
-                folder + f.name + '/');
+      } else {
+        const NativePath sub = folder + f.name + '/';
+        FolderReader subReader(reader, f.name, sub);
+        collect(subReader, sub);
+      }
     }
     path_.pop_back();
-    ::closedir(dir);
   }
 
-  bool onPath(const struct stat &st) const {
-    return std::find(path_.begin(), path_.end(), std::pair{st.st_dev, st.st_ino}) != path_.end();
+  bool onPath(const FileStatus &folder) const {
+    return std::find(path_.begin(), path_.end(), std::pair{folder.device, folder.node}) !=
+           path_.end();
   }
 
   NameFilter filter_;
   FileList &out_;
   const std::function<void(const NativePath &)> &nested_;
+  std::vector<UnreadableFolder> *unreadable_;
   NativePath root_;
-  std::vector<std::pair<dev_t, ino_t>> path_; // the folders from the root of the listing down
+  // The folders from the root of the listing down, by device and node.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> path_;
 };
 
 // A jar's entries gathered into the folder tree that unpacking would make, so that it is
@@ -291,11 +286,12 @@ std::vector<JarListItem> ListJarClasses(const Jar &jar, std::vector<qsizetype> *
 }
 
 void ListFolderClasses(const NativePath &folder, FileList &out,
-                       const std::function<void(const NativePath &jar)> &nested) {
+                       const std::function<void(const NativePath &jar)> &nested,
+                       std::vector<UnreadableFolder> *unreadable) {
   NativePath root = folder;
   if (!root.endsWith('/'))
     root += '/';
-  Collector(QString::fromLatin1(kClassPattern), out, nested).collect(root);
+  Collector(QString::fromLatin1(kClassPattern), out, nested, unreadable).collect(root);
 }
 
 bool MatchesPattern(const QString &name, const QString &pattern) {

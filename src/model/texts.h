@@ -73,6 +73,10 @@ inline QString TextOneStartsWith(QChar first) {
   return QStringLiteral("文本一以“") + first + QStringLiteral("”开头");
 }
 
+inline const QString TextOneStartsWithByteOrderMark() {
+  return QStringLiteral("文本一以字节顺序标记（U+FEFF）开头");
+}
+
 // "不会写入语言包：why", the note on a row that a pack leaves out.
 inline QString NotInPack(const QString &why) { return QStringLiteral("不会写入语言包：") + why; }
 
@@ -96,15 +100,19 @@ inline QString Exported(qsizetype count, qsizetype untranslated) {
                                  .arg(QString::number(count), QString::number(untranslated));
 }
 
-// "语言包中有N行不是条目，<outcome>（第a、b行）": pack lines that no entry came from (lines
-// without "=", entries above the first section header), up to five of their numbers shown.
-inline QString PackLinesNotEntries(const QList<qsizetype> &lines, const QString &outcome) {
+// "a、b、c、d、e等": up to five line numbers, "等" after them when there are more.
+inline QString FirstLineNumbers(const QList<qsizetype> &lines) {
   QStringList shown;
   for (qsizetype i = 0; i < lines.size() && i < 5; ++i)
     shown.append(QString::number(lines[i]));
-  return QStringLiteral("语言包中有%1行不是条目，%2（第%3行%4）")
-      .arg(QString::number(lines.size()), outcome, shown.join(u'、'),
-           lines.size() > 5 ? QStringLiteral("等") : QString());
+  return shown.join(u'、') + (lines.size() > 5 ? QStringLiteral("等") : QString());
+}
+
+// "语言包中有N行不是条目，<outcome>（第a、b行）": pack lines that no entry came from (lines
+// without "=", entries above the first section header).
+inline QString PackLinesNotEntries(const QList<qsizetype> &lines, const QString &outcome) {
+  return QStringLiteral("语言包中有%1行不是条目，%2（第%3行）")
+      .arg(QString::number(lines.size()), outcome, FirstLineNumbers(lines));
 }
 inline QString PackLinesNotExported(const QList<qsizetype> &lines) {
   return PackLinesNotEntries(lines, QStringLiteral("未导出"));

@@ -4,8 +4,6 @@
 #include "platform/error.h"
 
 #include <atomic>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace brenvik {
 namespace {
@@ -13,9 +11,7 @@ namespace {
 // The build, once it is known to be there: a path that names nothing is an error, not an
 // empty build.
 std::shared_ptr<const Build> OpenExisting(const NativePath &path) {
-  struct stat st;
-  if (StatPath(path, &st) != 0)
-    throw OpenError(DisplayPath(path), errno);
+  RequireExisting(path);
   return Build::Open(path);
 }
 

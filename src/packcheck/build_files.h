@@ -19,6 +19,8 @@ public:
   const FileList &paths() const { return build_->files(); }
   // What the build read otherwise than its jar says (see Build::warnings).
   const QStringList &warnings() const { return build_->warnings(); }
+  // The folders that could not be read (see Build::unreadable).
+  const std::vector<UnreadableFolder> &unreadable() const { return build_->unreadable(); }
 
   // The whole content of class file i (empty when it is gone since the listing); safe to call
   // from several threads at once. Throws Error for a file that cannot be read.

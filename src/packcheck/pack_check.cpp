@@ -508,6 +508,7 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
   const qsizetype total = files.paths().size();
   result.classFiles = total;
   result.buildWarnings = files.warnings();
+  result.unreadable = files.unreadable();
   const auto cancelled = [&options] {
     return options.cancel && options.cancel->load(std::memory_order_relaxed);
   };

@@ -4,12 +4,14 @@
 
 #include "checks/translation_checks.h"
 #include "langpack/pack_reader.h"
+#include "modbuild/listing.h"
 #include "platform/files.h"
 
 #include <QList>
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 namespace brenvik {
 
@@ -74,6 +76,8 @@ struct PackCheckResult {
   // What the build read otherwise than its jar says, for the caller to show (see
   // Build::warnings): a class entry given twice, a symbolic link skipped.
   QStringList buildWarnings;
+  // Folders of the build that could not be read: their entries may show as gone only for that.
+  std::vector<UnreadableFolder> unreadable;
   // Class files whose bytes are not a well-formed class file: the worklist has nothing of them
   // (their candidates still count for the entries). Paths in listing order.
   QList<NativePath> notClassFiles;

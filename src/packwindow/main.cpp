@@ -2,6 +2,7 @@
 #include "packwindow/pack_dialogs.h"
 #include "packwindow/pack_texts.h"
 #include "packwindow/pack_window.h"
+#include "platform/process.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -12,8 +13,7 @@
 #include <memory>
 
 int main(int argc, char **argv) {
-  // Without TZ, glibc rereads /etc/localtime for every local-time conversion.
-  ::setenv("TZ", ":/etc/localtime", 0);
+  brenvik::PrepareProcess();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("brenvik-pack"));
   QApplication::setApplicationDisplayName(brenvik::packtext::AppTitle());

@@ -93,6 +93,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
       result.entries = EntriesOf(read.entries);
       result.skippedLines = read.skippedLines;
       result.encoding = read.encoding;
+      result.undecodedLines = std::move(read.undecodedLineNumbers);
       pack = std::move(read.entries);
     } else {
       result.entries = input.entries;
@@ -143,6 +144,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
 
   result.classFiles = checked.classFiles;
   result.buildWarnings = checked.buildWarnings;
+  result.unreadable = checked.unreadable;
   if (!observer.entriesChecked)
     ApplyChecks(result.entries, checked.entries);
   // A moved entry is saved under each class file that has its text, so those texts are not new.

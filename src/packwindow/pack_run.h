@@ -2,6 +2,7 @@
 #pragma once
 
 #include "langpack/pack_reader.h"
+#include "modbuild/listing.h"
 #include "packwindow/pack_tables.h"
 #include "platform/files.h"
 
@@ -25,9 +26,11 @@ struct PackRunResult {
   qsizetype classFiles = 0;   // in the build
   qsizetype skippedLines = 0; // of the pack read
   QStringList buildWarnings;  // what the build read otherwise than its jar says
-  PackEncoding encoding = PackEncoding::Utf8;
-  bool checked = false;   // the entries carry statuses from the build
-  bool completed = false; // false when stopped
+  TextEncoding encoding = TextEncoding::Utf8;
+  std::vector<UnreadableFolder> unreadable; // folders of the build that could not be read
+  QList<qsizetype> undecodedLines; // of the pack read, 1-based
+  bool checked = false;            // the entries carry statuses from the build
+  bool completed = false;          // false when stopped
 };
 
 // What a run reports while it goes; every member may be left empty. Called on the run's thread.

@@ -1,6 +1,8 @@
 // The pack window's fixed texts, in one place: captions, prompts, statuses and notices.
 #pragma once
 
+#include "model/texts.h"
+
 #include <QString>
 
 namespace brenvik::packtext {
@@ -105,10 +107,25 @@ inline QString CheckDone(qsizetype newTexts) {
 inline QString SkippedLines(qsizetype lines) {
   return QStringLiteral("语言包中有 %1 行无法识别，已跳过").arg(QString::number(lines));
 }
-inline QString Gb18030Pack() {
-  return QStringLiteral("该语言包是 GB18030 编码，保存时会改为 UTF-8");
+// "该语言包是 GB18030 编码，保存时会改为 UTF-8": a pack in another encoding than the one saved.
+inline QString EncodingChangesOnSave(const QString &encoding) {
+  return QStringLiteral("该语言包是 %1 编码，保存时会改为 UTF-8").arg(encoding);
+}
+// "语言包第3、17行有无法按 UTF-8 解码的字节，已显示为“�”，请核对": lines of the pack whose bytes
+// the encoding could not decode, up to five of their numbers shown.
+inline QString UndecodedLines(const QList<qsizetype> &lines, const QString &encoding) {
+  return QStringLiteral("语言包第%1行有无法按 %2 解码的字节，已显示为“\uFFFD”，请核对")
+      .arg(text::FirstLineNumbers(lines), encoding);
 }
 // "构建中有 N 处与jar的记录不符（悬停查看）": a class entry given twice, a link skipped
+inline QString UnreadableFolders(qsizetype count) {
+  return QStringLiteral("构建中有 %1 个文件夹无法读取，其中的条目可能显示为已失效（悬停查看）")
+      .arg(QString::number(count));
+}
+inline QString UnreadableFolder(const QString &path, const QString &reason) {
+  return QStringLiteral("无法读取文件夹“%1”：%2").arg(path, reason);
+}
+
 inline QString BuildWarnings(qsizetype count) {
   return QStringLiteral("构建中有 %1 处与jar的记录不符（悬停查看）").arg(QString::number(count));
 }

@@ -1,10 +1,10 @@
 // The pack window: layout, actions, the run on a worker thread, saving, import and export.
 #include "packwindow/pack_window.h"
 
-#include "modbuild/build.h"
 #include "exchange/exchange.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
+#include "modbuild/build.h"
 #include "model/texts.h"
 #include "packwindow/pack_job.h"
 #include "packwindow/pack_tables.h"
@@ -425,12 +425,22 @@ void PackWindow::finishRun(PackRunResult *result, const QString *failure) {
                                  : packtext::PackOpened(entries_->rowCount()));
     if (result->skippedLines > 0)
       notes.append(packtext::SkippedLines(result->skippedLines));
-    if (result->encoding == PackEncoding::Gb18030)
-      notes.append(packtext::Gb18030Pack());
+    if (!result->undecodedLines.isEmpty())
+      notes.append(
+          packtext::UndecodedLines(result->undecodedLines, EncodingName(result->encoding)));
+    if (result->encoding != TextEncoding::Utf8)
+      notes.append(packtext::EncodingChangesOnSave(EncodingName(result->encoding)));
+    if (!result->unreadable.empty())
+      notes.append(packtext::UnreadableFolders(qsizetype(result->unreadable.size())));
     if (!result->buildWarnings.isEmpty())
       notes.append(packtext::BuildWarnings(result->buildWarnings.size()));
     setStatus(notes.join(QStringLiteral("；")));
-    statusLine->setToolTip(result->buildWarnings.join(u'\n'));
+    QStringList details;
+    for (const UnreadableFolder &folder : result->unreadable)
+      details.append(
+          packtext::UnreadableFolder(DisplayPath(folder.path), SystemErrorText(folder.error)));
+    details.append(result->buildWarnings);
+    statusLine->setToolTip(details.join(u'\n'));
   }
   emit runFinished();
 }

@@ -22,6 +22,13 @@ private:
 // "Cannot open file "<path>". <system text>" for an open that failed with errno `err`.
 Error OpenError(const QString &displayPath, int err);
 
+// "Unable to write to <path>", and on a second line the system's text for errno `err`.
+Error WriteError(const QString &displayPath, int err);
+
+// The system's text for errno `err` (on Windows also for the system's own codes that errno has
+// no value for, which the platform layer passes on as errno values of their own).
+QString SystemErrorText(int err);
+
 // The message used for memory that cannot be had.
 inline constexpr char16_t kOutOfMemory[] = u"Out of memory";
 

@@ -1,4 +1,5 @@
 // File services of the core: native paths, the existence test, reading files whole or in blocks.
+// One interface for every system; posix/ and win32/ hold the two sides.
 #pragma once
 
 #include <QByteArray>
@@ -7,32 +8,62 @@
 #include <cstdint>
 #include <functional>
 
-struct stat;
-
 namespace brenvik {
 
 // A path as the operating system knows it: raw bytes, so that names which are not valid
-// UTF-8 still reach the file they name.
+// UTF-8 still reach the file they name. Folders are separated by "/" on every system; on
+// Windows the bytes are the UTF-16 name in UTF-8 (a lone surrogate kept in the same form), and
+// "\\" and "/" are turned into each other at the system's border.
 using NativePath = QByteArray;
 
 // An ordered list of full class-file paths (one folder slot's listing).
 using FileList = QList<NativePath>;
 
-// The path as text for people: UTF-8, with every ill-formed part shown as U+FFFD.
+// The path as text for people: UTF-8, with every ill-formed part shown as U+FFFD; on Windows
+// with the system's "\\" between the folders on disk (a jar's own entry names keep their "/").
 QString DisplayPath(const NativePath &path);
 
 // The path for a text that came from people or from Qt (a dialog, a command line).
 NativePath ToNativePath(const QString &path);
 
+// What a path names, links followed.
+struct FileStatus {
+  enum class Kind { File, Folder, Other };
+  Kind kind = Kind::Other;
+  std::int64_t size = 0;
+  // Tell one file from another and one state of a file from the next.
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  std::int64_t modifiedNs = 0;
+
+  bool isFile() const { return kind == Kind::File; }
+  bool isFolder() const { return kind == Kind::Folder; }
+  bool operator==(const FileStatus &) const = default;
+};
+
 // The part of `path` after its last "/" (the whole path when there is none).
 NativePath FileNamePart(const NativePath &path);
 
-// open(2) of a path on disk (O_CLOEXEC added) that also reaches paths longer than the system's
-// limit, by walking them one folder at a time. Returns the descriptor, or -1 with errno set.
-int OpenPath(const NativePath &path, int flags);
+// Opens a file on disk to read, also past the system's path-length limit, shared with other
+// readers but not with writers; a pipe or device opens without blocking (and is then no regular
+// file by StatOpen). Returns a descriptor for the calls below, or -1 with errno set.
+int OpenToRead(const NativePath &path);
 
-// stat(2) of a path on disk, reaching long paths as OpenPath does. 0, or -1 with errno set.
-int StatPath(const NativePath &path, struct stat *st);
+// What `path` names, reaching long paths as OpenToRead does. 0, or -1 with errno set.
+int StatPath(const NativePath &path, FileStatus &status);
+
+// What the open descriptor `fd` is. 0, or -1 with errno set.
+int StatOpen(int fd, FileStatus &status);
+
+// Closes a descriptor of OpenToRead.
+void CloseFile(int fd);
+
+// Reads up to `length` bytes at `offset` without moving the file's position, safe from any
+// thread at once. Returns the count (short only at the end), or -1 with errno set.
+std::int64_t ReadAt(int fd, char *buffer, std::int64_t length, std::int64_t offset);
+
+// Moves the position of `fd` back to the start; false on failure.
+bool RewindFile(int fd);
 
 // Reads from `fd` until at least `enough` bytes (at most `capacity`) are in `buffer`, or the
 // file ends. A regular file delivers all it has in one call, so room for one byte more than its
@@ -50,13 +81,13 @@ public:
   FolderHandles(const FolderHandles &) = delete;
   FolderHandles &operator=(const FolderHandles &) = delete;
 
-  // As OpenPath.
-  int open(const NativePath &path, int flags);
+  // As OpenToRead.
+  int open(const NativePath &path);
 
 private:
   struct Held {
     NativePath folder;
-    int fd = -1;    // -1: the folder could not be opened
+    std::intptr_t handle = -1; // the system's handle of the folder; -1: it could not be opened
     int absent = 0; // ENOENT or ENOTDIR: there is no such folder; else whole paths are used
   };
   Held held_[4]; // two builds, and a folder of each left behind at a border
@@ -72,6 +103,12 @@ struct FileDescriptor {
   FileDescriptor &operator=(const FileDescriptor &) = delete;
   ~FileDescriptor();
 };
+
+// What `path` names; throws OpenError with the system's reason when nothing can be seen there.
+FileStatus RequireExisting(const NativePath &path);
+
+// As RequireExisting, and a folder or anything but a regular file is refused by OpenError too.
+FileStatus RequireFile(const NativePath &path);
 
 // True for an existing regular file; a link counts by its target. Folders, devices, pipes and
 // sockets are no files to read: a pipe or a device could block or never end.

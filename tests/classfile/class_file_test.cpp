@@ -18,6 +18,7 @@ const Utf8Constant *Find(const ClassFileConstants &constants, const QString &tex
 class JavacClasses : public testing::Test {
 protected:
   static void SetUpTestSuite() {
+    BRENVIK_SKIP_WITHOUT_JAVAC();
     tree_ = new test::TempTree;
     classes_ = new NativePath(
         test::CompileJava(*tree_,

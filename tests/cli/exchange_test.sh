@@ -43,6 +43,12 @@ expect "import of a malformed file" 1 "" \
   -- "$cli" import "$work/bad.csv" "$work/bad.ini"
 absent "import of a malformed file" "$work/bad.ini"
 
+printf 'section,original,translation\r\nA.class,Stone,石头\r\nA.class,Dirt,泥\xff土\r\n' >"$work/stray.csv"
+expect "import of a file with undecodable bytes" 1 "" \
+  "$work/stray.csv: line 3: bytes that are not UTF-8 (read as U+FFFD); not written: the pack would keep U+FFFD in their place" \
+  -- "$cli" import "$work/stray.csv" "$work/stray.ini"
+absent "import of a file with undecodable bytes" "$work/stray.ini"
+
 expect "import of an unknown extension" 1 "" \
   "Unknown file type \"$work/pack.ini\": use .json (ParaTranz), .csv, .xlf or .xliff (XLIFF 1.2), or .po (gettext)" \
   -- "$cli" import "$work/pack.ini" "$work/out.ini"

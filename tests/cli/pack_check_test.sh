@@ -37,6 +37,42 @@ expect "check of a GB18030 pack" 0 "$("$cli" check "$work/small.ini" "$work/en" 
   "$(printf '%s\n' "$work/small-gbk.ini: 1 lines without \"=\" skipped" "3 apply, 0 moved, 0 gone")" -- \
   "$cli" check "$work/small-gbk.ini" "$work/en"
 
+# Odd packs: each read as the small pack, whatever its encoding and line ends; the commands that
+# need entries refuse a file without any.
+sed 's/\r$//' "$work/small.ini" | tr '\n' '\r' >"$work/small-cr.ini"
+iconv -f UTF-8 -t UTF-16 "$work/small.ini" >"$work/small-utf16le.ini"
+{ printf '\xfe\xff'; iconv -f UTF-8 -t UTF-16BE "$work/small.ini"; } >"$work/small-utf16be.ini"
+head -n 3 "$work/small.ini" >"$work/half1.ini" # [Block.class], Stone and Dirt
+{ printf '\xef\xbb\xbf'; tail -n +4 "$work/small.ini"; } >"$work/half2.ini" # [Item.class] on
+{ printf '\xef\xbb\xbf'; cat "$work/half1.ini" "$work/half2.ini"; } >"$work/small-joined.ini"
+small_check="$("$cli" check "$work/small.ini" "$work/en" 2>/dev/null)"
+for odd in cr utf16le utf16be joined; do
+  expect "check of the $odd pack" 0 "$small_check" "3 apply, 0 moved, 0 gone" -- \
+    "$cli" check "$work/small-$odd.ini" "$work/en"
+done
+printf '\r\n;only a comment\r\n[Block.class]\r\n' >"$work/no-entries.ini"
+for command in check carry todo lint; do
+  operands=("$work/no-entries.ini")
+  [[ "$command" == lint ]] || operands+=("$work/en")
+  [[ "$command" == carry ]] && operands+=("$work/none-written.ini")
+  expect "$command of a pack without entries" 1 "" \
+    "$work/no-entries.ini: the pack holds no entries (is it a language pack?)" -- \
+    "$cli" "$command" "${operands[@]}"
+done
+[[ ! -e "$work/none-written.ini" ]] && ok || bad "carry of a pack without entries wrote a file"
+
+# A UTF-8 pack with a stray byte stays UTF-8: the reading commands name the line and go on,
+# carry refuses to write a pack from it.
+sed 's/^Dirt=泥土/Dirt=泥\xff土/' "$work/small.ini" >"$work/stray.ini"
+undecoded="$work/stray.ini: line 3: bytes that are not UTF-8 (read as U+FFFD)"
+expect "check of a pack with a stray byte" 0 "$(printf '%s\n' "$small_check" |
+  sed 's/"value":"泥土"/"value":"泥\xef\xbf\xbd土"/')" \
+  "$(printf '%s\n' "$undecoded" "3 apply, 0 moved, 0 gone")" -- "$cli" check "$work/stray.ini" "$work/en"
+expect "carry of a pack with a stray byte" 1 "" \
+  "$undecoded; not written: the pack would keep U+FFFD in their place" -- \
+  "$cli" carry "$work/stray.ini" "$work/en" "$work/stray-carried.ini"
+[[ ! -e "$work/stray-carried.ini" ]] && ok || bad "carry wrote a pack from a damaged one"
+
 # A carried pack that would be empty is not written; an existing one needs --overwrite.
 class "$work/gone/Other.class" 'Nothing of the pack'
 expect "carry with nothing to write" 3 "" "$(printf '%s\n' "0 apply, 0 moved, 3 gone" \
@@ -48,6 +84,23 @@ expect "carry over an existing pack" 3 "" "*" -- "$cli" carry "$work/small.ini" 
 expect "carry --overwrite" 0 "" "$(printf '%s\n' "3 apply, 0 moved, 0 gone" "语言包保存成功")" -- \
   "$cli" carry "$work/small.ini" "$work/en" "$work/c.ini" --overwrite
 cmp -s "$work/c.ini" "$work/small.ini" && ok || bad "a pack carried to its own build changed"
+
+# A folder of the build that cannot be read is named; carry writes nothing rather than drop its
+# entries as gone. Root reads every folder, so the commands run as nobody.
+if [[ "$(id -u)" == 0 ]]; then as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups); else as_user=(); fi
+cp -r "$work/en" "$work/locked-en"
+chmod 0 "$work/locked-en/b"
+chmod 755 "$work"
+chmod -R a+rX "$work/small.ini" "$work/locked-en/a"
+chmod a+rx "$work/locked-en"
+unreadable="brenvik-cli: cannot read the folder \"$work/locked-en/b\" (Permission denied): its class files are left out"
+expect "check names an unreadable folder" 0 "*" "$(printf '%s\n' "$unreadable" "2 apply, 0 moved, 1 gone")" -- \
+  "${as_user[@]}" "$cli" check "$work/small.ini" "$work/locked-en"
+expect "carry refuses a build read in part" 1 "" "$(printf '%s\n' "$unreadable" "2 apply, 0 moved, 1 gone" \
+  "brenvik-cli: no pack written: part of the build could not be read")" -- \
+  "${as_user[@]}" "$cli" carry "$work/small.ini" "$work/locked-en" "/tmp/brenvik-never-$$.ini"
+[[ ! -e "/tmp/brenvik-never-$$.ini" ]] && ok || { bad "carry wrote from a build read in part"; rm -f "/tmp/brenvik-never-$$.ini"; }
+chmod 755 "$work/locked-en/b"
 
 # --- a JDK pair and its new version --------------------------------------------------------------
 v="$work/v"

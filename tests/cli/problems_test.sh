@@ -35,7 +35,8 @@ printf '%s\r\n' 'Before=之前' '[a/Msg.class]' 'Hello %s=你好%s' 'stray line'
 expect "lint of a clean pack" 0 "" "$(printf '%s\n' '语言包中有2行不是条目，未检查（第1、4行）' \
   '检查了2条译文，没有发现问题')" -- "$cli" lint "$work/clean.ini"
 : >"$work/empty.ini"
-expect "lint of an empty pack" 0 "" "检查了0条译文，没有发现问题" -- "$cli" lint "$work/empty.ini"
+expect "lint of an empty pack" 1 "" "$work/empty.ini: the pack holds no entries (is it a language pack?)" -- \
+  "$cli" lint "$work/empty.ini"
 expect "lint of a missing pack" 1 "" "*" -- "$cli" lint "$work/missing.ini"
 expect "lint needs a pack" 2 "" "*" -- "$cli" lint
 expect "lint --help" 0 "*" "" -- "$cli" lint --help

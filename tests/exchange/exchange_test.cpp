@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "support/temp_tree.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
@@ -107,6 +108,33 @@ TEST_P(RoundTrip, WorklistIsATemplateOfUntranslatedEntries) {
       ParseExchange(FormatExchange(worklist, GetParam()), GetParam(), QStringLiteral("t"));
   EXPECT_TRUE(read.entries.isEmpty());
   EXPECT_EQ(read.untranslated, 2);
+}
+
+// Inputs the fuzzers found that a reader accepted but that changed when written and read again;
+// they are kept as seeds of the fuzz corpus.
+TEST(FuzzFinds, ComeBackUnchanged) {
+  const struct {
+    const char *file;
+    ExchangeFormat format;
+  } finds[] = {
+      {"exchange_paratranzjson/feff-section", ExchangeFormat::ParaTranzJson},
+      {"exchange_xliff/utf7-invalid-bytes", ExchangeFormat::Xliff},
+  };
+  for (const auto &find : finds) {
+    SCOPED_TRACE(find.file);
+    QFile file(QStringLiteral(BRENVIK_FUZZ_CORPUS "/") + QString::fromUtf8(find.file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ImportedEntries read;
+    try {
+      read = ParseExchange(file.readAll(), find.format, QStringLiteral("find"));
+    } catch (const Error &) {
+      continue; // refused by name is as good
+    }
+    const ImportedEntries again =
+        ParseExchange(FormatExchange(read.entries, find.format), find.format, QStringLiteral("t"));
+    EXPECT_EQ(again.entries, read.entries) << Show(again.entries) << "expected\n"
+                                           << Show(read.entries);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchange, RoundTrip, testing::ValuesIn(kFormats),
@@ -228,6 +256,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {Entry("A.class", "Hello world", "你好世界"), Entry("A.class", "a\rb", "x\x01"),
                   Entry("B.class", "Dirt", "泥土")},
                  1},
+        ReadCase{"XliffSectionInTwoFiles",
+                 ExchangeFormat::Xliff,
+                 "<xliff><file original=\"A\"><body><trans-unit id=\"1\"><source>a</source>"
+                 "<target>甲</target></trans-unit></body></file><file original=\"B\"><body>"
+                 "<trans-unit id=\"1\"><source>b</source><target>乙</target></trans-unit></body>"
+                 "</file><file original=\"A\"><body><trans-unit id=\"2\"><source>c</source>"
+                 "<target>丙</target></trans-unit></body></file></xliff>",
+                 {Entry("A", "a", "甲"), Entry("A", "c", "丙"), Entry("B", "b", "乙")},
+                 0},
         ReadCase{
             "PoOfAnotherTool",
             ExchangeFormat::Po,
@@ -267,6 +304,48 @@ INSTANTIATE_TEST_SUITE_P(
                  {Entry("甲.class", "Stone", "石头")},
                  0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Bytes a file's encoding cannot decode are read as U+FFFD, and their lines named, so that
+// import can refuse to write a pack from them. (JSON and XLIFF readers refuse such bytes.)
+TEST(ExchangeEncodings, UndecodableLinesAreNamed) {
+  const struct {
+    const char *name;
+    ExchangeFormat format;
+    QByteArray bytes;
+    QList<qsizetype> lines;
+    const char *encoding;
+  } cases[] = {
+      {"csv",
+       ExchangeFormat::Csv,
+       "section,original,translation\r\nA,Stone,石头\r\nA,Dirt,泥\xFF土\r\n",
+       {3},
+       "UTF-8"},
+      {"csv in GB18030",
+       ExchangeFormat::Csv,
+       "section,original,translation\r\nA,Stone,\xD6\xD0\xCE\xC4\xD3\xEF\xD1\xD4\r\n"
+       "A,Dirt,\xB0\xFC\x81\r\n",
+       {3},
+       "GB18030"},
+      {"po in GBK",
+       ExchangeFormat::Po,
+       "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=GBK\\n\"\n\n"
+       "msgctxt \"A\"\nmsgid \"Stone\"\nmsgstr \"\xCA\xAF\"\n\n"
+       "msgctxt \"A\"\nmsgid \"Dirt\"\nmsgstr \"\xC4\xE0\xFF\"\n",
+       {8},
+       "GB18030"},
+      {"csv without faults",
+       ExchangeFormat::Csv,
+       "section,original,translation\r\nA,a,b\r\n",
+       {},
+       "UTF-8"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportedEntries read = ParseExchange(c.bytes, c.format, QStringLiteral("t"));
+    EXPECT_EQ(read.undecodedLines, c.lines);
+    EXPECT_EQ(read.encoding, QString::fromUtf8(c.encoding));
+  }
+}
 
 struct BadCase {
   const char *name;
@@ -327,6 +406,10 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(Malformed file "in.x", line 4: Opening and ending tag mismatch.)"},
         BadCase{"XliffOtherRoot", ExchangeFormat::Xliff, "<html/>",
                 R"(Malformed file "in.x", line 1: not an XLIFF document (its root is <html>))"},
+        BadCase{
+            "XliffInAnotherEncoding", ExchangeFormat::Xliff,
+            "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<xliff/>",
+            R"(Malformed file "in.x", line 1: the encoding "UTF-7" is not read (XLIFF files are UTF-8 or UTF-16))"},
         BadCase{"XliffEmpty", ExchangeFormat::Xliff, "",
                 R"(Malformed file "in.x", line 1: Premature end of document.)"},
         BadCase{"XliffFileWithoutOriginal", ExchangeFormat::Xliff,
@@ -340,6 +423,11 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(Malformed file "in.x", line 2: a string that the line does not close)"},
         BadCase{"PoUnknownKeyword", ExchangeFormat::Po, "msgid \"a\"\nmsgtext \"b\"\n",
                 R"(Malformed file "in.x", line 2: "msgtext" is no PO keyword)"},
+        BadCase{
+            "PoHugeKeywordQuotedInPart", ExchangeFormat::Po,
+            "msgid \"a\"\n" + QByteArray(100000, 'x') + "\n",
+            "Malformed file \"in.x\", line 2: \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+            "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…\" is no PO keyword"},
         BadCase{"PoMsgstrFirst", ExchangeFormat::Po, "\nmsgstr \"b\"\n",
                 R"(Malformed file "in.x", line 2: msgstr without a msgid before it)"},
         BadCase{"PoTwoMsgids", ExchangeFormat::Po, "msgid \"a\"\nmsgid \"b\"\n",

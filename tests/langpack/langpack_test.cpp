@@ -2,6 +2,7 @@
 #include "langpack/langpack.h"
 #include "model/texts.h"
 #include "platform/error.h"
+#include "platform/utf8.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
@@ -18,7 +19,8 @@ namespace brenvik {
 namespace {
 
 TTextRow Row(const char *cls, const char *one, const char *two) {
-  return {"0", QString::fromUtf8(cls), QString::fromUtf8(one), QString::fromUtf8(two)};
+  // Not QString::fromUtf8, which drops a leading U+FEFF.
+  return {"0", DecodeUtf8(cls), DecodeUtf8(one), DecodeUtf8(two)};
 }
 
 struct FormatCase {
@@ -125,6 +127,15 @@ TEST(LanguagePack, NamesWhyARowIsLeftOut) {
       {Row("A.class", "ab", "x\r\ny"), text::TextTwoHasLineBreak()},
       {Row("A.class", "[ab", "x"), text::TextOneStartsWith(u'[')},
       {Row("A.class", ";ab", "x"), text::TextOneStartsWith(u';')},
+      {Row("A.class",
+           "\xEF\xBB\xBF"
+           "ab",
+           "x"),
+       text::TextOneStartsWithByteOrderMark()},
+      {Row("\xEF\xBB\xBF", "a\xEF\xBB\xBF",
+           "\xEF\xBB\xBF"
+           "x"),
+       {}},
       {Row("A.class", "a[b;", "[x"), {}},
       {Row("A.class", " ;ab", ";x"), {}},
       {Row("A.class", "a=b", "x"), text::TextOneHoldsEquals()},

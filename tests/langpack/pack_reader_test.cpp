@@ -2,6 +2,7 @@
 #include "langpack/langpack.h"
 #include "langpack/pack_reader.h"
 #include "platform/error.h"
+#include "platform/utf8.h"
 #include "support/pack_model.h"
 #include "support/temp_tree.h"
 
@@ -17,8 +18,9 @@ void PrintTo(const PackEntry &e, std::ostream *os) {
 
 namespace {
 
-PackEntry E(const char *section, const char *key, const char *value) {
-  return {QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(value)};
+PackEntry E(QByteArrayView section, QByteArrayView key, QByteArrayView value) {
+  // Not QString::fromUtf8, which drops a leading U+FEFF.
+  return {DecodeUtf8(section), DecodeUtf8(key), DecodeUtf8(value)};
 }
 
 struct ReadCase {
@@ -35,7 +37,8 @@ TEST_P(PackReadTest, Entries) {
   const ReadCase &c = GetParam();
   const LanguagePackContents read = ParseLanguagePack(c.bytes);
   EXPECT_EQ(read.entries, c.entries);
-  EXPECT_EQ(read.encoding, PackEncoding::Utf8);
+  EXPECT_EQ(read.encoding, TextEncoding::Utf8);
+  EXPECT_EQ(read.undecodedLineNumbers, QList<qsizetype>());
   EXPECT_EQ(read.skippedLines, c.skipped.size());
   EXPECT_EQ(read.linesBeforeFirstSection, c.beforeSections.size());
   QList<qsizetype> all = c.skipped + c.beforeSections;
@@ -84,9 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"HeaderForms",
                  "[]\r\nk=1\r\n[a]b]\r\nk=2\r\n[c=d]\r\nk=3\r\n[x=y\r\n",
                  {E("", "k", "1"), E("a]b", "k", "2"), E("c=d", "k", "3"), E("c=d", "[x", "y")}},
-        ReadCase{"CarriageReturnsOtherThanTheLineEndAreText",
-                 "[A.class]\r\na\rb=c\r\r\n",
-                 {E("A.class", "a\rb", "c\r")}},
+        ReadCase{"CarriageReturnAloneEndsALine",
+                 "[A.class]\ra\rb=c\r\r\n[B.class]\rk=v",
+                 {E("A.class", "b", "c"), E("B.class", "k", "v")},
+                 {2}},
+        ReadCase{
+            "ByteOrderMarksStartingLinesAreNoPartOfThem",
+            "[A.class]\r\nk=1\r\n\xEF\xBB\xBF[B.class]\r\nk=2\r\n\xEF\xBB\xBF\xEF\xBB\xBFj=3\r\n"
+            "x=\xEF\xBB\xBF"
+            "4\r\n",
+            {E("A.class", "k", "1"), E("B.class", "k", "2"), E("B.class", "j", "3"),
+             E("B.class", "x",
+               "\xEF\xBB\xBF"
+               "4")}},
         ReadCase{"EmptyAndHeaderOnly", "[A.class]\r\n", {}},
         ReadCase{"ByteOrderMarkAloneIsEmpty", "\xEF\xBB\xBF", {}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -116,23 +129,89 @@ TEST(PackEncodings, ChineseWindowsPacks) {
     const QByteArray bytes = Iconv(c.text, c.to);
     ASSERT_NE(bytes, c.text); // really re-encoded
     const LanguagePackContents read = ParseLanguagePack(bytes);
-    EXPECT_EQ(read.encoding, PackEncoding::Gb18030);
+    EXPECT_EQ(read.encoding, TextEncoding::Gb18030);
     const LanguagePackContents expected = ParseLanguagePack(c.text);
     EXPECT_EQ(read.entries, expected.entries);
     EXPECT_EQ(read.entries.size(), 2);
   }
 }
 
-TEST(PackEncodings, UndecodableBytesBecomeReplacementCharacters) {
-  // A GB18030 lead byte cut off by the line end, then one at the end of the file.
-  const LanguagePackContents read = ParseLanguagePack("[A]\r\nk=\xCA\xAF\x81\r\nj=\x81");
-  EXPECT_EQ(read.encoding, PackEncoding::Gb18030);
-  EXPECT_EQ(read.entries,
-            QList<PackEntry>({E("A", "k", "石\xEF\xBF\xBD"), E("A", "j", "\xEF\xBF\xBD")}));
-  // A byte-order mark declares UTF-8: ill-formed bytes after it are marked, not re-read.
-  EXPECT_EQ(ParseLanguagePack("\xEF\xBB\xBF[A]\r\nk=\xAF\xCA\r\n").entries,
-            QList<PackEntry>({E("A", "k", "\xEF\xBF\xBD\xEF\xBF\xBD")}));
+// The encoding is decided from the whole file; the lines it could not decode are named.
+struct EncodingCase {
+  const char *name;
+  QByteArray bytes;
+  TextEncoding encoding;
+  QList<PackEntry> entries;
+  QList<qsizetype> undecoded = {};
+};
+
+class PackEncodingTest : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(PackEncodingTest, DecidedFromTheWholeFile) {
+  const EncodingCase &c = GetParam();
+  const LanguagePackContents read = ParseLanguagePack(c.bytes);
+  EXPECT_EQ(read.encoding, c.encoding);
+  EXPECT_EQ(read.entries, c.entries);
+  EXPECT_EQ(read.undecodedLineNumbers, c.undecoded);
 }
+
+const char kFffd[] = "\xEF\xBF\xBD";
+
+// UTF-16 code units of ASCII or BMP text given as UTF-8, with a byte-order mark.
+QByteArray Utf16(const char *utf8, bool bigEndian) {
+  QByteArray out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (QChar c : QString::fromUtf8(utf8)) {
+    const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode());
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packs, PackEncodingTest,
+    testing::Values(
+        EncodingCase{"Utf8WithAStrayByte",
+                     "[A]\r\nStone=石头\r\nDirt=泥\xFF土\r\nTools=工具\r\n",
+                     TextEncoding::Utf8,
+                     {E("A", "Stone", "石头"), E("A", "Dirt", QByteArray("泥") + kFffd + "土"),
+                      E("A", "Tools", "工具")},
+                     {3}},
+        EncodingCase{"Utf8WithALoneSurrogate",
+                     "[A]\r\nStone=石头\r\nDirt=\xED\xA0\x80\r\n",
+                     TextEncoding::Utf8,
+                     {E("A", "Stone", "石头"), E("A", "Dirt", QByteArray(kFffd) + kFffd + kFffd)},
+                     {3}},
+        EncodingCase{"Utf8WithItsLastCharacterCutInHalf",
+                     "[A]\nStone=石头\nDirt=泥\xE5\x9C",
+                     TextEncoding::Utf8,
+                     {E("A", "Stone", "石头"), E("A", "Dirt", QByteArray("泥") + kFffd)},
+                     {3}},
+        EncodingCase{"ByteOrderMarkDeclaresUtf8",
+                     "\xEF\xBB\xBF[A]\r\nk=\xAF\xCA\r\n",
+                     TextEncoding::Utf8,
+                     {E("A", "k", QByteArray(kFffd) + kFffd)},
+                     {2}},
+        EncodingCase{"Gb18030WithACutLeadByte",
+                     "[A]\r\nk=\xD6\xD0\xCE\xC4\xD3\xEF\xD1\xD4\xB0\xFC\x81\r\nj=\xCA\xAF",
+                     TextEncoding::Gb18030,
+                     {E("A", "k", QByteArray("中文语言包") + kFffd), E("A", "j", "石")},
+                     {2}},
+        EncodingCase{"Utf16LittleEndianWithCrLf",
+                     Utf16("[A]\r\nStone=石头\r\n", false),
+                     TextEncoding::Utf16Le,
+                     {E("A", "Stone", "石头")}},
+        EncodingCase{"Utf16BigEndianWithCrAlone",
+                     Utf16("[A]\rStone=石头\rDirt=泥土", true),
+                     TextEncoding::Utf16Be,
+                     {E("A", "Stone", "石头"), E("A", "Dirt", "泥土")}},
+        EncodingCase{"Utf16WithALoneSurrogateAndAnOddByte",
+                     Utf16("[A]\nk=v\n", false) +
+                         QByteArrayLiteral("\x00\xD8=\x00\n\x00j\x00=\x00w\x00x"),
+                     TextEncoding::Utf16Le,
+                     {E("A", "k", "v"), E("A", kFffd, ""), E("A", "j", QByteArray("w") + kFffd)},
+                     {3, 4}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PackReadBack, EveryRowSetReadsAsTheWriterMergedIt) {
   std::uint64_t state = 12;

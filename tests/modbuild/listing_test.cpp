@@ -1,9 +1,11 @@
 // The class-file listing: what is listed, in which order, and what is skipped.
+#include "modbuild/build.h"
 #include "modbuild/listing.h"
 #include "support/builds.h"
 #include "support/temp_tree.h"
 
 #include <QStringList>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +66,35 @@ TEST(Listing, UnreadableSubFolderIsSkippedWithoutMessage) {
   test::Unprivileged user;
   EXPECT_EQ(Relative(tree, test::ListedFiles(tree.root())),
             QStringList({"a.class", "open/c.class"}));
+}
+
+TEST(Listing, BuildNamesTheFoldersItCouldNotRead) {
+  // The listing leaves them out as the window does; a build tells its callers which they were,
+  // so that a pack carried over is not cut short in silence.
+  test::TempTree tree;
+  tree.write("mod/a.class", "x");
+  tree.write("mod/closed/b.class", "x");
+  tree.write("mod/open/c.class", "x");
+  tree.write("locked/d.class", "x");
+  ASSERT_EQ(::chmod(tree.path("mod/closed").constData(), 0), 0);
+  ASSERT_EQ(::chmod(tree.path("locked").constData(), 0), 0);
+  test::Unprivileged user;
+  struct Case {
+    const char *build;
+    std::vector<UnreadableFolder> unreadable;
+    qsizetype files;
+  };
+  const Case cases[] = {
+      {"mod", {{tree.path("mod/closed"), EACCES}}, 2},
+      {"locked", {{tree.path("locked"), EACCES}}, 0},
+      {"missing", {}, 0},
+      {"mod/open", {}, 1},
+  };
+  for (const Case &c : cases) {
+    const std::shared_ptr<const Build> build = Build::Open(tree.path(c.build));
+    EXPECT_EQ(build->unreadable(), c.unreadable) << c.build;
+    EXPECT_EQ(build->size(), c.files) << c.build;
+  }
 }
 
 TEST(Listing, MissingFolderListsNothing) {

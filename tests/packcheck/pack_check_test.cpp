@@ -285,6 +285,7 @@ TEST(CheckBuilds, NothingThereIsAnError) {
 }
 
 TEST(Worklist, RealClasses) {
+  BRENVIK_SKIP_WITHOUT_JAVAC();
   test::TempTree tree;
   const NativePath classes = test::CompileJava(
       tree, {{"net/example/Gui.java", R"(package net.example;

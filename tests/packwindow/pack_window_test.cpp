@@ -68,7 +68,17 @@ TEST_F(PackWindowTest, OpeningAPackShowsItsEntriesAndRefusesWhatCannotBeOpened) 
   openPack("gbk.ini");
   EXPECT_EQ(Column(window->entries(), EntriesModel::TranslationColumn), QStringList{"剑"});
   EXPECT_EQ(window->statusLine->text(),
-            "语言包已打开，共 1 条；" + packtext::SkippedLines(1) + "；" + packtext::Gb18030Pack());
+            "语言包已打开，共 1 条；" + packtext::SkippedLines(1) + "；" +
+                packtext::EncodingChangesOnSave(QStringLiteral("GB18030")));
+
+  // A UTF-8 pack with a stray byte stays UTF-8, and the status line names the line.
+  tree.write("stray.ini", "[A.class]\r\nSword=剑\r\nShield=盾\xff牌\r\n");
+  openPack("stray.ini");
+  EXPECT_EQ(Column(window->entries(), EntriesModel::TranslationColumn),
+            QStringList({"剑", "盾\uFFFD牌"}));
+  EXPECT_EQ(
+      window->statusLine->text(),
+      "语言包已打开，共 2 条；语言包第3行有无法按 UTF-8 解码的字节，已显示为“\uFFFD”，请核对");
 }
 
 TEST_F(PackWindowTest, FiltersNarrowTheEntriesAndCtrlFGoesToTheSearch) {

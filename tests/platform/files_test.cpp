@@ -92,10 +92,10 @@ TEST(Files, FolderHandlesOpenAsWholePathsWouldEvenWithoutTheFolder) {
   FolderHandles folders;
   for (const Case &c : cases) {
     errno = 0;
-    const int fd = folders.open(c.path, O_RDONLY);
+    const int fd = folders.open(c.path);
     EXPECT_EQ(fd >= 0 ? 0 : errno, c.error) << c.path.constData();
     if (fd >= 0)
-      ::close(fd);
+      CloseFile(fd);
   }
 }
 

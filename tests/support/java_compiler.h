@@ -5,6 +5,15 @@
 
 #include <QMap>
 #include <QStringList>
+#include <gtest/gtest.h>
+
+// Skips the calling test (or test suite, from SetUpTestSuite) where javac cannot run: the Windows
+// build runs under Wine, where a Unix javac gets no Windows paths and gives back no exit status.
+#ifdef _WIN32
+#define BRENVIK_SKIP_WITHOUT_JAVAC() GTEST_SKIP() << "javac does not run under Wine"
+#else
+#define BRENVIK_SKIP_WITHOUT_JAVAC() static_cast<void>(0)
+#endif
 
 namespace brenvik::test {
 

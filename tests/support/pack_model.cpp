@@ -32,7 +32,7 @@ ExpectedPack ExpectedPackOf(const TextTable &rows) {
   for (const TTextRow &row : rows) {
     if (Breaks(row.ClassFileName) || Breaks(row.TextOne) || Breaks(row.TextTwo) ||
         row.TextOne.startsWith(u'[') || row.TextOne.startsWith(u';') ||
-        row.TextOne.contains(u'=')) {
+        row.TextOne.startsWith(QChar::ByteOrderMark) || row.TextOne.contains(u'=')) {
       ++expected.leftOut;
       continue;
     }

@@ -11,6 +11,11 @@ mkdir -p "$work"
 cd "$work"
 apt-get source -qq qt6-base >/dev/null
 src=$(find . -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+# Without Direct2D, Qt Gui leaves its DirectWrite font database out, but the windows plugin
+# still asks for it when DirectWrite 3 is there: the plugin fails to link. It falls back to
+# the GDI font database then, as Qt does on systems without DirectWrite 3.
+sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+  "$src/src/plugins/platforms/windows/qwindowsintegration.cpp"
 mkdir build
 cd build
 # Only what the programs and their tests use: Core, Gui, Widgets, Test, the windows, offscreen
