@@ -15,6 +15,11 @@ Layout under the data folder (default /tmp/brenvik-bench):
   many/m1.jar, many/m2.jar
                two jars of 200,000 small class files in 200 folders, a tenth of them with other
                texts in the second; many/u1, many/u2 hold the same files unpacked
+  reworded/en/Reworded.class, reworded/zh/Reworded.class, reworded/new/Reworded.class
+               one class of 4,000 of the JDK's messages in build1, its translation (the first
+               1,000 in Chinese), and its next version with those 1,000 reworded: a pack of the
+               pair has about 1,000 entries, nearly all gone from the new version, most with a
+               likely new wording among the 4,000 texts
   stamp.json   the parameters the data was made with; when they match, nothing is made again
                (jars/stamp.json and many/stamp.json the same for the jars)
 """
@@ -43,6 +48,9 @@ JAR_DATE = (2024, 6, 11, 0, 0, 0)
 MANY_FORMAT_VERSION = 1
 MANY_FILES = 200_000
 MANY_FOLDERS = 200
+REWORDED_FORMAT_VERSION = 1
+REWORDED_TEXTS = 4000
+REWORDED_GONE = 1000
 
 # Common Chinese characters; every one is three bytes in (modified) UTF-8.
 CHINESE = (
@@ -376,6 +384,66 @@ def make_many(out):
         json.dump({"params": params}, f)
 
 
+def make_reworded(out):
+    """One class with many texts, a thousand of them reworded in its next version: the JDK's own
+    messages of build1, each with a word added, and a word or two of each of the thousand replaced
+    by another of theirs."""
+    folder = os.path.join(out, "reworded")
+    params = {"version": REWORDED_FORMAT_VERSION, "texts": REWORDED_TEXTS,
+              "gone": REWORDED_GONE}
+    stamp = os.path.join(folder, "stamp.json")
+    if not fresh_folder(folder, params, "reworded class"):
+        return
+    texts, seen = [], set()
+    for path in tree_files(os.path.join(out, "build1")):
+        with open(os.path.join(out, "build1", path), "rb") as f:
+            data = f.read()
+        for start, end in user_text_entries(data):
+            try:
+                text = data[start + 3:end].decode("utf-8")
+            except UnicodeDecodeError:
+                continue
+            if (" " in text and 15 <= len(text) <= 150 and text not in seen
+                    and all(c.isalnum() and c.isascii() or c in " ,'-" for c in text[:-1])
+                    and not text.startswith(" ") and (text[-1].isalnum() or text[-1] in ".!?")):
+                seen.add(text)
+                texts.append(text)
+        if len(texts) >= REWORDED_TEXTS:
+            break
+    texts = texts[:REWORDED_TEXTS]
+    rng = random.Random(REWORDED_TEXTS)
+    rng.shuffle(texts)
+    words = sorted({w for t in texts for w in t.split(" ") if w.isalpha()})
+    # A word more at the end of each, so that no other class file of the build holds the text and
+    # its entry is gone rather than moved.
+    texts = [f"{t} {rng.choice(words)}" for t in texts]
+    seen = set(texts)
+
+    def reworded(text):
+        parts = text.split(" ")
+        for _ in range(rng.randint(1, 2)):
+            parts[rng.randrange(len(parts))] = rng.choice(words)
+        return " ".join(parts)
+
+    gone = texts[:REWORDED_GONE]
+    translated = ["".join(rng.choice(CHINESE) for _ in range(len(t) // 3 + 2)) for t in gone]
+    newer = []
+    for text in gone:
+        changed = reworded(text)
+        while changed in seen:
+            changed = reworded(text)
+        newer.append(changed)
+    rest = texts[REWORDED_GONE:]
+    for name, version in (("en", texts), ("zh", translated + rest), ("new", newer + rest)):
+        write_file(os.path.join(folder, name, "Reworded.class"), small_class(version))
+    print(f"reworded: {len(texts)} texts, {len(gone)} reworded")
+    with open(stamp, "w") as f:
+        json.dump({"params": params}, f)
+
+
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=os.environ.get("BRENVIK_BENCH_DATA", "/tmp/brenvik-bench"))
+    parser.add_argument("--seed", type=int, default=20240611)
 def parse_with_jmods(parser):
     """The arguments, with --jmods: the JDK's jmods folder, by default the JDK 17 one installed."""
     default_jmods = sorted(glob.glob("/usr/lib/jvm/*17*/jmods"))
@@ -401,6 +469,7 @@ def main():
                 print(f"benchmark data in {args.out} is up to date")
                 make_jars(args.out, params)
                 make_many(args.out)
+                make_reworded(args.out)
                 return
     if os.path.exists(args.out):
         shutil.rmtree(args.out)
@@ -420,6 +489,7 @@ def main():
         json.dump({"params": params, "changed": changed}, f)
     make_jars(args.out, params)
     make_many(args.out)
+    make_reworded(args.out)
 
 
 if __name__ == "__main__":

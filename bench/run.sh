@@ -110,6 +110,23 @@ fi
 echo "pack for the check rows: $(grep -vc '^\[' "$check/pack.ini") entries"
 compare "brenvik-cli check vs extract" 1.2 "$cli check $check/pack.ini $check/new" \
   "$cli extract $data/build1 $data/build2"
+# The same pack and build with one more class file, whose 1,000 entries are all gone and have
+# their likely new wordings among the class file's 4,000 texts: the near-wording search must
+# keep the check within the same limit.
+reworded=$data/reworded
+gone=$data/check-gone
+rm -rf "$gone"
+mkdir -p "$gone"
+"$cli" pack "$reworded/en" "$reworded/zh" "$gone/reworded.ini" 2>/dev/null
+cp -r "$check/new" "$gone/new"
+cp "$reworded/new/Reworded.class" "$gone/new/"
+cat "$check/pack.ini" "$gone/reworded.ini" >"$gone/pack.ini"
+echo "pack for the near-wording rows: $(grep -vc '^\[' "$gone/reworded.ini") entries of Reworded.class"
+compare "brenvik-cli check with 1,000 entries gone from one class vs extract" 1.2 \
+  "$cli check $gone/pack.ini $gone/new" "$cli extract $data/build1 $data/build2"
+echo "== brenvik-cli check of the reworded class alone vs extract of its pair (for the record, no limit)"
+hyperfine -N --warmup 2 --runs "$runs" \
+  "$cli check $gone/reworded.ini $reworded/new" "$cli extract $reworded/en $reworded/zh"
 # The pack window opening the same pack against the same build, offscreen, until its entries
 # table shows the checked entries (the new texts are listed after them).
 compare "brenvik-pack opening vs brenvik-cli check" 1.5 \

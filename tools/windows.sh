@@ -63,7 +63,7 @@ if [ ! -f "$build/build.ninja" ] || [ "$here/toolchain.cmake" -nt "$build/build.
     -DCMAKE_PREFIX_PATH="$qt;$deps" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh" \
-    -DBRENVIK_WINDOWS_QT="$qt" ${BRENVIK_CMAKE_ARGS:-} >&2
+    -DBRENVIK_BUILD_TESTS="${BRENVIK_WINDOWS_TESTS:-OFF}" ${BRENVIK_CMAKE_ARGS:-} >&2
 fi
 cmake --build "$build" >&2
 

@@ -1,11 +1,13 @@
 // The pieces that the commands of brenvik-cli share.
 #include "cli/command_line.h"
 
+#include "cli/json_lines.h"
 #include "langpack/langpack.h"
 #include "model/texts.h"
 #include "platform/error.h"
 
 #include <QStringList>
+#include <cstring>
 
 namespace brenvik::cli {
 
@@ -52,7 +54,7 @@ std::variant<Arguments, int> ParseArguments(const CommandSpec &command, int argc
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!optionsDone && (arg == "--help" || arg == "-h")) {
-      std::fwrite(command.help.data(), 1, command.help.size(), stdout);
+      WriteStdout(command.help);
       return kDone;
     }
     if (!optionsDone && arg == "--") {
@@ -75,6 +77,13 @@ std::variant<Arguments, int> ParseArguments(const CommandSpec &command, int argc
   return arguments;
 }
 
+void PrintUnreadable(const std::vector<UnreadableFolder> &folders) {
+  for (const UnreadableFolder &folder : folders)
+    PrintLine(stderr, QStringLiteral("brenvik-cli: cannot read the folder \"%1\" (%2): its class "
+                                     "files are left out")
+                          .arg(DisplayPath(folder.path), SystemErrorText(folder.error)));
+}
+
 const CommandSpec *ParseCommand(std::span<const CommandSpec> commands, int argc, char **argv,
                                 std::variant<Arguments, int> *parsed) {
   for (const CommandSpec &command : commands) {
@@ -86,13 +95,6 @@ const CommandSpec *ParseCommand(std::span<const CommandSpec> commands, int argc,
   return nullptr;
 }
 
-void PrintUnreadable(const std::vector<UnreadableFolder> &folders) {
-  for (const UnreadableFolder &folder : folders)
-    PrintLine(stderr, QStringLiteral("brenvik-cli: cannot read the folder \"%1\" (%2): its class "
-                                     "files are left out")
-                          .arg(DisplayPath(folder.path), SystemErrorText(folder.error)));
-}
-
 void PrintLine(std::FILE *stream, const QString &text) {
   // One write, so that lines told from two threads (two mods of a modpack) never mix.
   const QByteArray line = text.toUtf8() + '\n';
@@ -102,6 +104,39 @@ void PrintLine(std::FILE *stream, const QString &text) {
 int Refuse(const QString &notice) {
   PrintLine(stderr, notice);
   return kRefused;
+}
+
+int FinishOutput(int status) {
+  if (const int err = StdoutFailure()) {
+    PrintLine(stderr, QStringLiteral("Unable to write to standard output\n") +
+                          QString::fromLocal8Bit(std::strerror(err)));
+    return kFailure;
+  }
+  return status;
+}
+
+std::optional<int> RefuseEmptyBuild(BuildProblem problem, int lookError, const NativePath &path,
+                                    bool forFile) {
+  const QString shown = DisplayPath(path);
+  switch (problem) {
+  case BuildProblem::None:
+    return std::nullopt;
+  case BuildProblem::Missing:
+    PrintLine(stderr, OpenError(shown, lookError).message());
+    return kFailure;
+  case BuildProblem::WrongKind:
+    return Refuse(
+        forFile ? QStringLiteral("\"%1\" is not a file").arg(shown)
+                : QStringLiteral("\"%1\" is neither a folder nor a .jar or .zip file").arg(shown));
+  case BuildProblem::NoClassFiles:
+    PrintLine(stderr, text::NoClassFiles());
+    return Refuse(QStringLiteral("No class files in \"%1\"").arg(shown));
+  }
+  return std::nullopt;
+}
+
+std::optional<int> RefuseEmptyBuild(const Build &build, bool forFile) {
+  return RefuseEmptyBuild(build.problem(), build.lookError(), build.path(), forFile);
 }
 
 int RefuseReplacing(const char *path, const QString &status) {
@@ -154,10 +189,11 @@ int SavePackRows(const TextTable &rows, const char *path, bool overwrite) {
       SaveLanguagePack(NativePath(path), rows, [overwrite] { return overwrite; });
   if (saved.outcome == SaveOutcome::Declined)
     return RefuseReplacing(path, saved.status);
-  PrintLine(stderr, saved.status);
+  if (saved.outcome == SaveOutcome::Saved)
+    PrintLine(stderr, saved.status);
   if (saved.leftOut > 0)
     PrintLine(stderr, text::LeftOutOfPack(saved.leftOut));
-  return kDone;
+  return saved.outcome == SaveOutcome::Empty ? Refuse(saved.status) : kDone;
 }
 
 } // namespace brenvik::cli

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "langpack/pack_reader.h"
-#include "modbuild/listing.h"
+#include "modbuild/build.h"
 #include "model/rows.h"
 
 #include <QString>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -55,6 +56,17 @@ void PrintLine(std::FILE *stream, const QString &text);
 // One line on stderr for each folder of a build that could not be read, with the system's reason.
 void PrintUnreadable(const std::vector<UnreadableFolder> &folders);
 
+// The exit status of a command that ended with `status`: kFailure, with the system's reason on
+// stderr, when anything meant for stdout could not be written (a full disk, a closed pipe).
+int FinishOutput(int status);
+
+// For a build that lists no class files, tells on stderr what is wrong with `path` and returns
+// the exit status: kFailure when nothing can be reached there, else kRefused. `forFile`: the
+// path was to name one file (scan), not a build. Nothing for a build with class files.
+std::optional<int> RefuseEmptyBuild(BuildProblem problem, int lookError, const NativePath &path,
+                                    bool forFile = false);
+std::optional<int> RefuseEmptyBuild(const Build &build, bool forFile = false);
+
 // Prints the notice on stderr; returns kRefused.
 int Refuse(const QString &notice);
 
@@ -63,7 +75,8 @@ int Refuse(const QString &notice);
 int RefuseReplacing(const char *path, const QString &status);
 
 // Saves a non-empty text table as the language pack at `path` (an existing file only with
-// `overwrite`), reporting on stderr as `pack` does: the status, and the rows left out.
+// `overwrite`), reporting on stderr as `pack` does: the status, and the rows left out. When
+// every row is left out, nothing is written and the save is refused.
 int SavePackRows(const TextTable &rows, const char *path, bool overwrite);
 
 // What a command does with the pack it reads.

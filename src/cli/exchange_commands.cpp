@@ -8,6 +8,14 @@
 
 namespace brenvik::cli {
 
+bool SaveExchangeFile(const NativePath &path, const QList<PackEntry> &entries, bool overwrite) {
+  if (overwrite) {
+    WriteExchangeFile(path, entries);
+    return true;
+  }
+  return CreateExchangeFile(path, entries);
+}
+
 int ExportPack(const char *pack, const char *out, bool overwrite) {
   const NativePath outPath(out);
   RequireExchangeFormat(outPath); // before the pack is read: a mistyped name fails at once
@@ -16,9 +24,8 @@ int ExportPack(const char *pack, const char *out, bool overwrite) {
     PrintLine(stderr, text::PackLinesNotExported(contents.skippedLineNumbers));
   if (contents.entries.isEmpty())
     return Refuse(text::NothingToSave());
-  if (FileExists(outPath) && !overwrite)
+  if (!SaveExchangeFile(outPath, contents.entries, overwrite))
     return RefuseReplacing(out, QString());
-  WriteExchangeFile(outPath, contents.entries);
   qsizetype untranslated = 0;
   for (const PackEntry &entry : contents.entries)
     untranslated += entry.value.isEmpty();

@@ -1,6 +1,9 @@
 // export and import: a pack out to the files of translation platforms, and such a file back.
 #pragma once
 
+#include "langpack/pack_reader.h"
+#include "platform/files.h"
+
 namespace brenvik::cli {
 
 inline constexpr char kExportHelp[] =
@@ -32,6 +35,11 @@ inline constexpr char kImportHelp[] =
     "holds the files of one mod, whose translations are added to OUT/<mod id>.ini (made when\n"
     "missing; the entries there kept, an imported translation of the same text winning).\n"
     "Every file is read before any pack is written; --overwrite does not apply.\n";
+
+// Writes `entries` to the exchange file `path`, in its extension's format: an existing file is
+// replaced only with `overwrite`; without, false when one was there (even one that appeared a
+// moment ago), which stays as it was.
+bool SaveExchangeFile(const NativePath &path, const QList<PackEntry> &entries, bool overwrite);
 
 // `brenvik-cli export PACK OUT`: returns the exit status; a failure throws Error.
 int ExportPack(const char *pack, const char *out, bool overwrite);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -111,11 +112,32 @@ void AppendJsonObjectLine(std::string &out,
   out += "}\n";
 }
 
+namespace {
+int stdoutError = 0;
+
+void NoteStdoutFailure() {
+  if (stdoutError == 0)
+    stdoutError = errno != 0 ? errno : EIO;
+}
+} // namespace
+
+void WriteStdout(std::string_view bytes) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+      std::fflush(stdout) != 0)
+    NoteStdoutFailure();
+}
+
+int StdoutFailure() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    NoteStdoutFailure();
+  return stdoutError;
+}
+
 void Output::flush() {
-  if (!buffer_.empty())
-    std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+  WriteStdout(buffer_);
   buffer_.clear();
-  std::fflush(stdout);
 }
 
 } // namespace brenvik::cli

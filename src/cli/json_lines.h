@@ -7,6 +7,7 @@
 #include <QString>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace brenvik::cli {
@@ -24,6 +25,14 @@ void AppendJsonPath(std::string &out, const NativePath &path);
 // Appends one line holding a JSON object of string members, in the order given.
 void AppendJsonObjectLine(std::string &out,
                           std::initializer_list<std::pair<const char *, const QString *>> members);
+
+// Writes `bytes` to standard output now. A failed write is remembered for StdoutFailure, and
+// the command goes on: its exit status tells.
+void WriteStdout(std::string_view bytes);
+
+// The system's error number of the first write to standard output that failed, or 0. Flushes
+// what the C library still holds first, so a late failure counts too.
+int StdoutFailure();
 
 // Buffered standard output; flushed when large and at exit of the command.
 class Output {

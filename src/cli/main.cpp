@@ -102,9 +102,9 @@ void PrintWarnings(const Build &build) {
 }
 
 // Opens both folders into their slots, as the two open buttons do, and runs the checks that
-// come before a comparison. Returns the notice that refuses, if any.
-std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const char *dir1,
-                                const char *dir2) {
+// come before a comparison. Returns the exit status of a refusal (told on stderr), if any.
+std::optional<int> OpenBoth(FolderSlot &first, FolderSlot &second, const char *dir1,
+                            const char *dir2) {
   const NativePath folder1 = CleanFolderPath(dir1);
   const NativePath folder2 = CleanFolderPath(dir2);
   // The two builds are listed at once, on two cores.
@@ -114,19 +114,24 @@ std::optional<QString> OpenBoth(FolderSlot &first, FolderSlot &second, const cha
   std::shared_ptr<const Build> build2 = opening2.get();
   PrintWarnings(*build1);
   PrintWarnings(*build2);
+  for (const std::shared_ptr<const Build> &build : {build1, build2})
+    if (const std::optional<int> status = RefuseEmptyBuild(*build))
+      return status;
   if (auto notice = OpenBuildInSlot(first, std::move(build1), nullptr))
-    return notice;
+    return Refuse(*notice);
   if (auto notice = OpenBuildInSlot(second, std::move(build2), nullptr))
-    return notice;
-  return ComparisonRefusal(first, second);
+    return Refuse(*notice);
+  if (auto notice = ComparisonRefusal(first, second))
+    return Refuse(*notice);
+  return std::nullopt;
 }
 
 int List(Output &out, const char *dir) {
   const std::shared_ptr<const Build> build = Build::Open(CleanFolderPath(dir));
   PrintWarnings(*build);
+  if (const std::optional<int> status = RefuseEmptyBuild(*build))
+    return *status;
   const FileList &files = build->files();
-  if (files.isEmpty())
-    return Refuse(text::NoClassFiles());
   for (const NativePath &path : files) {
     AppendJsonPath(out.buffer(), path);
     out.buffer() += '\n';
@@ -156,8 +161,8 @@ void AppendTextRow(Output &out, const TTextRow &row) {
 
 int Diff(Output &out, const char *dir1, const char *dir2) {
   FolderSlot first, second;
-  if (auto notice = OpenBoth(first, second, dir1, dir2))
-    return Refuse(*notice);
+  if (const std::optional<int> status = OpenBoth(first, second, dir1, dir2))
+    return *status;
   ComparisonObserver observer;
   observer.rowAdded = [&out](const TChangedClassRow &row) { AppendChangedRow(out, row); };
   const ComparisonResult result = RunComparison(first.build, second.build, observer);
@@ -169,6 +174,8 @@ int Diff(Output &out, const char *dir1, const char *dir2) {
 int Scan(Output &out, const char *path) {
   const std::shared_ptr<const Build> build = Build::OpenFile(NativePath(path));
   PrintWarnings(*build);
+  if (const std::optional<int> status = RefuseEmptyBuild(*build, true))
+    return *status;
   const std::unique_ptr<ClassFile> file = build->size() > 0 ? build->open(0) : nullptr;
   VisitClassFileCandidates(file.get(), [&out](QByteArrayView cut) {
     AppendJsonUtf8(out.buffer(), cut);
@@ -198,8 +205,8 @@ ExtractionResult CompareAndExtract(Output *partial, const FolderSlot &first,
 
 int Extract(Output &out, const char *dir1, const char *dir2) {
   FolderSlot first, second;
-  if (auto notice = OpenBoth(first, second, dir1, dir2))
-    return Refuse(*notice);
+  if (const std::optional<int> status = OpenBoth(first, second, dir1, dir2))
+    return *status;
   const ExtractionResult result = CompareAndExtract(&out, first, second);
   for (const TTextRow &row : result.rows)
     AppendTextRow(out, row);
@@ -210,8 +217,8 @@ int Extract(Output &out, const char *dir1, const char *dir2) {
 
 int Pack(const char *dir1, const char *dir2, const char *pack, bool overwrite) {
   FolderSlot first, second;
-  if (auto notice = OpenBoth(first, second, dir1, dir2))
-    return Refuse(*notice);
+  if (const std::optional<int> status = OpenBoth(first, second, dir1, dir2))
+    return *status;
   // A pack prints no rows, not even those found before a failure.
   const ExtractionResult extracted = CompareAndExtract(nullptr, first, second);
   if (extracted.rows.isEmpty())
@@ -226,11 +233,11 @@ int Run(int argc, char **argv) {
   }
   const std::string_view name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
-    std::fputs(kGeneralHelp, stdout);
+    WriteStdout(kGeneralHelp);
     return kDone;
   }
   if (name == "--version") {
-    std::puts("brenvik-cli 1.2.0.0");
+    WriteStdout("brenvik-cli 1.2.0.0\n");
     return kDone;
   }
   if (const std::optional<int> status = RunPackCommand(argc, argv))
@@ -283,8 +290,9 @@ int main(int argc, char **argv) {
   for (QByteArray &argument : arguments)
     argumentPointers.push_back(argument.data());
   argumentPointers.push_back(nullptr);
+  int status = brenvik::cli::kFailure;
   try {
-    return brenvik::cli::Run(static_cast<int>(arguments.size() + 1), argumentPointers.data());
+    status = brenvik::cli::Run(static_cast<int>(arguments.size() + 1), argumentPointers.data());
   } catch (const brenvik::Error &error) {
     std::fflush(stdout);
     brenvik::cli::PrintLine(stderr, error.message());
@@ -292,5 +300,5 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
     brenvik::cli::PrintLine(stderr, QString::fromUtf16(brenvik::kOutOfMemory));
   }
-  return brenvik::cli::kFailure;
+  return brenvik::cli::FinishOutput(status);
 }

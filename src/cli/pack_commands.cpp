@@ -2,6 +2,7 @@
 #include "cli/pack_commands.h"
 
 #include "cli/command_line.h"
+#include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
 #include "cli/modpack_commands.h"
 #include "cli/problems.h"
@@ -135,7 +136,8 @@ std::optional<PackCheckResult> CheckOrRefuse(const char *pack, const char *build
     PrintLine(stderr, warning);
   PrintUnreadable(result.unreadable);
   if (result.classFiles == 0) {
-    Refuse(text::NoClassFiles());
+    // Missing builds fail earlier, as an error: what is left is a refusal.
+    RefuseEmptyBuild(result.buildProblem, 0, CleanFolderPath(build));
     return std::nullopt;
   }
   return result;
@@ -182,13 +184,12 @@ int WriteWorklist(const PackCheckResult &result, const char *output, bool overwr
   const NativePath outPath(output);
   if (result.worklist.isEmpty())
     return Refuse(text::NothingToSave());
-  if (FileExists(outPath) && !overwrite)
-    return RefuseReplacing(output, QString());
   QList<PackEntry> entries;
   entries.reserve(result.worklist.size());
   for (const WorkItem &item : result.worklist)
     entries.append({item.section, item.text, QString()});
-  WriteExchangeFile(outPath, entries);
+  if (!SaveExchangeFile(outPath, entries, overwrite))
+    return RefuseReplacing(output, QString());
   PrintLine(stderr, text::Exported(entries.size(), entries.size()));
   return kDone;
 }
@@ -218,8 +219,7 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
     PrintLine(stderr, DisplayPath(path) + QStringLiteral(": not a class file"));
   if (output)
     return WriteWorklist(*result, output, overwrite);
-  std::fwrite(lines.data(), 1, lines.size(), stdout);
-  std::fflush(stdout);
+  WriteStdout(lines);
   PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(count));
   return kDone;
 }

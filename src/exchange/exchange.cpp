@@ -102,6 +102,11 @@ void WriteExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
   WriteFileInOneStep(path, FormatExchange(entries, RequireExchangeFormat(path), languages));
 }
 
+bool CreateExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
+                        const ExchangeLanguages &languages) {
+  return CreateFileInOneStep(path, FormatExchange(entries, RequireExchangeFormat(path), languages));
+}
+
 ImportedEntries ParseExchange(const QByteArray &bytes, ExchangeFormat format,
                               const QString &displayName) {
   switch (format) {

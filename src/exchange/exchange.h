@@ -39,6 +39,11 @@ QByteArray FormatExchange(const QList<PackEntry> &entries, ExchangeFormat format
 void WriteExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
                        const ExchangeLanguages &languages = {});
 
+// As WriteExchangeFile, but only where nothing is at `path` yet, the check and the creation one
+// step: false when an entry was there (it stays as it was).
+bool CreateExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
+                        const ExchangeLanguages &languages = {});
+
 // What a file held.
 struct ImportedEntries {
   QList<PackEntry> entries;   // the translated entries, in file order

@@ -4,8 +4,6 @@
 #include "model/texts.h"
 
 #include <QList>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace brenvik {
 
@@ -49,28 +47,6 @@ std::optional<QString> ComparisonRefusal(const FolderSlot &first, const FolderSl
   return std::nullopt;
 }
 
-NativePath CleanFolderPath(const NativePath &path) {
-  NativePath absolute = path;
-  if (!absolute.startsWith('/')) {
-    char *cwd = ::getcwd(nullptr, 0); // allocates, so no length limit applies
-    absolute = NativePath(cwd ? cwd : "/") + '/' + path;
-    std::free(cwd);
-  }
-  QList<NativePath> parts;
-  for (const QByteArray &part : absolute.split('/')) {
-    if (part.isEmpty() || part == ".")
-      continue;
-    if (part == "..") {
-      if (!parts.isEmpty())
-        parts.removeLast();
-      continue;
-    }
-    parts.append(part);
-  }
-  NativePath clean;
-  for (const NativePath &part : parts)
-    clean += '/' + part;
-  return clean.isEmpty() ? NativePath("/") : clean;
-}
+NativePath CleanFolderPath(const NativePath &path) { return AbsolutePath(path); }
 
 } // namespace brenvik

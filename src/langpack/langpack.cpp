@@ -94,7 +94,7 @@ qsizetype WriteLanguagePack(const NativePath &path, const TextTable &rows) {
 
 std::optional<qsizetype> CreateLanguagePack(const NativePath &path, const TextTable &rows) {
   qsizetype leftOut = 0;
-  if (PlaceFile(path, FormatLanguagePack(rows, &leftOut), false) == PlaceOutcome::Exists)
+  if (!CreateFileInOneStep(path, FormatLanguagePack(rows, &leftOut)))
     return std::nullopt;
   return leftOut;
 }
@@ -102,16 +102,22 @@ std::optional<qsizetype> CreateLanguagePack(const NativePath &path, const TextTa
 SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
                             const std::function<bool()> &confirmOverwrite) {
   SaveResult result;
+  const QByteArray pack = FormatLanguagePack(rows, &result.leftOut);
+  if (pack.isEmpty()) {
+    // An empty file in place of a translator's pack would lose it all, and ask for nothing.
+    result.outcome = SaveOutcome::Empty;
+    result.status = text::NothingToSave();
+    return result;
+  }
   // Created only where nothing is; a file that another program put there first, even between a
   // look and the write, is replaced only after the question.
-  std::optional<qsizetype> created;
-  if (!FileExists(path))
-    created = CreateLanguagePack(path, rows);
+  const bool created = !FileExists(path) && CreateFileInOneStep(path, pack);
   if (!created && !confirmOverwrite()) {
     result.status = text::SaveDeclined();
     return result;
   }
-  result.leftOut = created ? *created : WriteLanguagePack(path, rows);
+  if (!created)
+    WriteFileInOneStep(path, pack);
   result.outcome = SaveOutcome::Saved;
   result.status = text::SaveSucceeded();
   return result;
@@ -119,6 +125,10 @@ SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
 
 void WriteFileInOneStep(const NativePath &path, const QByteArray &content) {
   PlaceFile(path, content, true);
+}
+
+bool CreateFileInOneStep(const NativePath &path, const QByteArray &content) {
+  return PlaceFile(path, content, false) == PlaceOutcome::Written;
 }
 
 } // namespace brenvik

@@ -34,7 +34,9 @@ qsizetype WriteLanguagePack(const NativePath &path, const TextTable &rows);
 // rows left out, or nothing when an entry was at `path` (which stays as it was).
 std::optional<qsizetype> CreateLanguagePack(const NativePath &path, const TextTable &rows);
 
-enum class SaveOutcome { Saved, Declined };
+// Saved; Declined: the overwrite question was answered No; Empty: every row was left out, so
+// there was nothing to write.
+enum class SaveOutcome { Saved, Declined, Empty };
 
 struct SaveResult {
   SaveOutcome outcome = SaveOutcome::Declined;
@@ -44,10 +46,15 @@ struct SaveResult {
 
 // The save of a non-empty text table to a chosen path: when a file is there already,
 // `confirmOverwrite` decides; No gives the status "保存语言包失败" and leaves the file alone.
+// When no row can go into a pack, nothing is written, nothing asked, and the outcome is Empty.
 SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
                             const std::function<bool()> &confirmOverwrite);
 
 // Writes `content` to `path` as WriteLanguagePack writes a pack: in one step, with its failures.
 void WriteFileInOneStep(const NativePath &path, const QByteArray &content);
+
+// As WriteFileInOneStep, but only where nothing is at `path` yet, as CreateLanguagePack: false
+// when an entry was there (it stays as it was).
+bool CreateFileInOneStep(const NativePath &path, const QByteArray &content);
 
 } // namespace brenvik

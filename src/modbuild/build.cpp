@@ -150,46 +150,59 @@ void Build::addJar(const Jar &jar, int depth) {
 
 std::shared_ptr<const Build> Build::Open(const NativePath &path) {
   std::shared_ptr<Build> build(new Build);
-  build->path_ = path;
-  if (IsRegularFile(path)) {
-    // Any other file is no build and lists nothing.
-    if (!IsJarName(DecodeUtf8(FileNamePart(path))))
-      return build;
-    build->isJar_ = true;
-    build->addJar(Jar::Open(path), 0);
+  Build &b = *build;
+  b.path_ = path;
+  FileStatus status;
+  if (path.isEmpty() || StatPath(path, status) != 0) {
+    b.problem_ = BuildProblem::Missing;
+    b.lookError_ = path.isEmpty() ? ENOENT : errno;
     return build;
   }
-  Build &b = *build;
-  std::vector<UnreadableFolder> unreadable;
-  ListFolderClasses(
-      path, b.files_,
-      [&b](const NativePath &jar) {
-        b.places_.resize(static_cast<size_t>(b.files_.size())); // the files on disk before it
-        b.addJar(Jar::Open(jar), 1);
-      },
-      &unreadable);
-  // Nothing at all at `path` is no folder that could not be read: a build without files.
-  const NativePath root = path.endsWith('/') ? path : path + '/';
-  for (UnreadableFolder &folder : unreadable) {
-    if ((folder.error == ENOENT || folder.error == ENOTDIR) && folder.path == root)
-      continue;
-    if (folder.path.endsWith('/') && folder.path.size() > 1)
-      folder.path.chop(1);
-    b.unreadable_.push_back(std::move(folder));
+  if (status.isFile() && IsJarName(DecodeUtf8(FileNamePart(path)))) {
+    b.isJar_ = true;
+    b.addJar(Jar::Open(path), 0);
+  } else if (status.isFolder()) {
+    std::vector<UnreadableFolder> unreadable;
+    ListFolderClasses(
+        path, b.files_,
+        [&b](const NativePath &jar) {
+          b.places_.resize(static_cast<size_t>(b.files_.size())); // the files on disk before it
+          b.addJar(Jar::Open(jar), 1);
+        },
+        &unreadable);
+    b.places_.resize(static_cast<size_t>(b.files_.size()));
+    for (UnreadableFolder &folder : unreadable) {
+      if (folder.path.endsWith('/') && folder.path.size() > 1)
+        folder.path.chop(1);
+      b.unreadable_.push_back(std::move(folder));
+    }
+  } else {
+    b.problem_ = BuildProblem::WrongKind; // any other file is no build and lists nothing
+    return build;
   }
-  b.places_.resize(static_cast<size_t>(b.files_.size()));
+  if (b.files_.isEmpty())
+    b.problem_ = BuildProblem::NoClassFiles;
   return build;
 }
 
 std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
   std::shared_ptr<Build> build(new Build);
   build->path_ = path;
-  if (IsRegularFile(path)) {
+  FileStatus status;
+  const bool there = !path.isEmpty() && StatPath(path, status) == 0;
+  const int lookError = path.isEmpty() ? ENOENT : errno;
+  if (there && status.isFile()) {
     build->files_.append(path);
     build->places_.push_back({});
     return build;
   }
-  // What exists on disk wins; only a path naming nothing there can name an entry of a jar.
+  if (there) {
+    build->problem_ = BuildProblem::WrongKind;
+    return build;
+  }
+  // Only a path naming nothing on disk can name an entry of a jar; no such entry is missing.
+  build->problem_ = BuildProblem::Missing;
+  build->lookError_ = lookError == ENOTDIR ? ENOENT : lookError;
   for (qsizetype at = path.indexOf(kEntrySeparator); at > 0;
        at = path.indexOf(kEntrySeparator, at + 1)) {
     if (!IsRegularFile(path.left(at)))
@@ -216,6 +229,7 @@ std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
         rest = rest.mid(split + 2);
         continue;
       }
+      build->problem_ = BuildProblem::None; // the entry is there
       if (jar.isLink(entry)) {
         build->warnings_.append(LinkWarning(jar, entry));
       } else {

@@ -56,6 +56,15 @@ void ReadAll(ClassFile &file, QByteArray &data);
 // True for the file names that open as a jar: *.jar and *.zip, letter case aside.
 bool IsJarName(const QString &name);
 
+// What is wrong with the path a build was opened from, as far as it explains an empty listing.
+enum class BuildProblem {
+  None,         // class files were found, or nothing on the path itself is amiss
+  Missing,      // nothing is there, or it cannot be reached: Build::lookError says why
+  WrongKind,    // Open: neither a folder nor a jar (another file, a device, a pipe, a socket);
+                // OpenFile: no file (a folder, a device, a pipe, a socket)
+  NoClassFiles, // Open: a folder or jar that holds no class file
+};
+
 // One build, listed when it is opened. Whether its files lie on disk or in a jar is settled
 // there, once; afterwards a file is reached by its place in the listing. Shared by whoever
 // reads it, on any thread: it never changes after opening.
@@ -103,6 +112,11 @@ public:
   // it is there but cannot be read), with the system's reason: the listing lacks their files.
   const std::vector<UnreadableFolder> &unreadable() const { return unreadable_; }
 
+  // Why the build lists nothing, when its path tells: for the caller to word.
+  BuildProblem problem() const { return problem_; }
+  // The system's error number of the failed look at the path, for BuildProblem::Missing.
+  int lookError() const { return lookError_; }
+
   // Opens class file `i` (0 <= i < size()) for reading, or gives null when it is no regular
   // file any more (deleted, or replaced by a folder or a pipe since the listing). Throws
   // OpenError for a file that is there but cannot be opened, and Error naming the jar and the
@@ -123,6 +137,8 @@ private:
   std::vector<Place> places_; // parallel to files_
   QStringList warnings_;
   std::vector<UnreadableFolder> unreadable_;
+  BuildProblem problem_ = BuildProblem::None;
+  int lookError_ = 0;
 };
 
 } // namespace brenvik

@@ -11,8 +11,10 @@ namespace {
 // The build, once it is known to be there: a path that names nothing is an error, not an
 // empty build.
 std::shared_ptr<const Build> OpenExisting(const NativePath &path) {
-  RequireExisting(path);
-  return Build::Open(path);
+  std::shared_ptr<const Build> build = Build::Open(path);
+  if (build->problem() == BuildProblem::Missing)
+    throw OpenError(DisplayPath(path), build->lookError());
+  return build;
 }
 
 std::atomic<std::uint64_t> runs{0};

@@ -17,6 +17,8 @@ public:
 
   // The class files, as the build lists them, in listing order.
   const FileList &paths() const { return build_->files(); }
+  // Why the build lists no class files, when its path tells (see Build::problem).
+  BuildProblem problem() const { return build_->problem(); }
   // What the build read otherwise than its jar says (see Build::warnings).
   const QStringList &warnings() const { return build_->warnings(); }
   // The folders that could not be read (see Build::unreadable).

@@ -5,6 +5,7 @@
 #include "classfile/class_file.h"
 #include "extract/scanner.h"
 #include "packcheck/build_files.h"
+#include "packcheck/wording_index.h"
 #include "platform/case_fold.h"
 #include "platform/parallel.h"
 #include "platform/text_index.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -22,45 +24,6 @@
 
 namespace brenvik {
 namespace {
-
-// Levenshtein distance of two case-folded texts, or nothing once it must exceed `limit`.
-std::optional<int> BoundedDistance(QStringView a, QStringView b, int limit) {
-  if (a.size() < b.size())
-    std::swap(a, b);
-  if (a.size() - b.size() > limit)
-    return std::nullopt;
-  std::vector<int> row(static_cast<size_t>(b.size()) + 1);
-  for (size_t j = 0; j < row.size(); ++j)
-    row[j] = static_cast<int>(j);
-  for (qsizetype i = 1; i <= a.size(); ++i) {
-    int diagonal = row[0];
-    row[0] = static_cast<int>(i);
-    int best = row[0];
-    for (qsizetype j = 1; j <= b.size(); ++j) {
-      const int above = row[j];
-      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-      best = std::min(best, row[j]);
-    }
-    if (best > limit)
-      return std::nullopt; // every path through this row costs more already
-  }
-  const int distance = row.back();
-  return distance <= limit ? std::optional<int>(distance) : std::nullopt;
-}
-
-// The distance of a near text, or nothing when `candidate` is not near `key` (both folded).
-std::optional<int> NearDistance(QStringView key, QStringView candidate) {
-  if (key == candidate)
-    return std::nullopt;
-  const qsizetype longer = std::max(key.size(), candidate.size());
-  const qsizetype shorter = std::min(key.size(), candidate.size());
-  // At most a third of the longer text changed, and never the whole of the shorter one.
-  const int limit = static_cast<int>(std::min<qsizetype>(longer / 3, shorter - 1));
-  if (limit < 0)
-    return std::nullopt;
-  return BoundedDistance(key, candidate, limit);
-}
 
 struct Near {
   int distance;
@@ -72,15 +35,13 @@ struct Candidate {
   QString folded;
 };
 
-// The candidate most like `key` (folded), if one is like it enough; the first of equals wins.
-std::optional<Near> Nearest(QStringView key, const std::vector<Candidate> &candidates) {
-  std::optional<Near> best;
-  for (const Candidate &c : candidates) {
-    const std::optional<int> distance = NearDistance(key, c.folded);
-    if (distance && (!best || *distance < best->distance))
-      best = Near{*distance, c.text};
-  }
-  return best;
+// The candidates folded, indexed for the near-wording search.
+WordingIndex IndexCandidates(const std::vector<Candidate> &candidates) {
+  std::vector<QString> folded;
+  folded.reserve(candidates.size());
+  for (const Candidate &c : candidates)
+    folded.push_back(c.folded);
+  return WordingIndex(std::move(folded));
 }
 
 // What one class file gives the check: computed on any thread, consumed in listing order.
@@ -268,9 +229,30 @@ std::vector<std::pair<qsizetype, Near>> NearTexts(const QByteArray &bytes,
       uncovered.push_back({std::move(text), std::move(folded)});
   });
   std::vector<std::pair<qsizetype, Near>> found;
-  for (qsizetype e : gone)
-    if (std::optional<Near> best = Nearest(index.keys.text(index.entryKey[e]), uncovered))
-      found.emplace_back(e, std::move(*best));
+  if (uncovered.empty())
+    return found;
+  const WordingIndex wordings = IndexCandidates(uncovered);
+  // Many gone entries of one class (a mod reworded a whole screen) are shared out among the
+  // cores, which would otherwise wait for this one class file.
+  constexpr qsizetype kKeysAStep = 128;
+  const size_t steps = static_cast<size_t>((gone.size() + kKeysAStep - 1) / kKeysAStep);
+  using Found = std::vector<std::pair<qsizetype, Near>>;
+  ForEachInOrder<Found>(
+      steps,
+      [&](size_t step) {
+        Found part;
+        const qsizetype end = std::min(gone.size(), qsizetype(step + 1) * kKeysAStep);
+        for (qsizetype g = qsizetype(step) * kKeysAStep; g < end; ++g) {
+          const qsizetype e = gone[g];
+          if (const auto best = wordings.nearest(index.keys.text(index.entryKey[e])))
+            part.emplace_back(
+                e, Near{best->distance, uncovered[static_cast<size_t>(best->candidate)].text});
+        }
+        return part;
+      },
+      [&found](size_t, Found &part) {
+        std::move(part.begin(), part.end(), std::back_inserter(found));
+      });
   return found;
 }
 
@@ -348,9 +330,9 @@ bool NearText(const QString &key, const QList<QString> &candidates, QString *nea
   folded.reserve(static_cast<size_t>(candidates.size()));
   for (const QString &candidate : candidates)
     folded.push_back({candidate, CaseFolded(candidate)});
-  const std::optional<Near> best = Nearest(CaseFolded(key), folded);
+  const std::optional<NearMatch> best = IndexCandidates(folded).nearest(CaseFolded(key));
   if (best && near)
-    *near = best->text;
+    *near = candidates[best->candidate];
   return best.has_value();
 }
 
@@ -509,6 +491,7 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
   result.classFiles = total;
   result.buildWarnings = files.warnings();
   result.unreadable = files.unreadable();
+  result.buildProblem = files.problem();
   const auto cancelled = [&options] {
     return options.cancel && options.cancel->load(std::memory_order_relaxed);
   };

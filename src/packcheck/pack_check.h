@@ -4,7 +4,7 @@
 
 #include "checks/translation_checks.h"
 #include "langpack/pack_reader.h"
-#include "modbuild/listing.h"
+#include "modbuild/build.h"
 #include "platform/files.h"
 
 #include <QList>
@@ -73,6 +73,8 @@ struct PackCheckResult {
   QList<EntryCheck> entries; // in pack order
   QList<WorkItem> worklist;  // in listing order, then file order; each text once per class file
   qsizetype classFiles = 0;  // class files of the build
+  // Why the build lists none, when its path tells: for the caller to word.
+  BuildProblem buildProblem = BuildProblem::None;
   // What the build read otherwise than its jar says, for the caller to show (see
   // Build::warnings): a class entry given twice, a symbolic link skipped.
   QStringList buildWarnings;

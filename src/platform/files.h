@@ -26,6 +26,10 @@ QString DisplayPath(const NativePath &path);
 // The path for a text that came from people or from Qt (a dialog, a command line).
 NativePath ToNativePath(const QString &path);
 
+// `path` made absolute against the current folder, with "." and ".." parts resolved and empty
+// and trailing separators dropped; a root keeps its own ("/", and on Windows "D:/").
+NativePath AbsolutePath(const NativePath &path);
+
 // What a path names, links followed.
 struct FileStatus {
   enum class Kind { File, Folder, Other };

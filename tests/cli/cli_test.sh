@@ -29,8 +29,14 @@ expect "list order" 0 "$(printf '"%s"\n' "$tree/a.class" "$tree/B.class" "$tree/
   "$tree/sub/x.class" "$tree/sub/deeper/y.class" "$tree/Sub2/w.class")" "" -- "$cli" list "$tree"
 expect "list cleans the folder argument" 0 "\"$tree/sub/x.class\""$'\n'"\"$tree/sub/deeper/y.class\"" "" \
   -- "$cli" list "$tree/sub/../sub//"
+# A build that lists nothing is named, with what is wrong with it.
 mkdir -p "$work/empty"
-expect "list without class files" 3 "" "该文件夹内未找到class文件，请检查后再打开！" -- "$cli" list "$work/empty"
+no_class_files() { printf '%s\nNo class files in "%s"' "该文件夹内未找到class文件，请检查后再打开！" "$1"; }
+expect "list without class files" 3 "" "$(no_class_files "$work/empty")" -- "$cli" list "$work/empty"
+expect "list of a missing folder" 1 "" "Cannot open file \"$work/nowhere\". No such file or directory" -- \
+  "$cli" list "$work/nowhere"
+expect "list of a file that is no build" 3 "" "\"$tree/note.txt\" is neither a folder nor a .jar or .zip file" -- \
+  "$cli" list "$tree/note.txt"
 
 # --- scan -------------------------------------------------------------------------------------
 class "$work/scan/A.class" 'Hello' '()V' 'x' 'say "hi"\' $'tab\there' $'bell\a' '中文'
@@ -38,7 +44,9 @@ expect "scan escapes JSON" 0 "$(printf '%s\n' '"Hello"' '"say \"hi\"\\"' '"tab\t
   '"bell\u0007"' '"中文"')" "" -- "$cli" scan "$work/scan/A.class"
 printf 'no signature \x01\x00\x05Hello' >"$work/scan/plain.bin"
 expect "scan without signature" 0 "" "" -- "$cli" scan "$work/scan/plain.bin"
-expect "scan missing file" 0 "" "" -- "$cli" scan "$work/scan/missing.class"
+expect "scan missing file" 1 "" "Cannot open file \"$work/scan/missing.class\". No such file or directory" -- \
+  "$cli" scan "$work/scan/missing.class"
+expect "scan of a folder" 3 "" "\"$work/scan\" is not a file" -- "$cli" scan "$work/scan"
 
 # --- diff and extract on class-like fixtures ---------------------------------------------------
 one="$work/one"
@@ -63,7 +71,9 @@ expect "extract orients Chinese-first builds" 0 "$(printf '%s\n' \
 expect "same folder" 3 "" "请不要打开同一个文件夹！" -- "$cli" diff "$one" "$one/"
 class "$work/three/Extra.class" 'x'
 expect "counts differ" 3 "" "class文件数量不同，请确认打开的MOD是否为同一个版本！" -- "$cli" diff "$one" "$work/three"
-expect "no class files in one" 3 "" "该文件夹内未找到class文件，请检查后再打开！" -- "$cli" extract "$work/empty" "$two"
+expect "no class files in one" 3 "" "$(no_class_files "$work/empty")" -- "$cli" extract "$work/empty" "$two"
+expect "the other build missing" 1 "" "Cannot open file \"$work/nowhere\". No such file or directory" -- \
+  "$cli" diff "$one" "$work/nowhere"
 cp -r "$one" "$work/copy"
 expect "identical builds extract nothing" 0 "" "语言文本已经提取完毕！" -- "$cli" extract "$one" "$work/copy"
 expect "identical builds have nothing to pack" 3 "" "没有内容，请不要点击保存噢！" -- "$cli" pack "$one" "$work/copy" "$work/none.ini"
@@ -87,6 +97,26 @@ class "$work/nl1/N.class" $'Line\nbreak' 'Kept'
 class "$work/nl2/N.class" 'Other' '保留'
 expect "rows left out are counted" 0 "" "$(printf '%s\n' "语言包保存成功" \
   "有1条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包")" -- "$cli" pack "$work/nl1" "$work/nl2" "$work/nl.ini"
+# When no row can go into a pack, an existing pack stays as it was, even with --overwrite.
+class "$work/nl3/N.class" $'Line\nbreak'
+class "$work/nl4/N.class" 'Other'
+echo "earlier" >"$work/nl.ini"
+expect "pack with every row left out" 3 "" "$(printf '%s\n' \
+  "有1条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包" "没有内容，请不要点击保存噢！")" -- \
+  "$cli" pack "$work/nl3" "$work/nl4" "$work/nl.ini" --overwrite
+[[ "$(cat "$work/nl.ini")" == earlier ]] && ok || bad "a pack with every row left out replaced the file"
+
+# --- output that cannot be written ------------------------------------------------------------
+# Each command that prints to stdout, with stdout on a full disk: a failure, with the reason.
+expect "list to a full disk" 1 "" "$full_disk" -- "${to_full[@]}" "$cli" list "$tree"
+expect "scan to a full disk" 1 "" "$full_disk" -- "${to_full[@]}" "$cli" scan "$work/scan/A.class"
+expect "diff to a full disk" 1 "" "比对完成，共发现2个更改过的class文件！"$'\n'"$full_disk" -- \
+  "${to_full[@]}" "$cli" diff "$one" "$two"
+expect "extract to a full disk" 1 "" "语言文本已经提取完毕！"$'\n'"$full_disk" -- \
+  "${to_full[@]}" "$cli" extract "$one" "$two"
+expect "help to a full disk" 1 "" "$full_disk" -- "${to_full[@]}" "$cli" --help
+expect "command help to a full disk" 1 "" "$full_disk" -- "${to_full[@]}" "$cli" list --help
+expect "version to a full disk" 1 "" "$full_disk" -- "${to_full[@]}" "$cli" --version
 
 # --- failures ---------------------------------------------------------------------------------
 if [[ "$(id -u)" == 0 ]]; then as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups); else as_user=(); fi

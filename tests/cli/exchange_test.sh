@@ -71,6 +71,17 @@ expect "import over a pack without --overwrite" 3 "" "该文件已存在，是�
 保存语言包失败" -- "$cli" import "$work/p.csv" "$work/back-po.ini"
 same "import over a pack without --overwrite leaves it" "$work/kept.ini" "$work/back-po.ini"
 
+# When no entry can go into a pack, an existing pack stays as it was, even with --overwrite.
+printf 'section,original,translation\r\nA.class,a=b,x\r\nA.class,[c,y\r\n' >"$work/unpackable.csv"
+expect "import with every entry left out" 3 "" "有2条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包
+没有内容，请不要点击保存噢！" -- "$cli" import --overwrite "$work/unpackable.csv" "$work/back-po.ini"
+same "import with every entry left out leaves the pack" "$work/kept.ini" "$work/back-po.ini"
+
+# Two exports to the same new file at once: one writes it, the other finds it there.
+awk 'BEGIN { printf "[Big.class]\r\n"; for (i = 0; i < 100000; i++) printf "Text number %d=译文%d\r\n", i, i }' \
+  >"$work/big.ini"
+race "two exports to one new file" 3 "$work/race.json" -- "$cli" export "$work/big.ini" "$work/race.json"
+
 printf '[Todo.class]\r\nLater=\r\nSoon=\r\n' >"$work/todo.ini"
 "$cli" export "$work/todo.ini" "$work/todo.po" 2>/dev/null
 expect "import of a template with nothing translated" 3 "" "有2条文本未翻译，未写入语言包

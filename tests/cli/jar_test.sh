@@ -85,8 +85,11 @@ expect "zip64 jar against its unpacked folder" 0 "" "比对完成，共发现0�
 expect "scan an entry" 0 '"sub/x.class"' "" -- "$cli" scan "$work/tree.jar!/sub/x.class"
 expect "same jar twice" 3 "" "请不要打开同一个文件夹！" -- "$cli" diff "$work/tree.jar" "$work/tree.jar"
 zipkit make "$work/res.jar" "assets/en_us.json={}" ".hidden/A.class=x"
-expect "jar without class entries" 3 "" "该文件夹内未找到class文件，请检查后再打开！" -- \
-  "$cli" list "$work/res.jar"
+expect "jar without class entries" 3 "" "该文件夹内未找到class文件，请检查后再打开！
+No class files in \"$work/res.jar\"" -- "$cli" list "$work/res.jar"
+expect "scan of a missing entry" 1 "" \
+  "Cannot open file \"$work/tree.jar!/sub/none.class\". No such file or directory" -- \
+  "$cli" scan "$work/tree.jar!/sub/none.class"
 
 # --- jar against folder and jar against jar ------------------------------------------------------
 one="$work/one"

@@ -22,8 +22,13 @@ expect "check, missing pack" 1 "" "Cannot open file \"$work/none.ini\". No such 
 expect "check, missing build" 1 "" "Cannot open file \"$work/none\". No such file or directory" -- \
   "$cli" check "$work/small.ini" "$work/none"
 mkdir -p "$work/empty"
-expect "todo, build without class files" 3 "" "该文件夹内未找到class文件，请检查后再打开！" -- \
-  "$cli" todo - "$work/empty"
+expect "todo, build without class files" 3 "" "该文件夹内未找到class文件，请检查后再打开！
+No class files in \"$work/empty\"" -- "$cli" todo - "$work/empty"
+expect "check, a file that is no build" 3 "" \
+  "\"$work/small.ini\" is neither a folder nor a .jar or .zip file" -- \
+  "$cli" check "$work/small.ini" "$work/small.ini"
+expect "check to a full disk" 1 "" "3 apply, 0 moved, 0 gone"$'\n'"$full_disk" -- \
+  "${to_full[@]}" "$cli" check "$work/small.ini" "$work/en"
 expect "check of the small pack" 0 "$(printf '%s\n' \
   '{"section":"Block.class","key":"Stone","value":"石头","status":"applies","classes":["'"$work"'/en/a/Block.class"]}' \
   '{"section":"Block.class","key":"Dirt","value":"泥土","status":"applies","classes":["'"$work"'/en/a/Block.class"]}' \
@@ -78,7 +83,14 @@ class "$work/gone/Other.class" 'Nothing of the pack'
 expect "carry with nothing to write" 3 "" "$(printf '%s\n' "0 apply, 0 moved, 3 gone" \
   "没有内容，请不要点击保存噢！")" -- "$cli" carry "$work/small.ini" "$work/gone" "$work/c.ini"
 [[ ! -e "$work/c.ini" ]] && ok || bad "carry with nothing to write wrote a file"
+# Every carried row left out (the only class file holding the keys has a line break in its
+# name): an existing pack stays as it was, even with --overwrite.
+class "$work/newline/a/Bl"$'\n'"ock.class" 'Stone' 'Dirt' 'Shield'
 echo earlier >"$work/c.ini"
+expect "carry with every row left out" 3 "" "$(printf '%s\n' "0 apply, 3 moved, 0 gone" \
+  "有3条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包" "没有内容，请不要点击保存噢！")" -- \
+  "$cli" carry "$work/small.ini" "$work/newline" "$work/c.ini" --overwrite
+[[ "$(cat "$work/c.ini")" == earlier ]] && ok || bad "carry with every row left out replaced the pack"
 expect "carry over an existing pack" 3 "" "*" -- "$cli" carry "$work/small.ini" "$work/en" "$work/c.ini"
 [[ "$(cat "$work/c.ini")" == earlier ]] && ok || bad "carry replaced a pack without --overwrite"
 expect "carry --overwrite" 0 "" "$(printf '%s\n' "3 apply, 0 moved, 0 gone" "语言包保存成功")" -- \
@@ -170,6 +182,10 @@ print("\n".join(problems))
 PY
 )"
 [[ -z "$report" ]] && ok || bad "JDK pair: $report"
+# Two templates of the worklist to the same new file at once: one writes it, the other finds it
+# there.
+race "two todo templates to one new file" 3 "$v/race.po" -- \
+  "$cli" todo - "$v/en" --all --output "$v/race.po"
 
 # --- shared literals from javac -------------------------------------------------------------------
 mkdir -p "$work/java/net/example"
@@ -186,6 +202,8 @@ expect "todo marks shared literals" 0 "$(printf '%s\n' \
   '{"class":"Panel.class","text":"Energy","shared":true}' \
   '{"class":"Panel.class","text":"Power Panel","shared":false}')" "2 texts to translate" -- \
   "$cli" todo - "$work/javac"
+expect "todo to a full disk" 1 "" "2 texts to translate"$'\n'"$full_disk" -- \
+  "${to_full[@]}" "$cli" todo - "$work/javac"
 expect "todo --all" 0 "$(printf '%s\n' \
   '{"class":"Panel.class","text":"Energy","shared":true}' \
   '{"class":"Panel.class","text":"Power Panel","shared":false}' \

@@ -38,6 +38,8 @@ expect "lint of a clean pack" 0 "" "$(printf '%s\n' '语言包中有2行不是�
 expect "lint of an empty pack" 1 "" "$work/empty.ini: the pack holds no entries (is it a language pack?)" -- \
   "$cli" lint "$work/empty.ini"
 expect "lint of a missing pack" 1 "" "*" -- "$cli" lint "$work/missing.ini"
+expect "lint to a full disk" 1 "" "检查了7条译文，其中5条有问题"$'\n'"$full_disk" -- \
+  "${to_full[@]}" "$cli" lint "$work/problems.ini"
 expect "lint needs a pack" 2 "" "*" -- "$cli" lint
 expect "lint --help" 0 "*" "" -- "$cli" lint --help
 

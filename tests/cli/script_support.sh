@@ -26,6 +26,34 @@ expect() {
   fi
 }
 
+# to_full COMMAND...: the command with its stdout on a full disk, and what it must say then.
+to_full=(sh -c '"$0" "$@" >/dev/full')
+full_disk=$'Unable to write to standard output\nNo space left on device'
+
+# race NAME ROUNDS OUT -- command...: runs the command twice at once, ROUNDS times, with nothing
+# at OUT before each round: of each two, exactly one creates OUT (status 0) and the other is
+# refused (status 3).
+race() {
+  local name="$1" rounds="$2" out="$3" round first second a b
+  shift 4
+  for ((round = 1; round <= rounds; round++)); do
+    rm -f "$out"
+    "$@" 2>/dev/null &
+    first=$!
+    "$@" 2>/dev/null &
+    second=$!
+    wait "$first"
+    a=$?
+    wait "$second"
+    b=$?
+    if [[ "$a $b" != "0 3" && "$a $b" != "3 0" ]]; then
+      bad "$name: round $round ended with statuses $a and $b"
+      return
+    fi
+  done
+  ok
+}
+
 # class NAME STRINGS...: a class-like file holding the strings as constant entries.
 class() {
   local file="$1"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +108,38 @@ TEST(InterruptedSave, FullDiskFailsNamingThePackAndLeavesNothingBehind) {
     if (earlier) {
       EXPECT_EQ(test::ReadFile(pack), kEarlier);
     }
+  }
+}
+
+// A save ended by Ctrl+C or a kill while its temporary file is written: the child saving is
+// signalled as soon as the file appears (inotify tells), and leaves the folder as it was.
+TEST(InterruptedSave, SignalledMidWriteLeavesNoTemporaryBehind) {
+  TextTable rows;
+  for (int i = 0; i < 400000; ++i) // about 15 MB: the write lasts long enough to be cut off
+    rows.append({QString::number(i + 1), QStringLiteral("Class%1.class").arg(i / 100),
+                 QStringLiteral("Key number %1").arg(i), QStringLiteral("译文第%1条").arg(i)});
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    test::TempTree tree;
+    const NativePath pack = tree.write("pack.ini", kEarlier);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, tree.root().constData(), IN_CREATE), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      WriteLanguagePack(pack, rows);
+      ::_exit(0);
+    }
+    alignas(inotify_event) char events[4096];
+    ASSERT_GT(::read(watch, events, sizeof events), 0); // the temporary file was created
+    ::kill(pid, signal);
+    ::close(watch);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before the signal; status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(Entries(tree.root()).join(u' ').toStdString(), "pack.ini");
+    EXPECT_EQ(test::ReadFile(pack), kEarlier);
   }
 }
 

@@ -115,6 +115,26 @@ TEST(LanguagePack, ReportsRowsLeftOut) {
   EXPECT_EQ(result.leftOut, 1);
 }
 
+TEST(LanguagePack, SaveWithEveryRowLeftOutWritesNothing) {
+  test::TempTree tree;
+  const QByteArray earlier = "[Old.class]\r\nold=entry\r\n";
+  const NativePath path = tree.write("pack.ini", earlier);
+  for (const NativePath &target : {path, tree.path("new.ini")}) {
+    bool asked = false;
+    const SaveResult result =
+        SaveLanguagePack(target, {Row("A.class", "a\nb", "x"), Row("A.class", "[k", "v")}, [&] {
+          asked = true;
+          return true;
+        });
+    EXPECT_EQ(result.outcome, SaveOutcome::Empty);
+    EXPECT_EQ(result.status, QStringLiteral("没有内容，请不要点击保存噢！"));
+    EXPECT_EQ(result.leftOut, 2);
+    EXPECT_FALSE(asked);
+  }
+  EXPECT_EQ(test::ReadFile(path), earlier);
+  EXPECT_EQ(Entries(tree.root()), QStringList{"pack.ini"});
+}
+
 TEST(LanguagePack, NamesWhyARowIsLeftOut) {
   struct Case {
     TTextRow row;

@@ -103,6 +103,36 @@ TEST(Listing, MissingFolderListsNothing) {
   EXPECT_TRUE(test::ListedFiles(tree.write("file.class", "x")).isEmpty());
 }
 
+TEST(Listing, ABuildTellsWhyItListsNothing) {
+  test::TempTree tree;
+  tree.write("build/a/A.class", "x");
+  tree.write("note.txt", "x");
+  tree.mkdir("empty/sub");
+  const struct {
+    const char *path;
+    bool oneFile; // OpenFile rather than Open
+    BuildProblem problem;
+    int lookError;
+  } cases[] = {
+      {"build", false, BuildProblem::None, 0},
+      {"empty", false, BuildProblem::NoClassFiles, 0},
+      {"note.txt", false, BuildProblem::WrongKind, 0},
+      {"missing", false, BuildProblem::Missing, ENOENT},
+      {"note.txt/below", false, BuildProblem::Missing, ENOTDIR},
+      {"build/a/A.class", true, BuildProblem::None, 0},
+      {"build/a", true, BuildProblem::WrongKind, 0},
+      {"build/a/B.class", true, BuildProblem::Missing, ENOENT},
+  };
+  for (const auto &c : cases) {
+    const NativePath path = tree.path(c.path);
+    const std::shared_ptr<const Build> build =
+        c.oneFile ? Build::OpenFile(path) : Build::Open(path);
+    EXPECT_EQ(build->problem(), c.problem) << c.path;
+    EXPECT_EQ(build->lookError(), c.lookError) << c.path;
+    EXPECT_EQ(build->size() > 0, c.problem == BuildProblem::None) << c.path;
+  }
+}
+
 TEST(Listing, NamesThatAreNotUtf8KeepTheirBytes) {
   test::TempTree tree;
   const NativePath path = tree.write("bad\xff.class", "x");

@@ -12,7 +12,10 @@ if [ ! -d "$WINEPREFIX" ]; then
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
 fi
 status=0
-(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2) || status=1
+# The test programs, where the build made them (BRENVIK_WINDOWS_TESTS=ON).
+if [ -f "$build/tests/CTestTestfile.cmake" ]; then
+  (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2) || status=1
+fi
 
 linux_cli="${BRENVIK_LINUX_CLI:-$root/build/src/cli/brenvik-cli}"
 if [ ! -x "$linux_cli" ]; then

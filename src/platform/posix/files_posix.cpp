@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -19,6 +20,30 @@ QString DisplayPath(const NativePath &path) { return DecodeUtf8(path); }
 QString SystemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 NativePath ToNativePath(const QString &path) { return path.toUtf8(); }
+
+NativePath AbsolutePath(const NativePath &path) {
+  NativePath absolute = path;
+  if (!absolute.startsWith('/')) {
+    char *cwd = ::getcwd(nullptr, 0); // allocates, so no length limit applies
+    absolute = NativePath(cwd ? cwd : "/") + '/' + path;
+    std::free(cwd);
+  }
+  QList<NativePath> parts;
+  for (const QByteArray &part : absolute.split('/')) {
+    if (part.isEmpty() || part == ".")
+      continue;
+    if (part == "..") {
+      if (!parts.isEmpty())
+        parts.removeLast();
+      continue;
+    }
+    parts.append(part);
+  }
+  NativePath clean;
+  for (const NativePath &part : parts)
+    clean += '/' + part;
+  return clean.isEmpty() ? NativePath("/") : clean;
+}
 
 namespace {
 

@@ -2,11 +2,13 @@
 #include "platform/place_file.h"
 
 #include "platform/error.h"
+#include "platform/interrupt_cleanup.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,16 @@ NativePath FollowLinks(NativePath path) {
   return path; // a loop: the system call on it reports ELOOP
 }
 
+// Six letters or digits, as mkstemp makes them, for a temporary file's name.
+NativePath RandomSuffix() {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  NativePath suffix(6, Qt::Uninitialized);
+  for (char &c : suffix)
+    c = kChars[random() % (sizeof kChars - 1)];
+  return suffix;
+}
+
 } // namespace
 
 // Works on the raw path bytes, so a name that is not UTF-8 is written as given.
@@ -47,10 +59,18 @@ PlaceOutcome PlaceFile(const NativePath &target, const QByteArray &content, bool
   if (existed && replace && (earlier.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     throw WriteError(DisplayPath(target), EACCES);
   const qsizetype slash = path.lastIndexOf('/');
-  NativePath temporary = path.left(slash + 1) + '.' + path.mid(slash + 1) + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0)
-    throw WriteError(DisplayPath(target), errno);
+  // A save ended by Ctrl+C or a kill leaves no temporary behind: each name is covered before
+  // the file exists, so there is no moment in which it is there uncovered.
+  InterruptCleanup cleanup;
+  NativePath temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temporary = path.left(slash + 1) + '.' + path.mid(slash + 1) + '.' + RandomSuffix();
+    cleanup.cover(temporary);
+    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno != EEXIST || attempt == 100))
+      throw WriteError(DisplayPath(target), errno);
+  }
   int err = 0;
   for (qsizetype done = 0; err == 0 && done < content.size();) {
     const ssize_t wrote = ::write(fd, content.constData() + done, content.size() - done);

@@ -33,6 +33,20 @@ NativePath ToNativePath(const QString &path) {
   return native;
 }
 
+NativePath AbsolutePath(const NativePath &path) {
+  // WidePath resolves "." and ".." against the current folder; only its prefix is dropped here.
+  std::wstring full = win32::WidePath(path);
+  if (full.rfind(LR"(\\?\UNC\)", 0) == 0)
+    full = LR"(\\)" + full.substr(8);
+  else if (full.rfind(LR"(\\?\)", 0) == 0)
+    full = full.substr(4);
+  NativePath absolute = win32::FromWide(full);
+  absolute.replace('\\', '/');
+  while (absolute.endsWith('/') && !(absolute.size() == 3 && absolute[1] == ':'))
+    absolute.chop(1); // "D:/" is the drive's root, "D:" the current folder on it
+  return absolute;
+}
+
 QString SystemErrorText(int err) {
   if (err < win32::kWin32ErrorBase)
     return QString::fromLocal8Bit(std::strerror(err));

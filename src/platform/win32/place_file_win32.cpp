@@ -2,6 +2,7 @@
 #include "platform/place_file.h"
 
 #include "platform/error.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/win32/wide_path.h"
 
 #include <cerrno>
@@ -47,6 +48,9 @@ PlaceOutcome PlaceFile(const NativePath &target, const QByteArray &content, bool
   const std::wstring folder = path.substr(0, slash + 1);
   const std::wstring name = path.substr(slash + 1);
 
+  // A save ended by Ctrl+C or a closing console leaves no temporary behind: each name is covered
+  // before the file exists.
+  InterruptCleanup cleanup;
   std::random_device seed;
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -54,6 +58,7 @@ PlaceOutcome PlaceFile(const NativePath &target, const QByteArray &content, bool
     wchar_t suffix[16];
     swprintf(suffix, 16, L".%06x", unsigned(seed()) & 0xFFFFFF);
     temporary = folder + L"." + name + suffix;
+    cleanup.cover(win32::FromWide(temporary));
     file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
