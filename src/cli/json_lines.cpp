@@ -55,7 +55,9 @@ size_t PlainPrefixLength(const unsigned char *p, const unsigned char *end) {
 
 } // namespace
 
-void AppendJsonPath(std::string &out, const NativePath &path) { AppendJsonUtf8(out, path); }
+void AppendJsonPath(std::string &out, const NativePath &path) {
+  AppendJsonUtf8(out, SystemPath(path));
+}
 
 void AppendJsonUtf8(std::string &out, QByteArrayView bytes) {
   const size_t mark = out.size();

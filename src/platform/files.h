@@ -23,6 +23,10 @@ using FileList = QList<NativePath>;
 // with the system's "\\" between the folders on disk (a jar's own entry names keep their "/").
 QString DisplayPath(const NativePath &path);
 
+// The path's bytes as the system writes paths: on Windows with "\\" between the folders on disk
+// (a jar's own entry names keep their "/"), elsewhere the path itself.
+NativePath SystemPath(const NativePath &path);
+
 // The path for a text that came from people or from Qt (a dialog, a command line).
 NativePath ToNativePath(const QString &path);
 

@@ -17,9 +17,10 @@ windows() { "$root/tools/windows/wine-run.sh" "$windows_exe" "$@"; }
 # The Windows form of a Unix path: Wine's drive Z: is the root.
 win_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-# The data. A folder name long enough that the build's paths pass 260 characters.
-long="$(printf '很长的文件夹名称%.0s' $(seq 12))"
-data="$work/数据/$long"
+# The data, in folders deep enough that the build's paths pass 260 characters (each name within
+# the 255 bytes a Linux file system allows).
+long="$(printf '很长的文件夹名称很长的文件夹名称很长的文件夹名称/%.0s' $(seq 10))"
+data="$work/数据/${long%/}"
 javac_mod "$data" >/dev/null
 small_mod "$data/one" "$data/two"
 class "$data/one/a/.Hidden.class" 'Hidden'

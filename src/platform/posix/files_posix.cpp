@@ -19,6 +19,8 @@ QString DisplayPath(const NativePath &path) { return DecodeUtf8(path); }
 
 QString SystemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
+NativePath SystemPath(const NativePath &path) { return path; }
+
 NativePath ToNativePath(const QString &path) { return path.toUtf8(); }
 
 NativePath AbsolutePath(const NativePath &path) {

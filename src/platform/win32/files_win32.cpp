@@ -14,17 +14,19 @@
 
 namespace brenvik {
 
-QString DisplayPath(const NativePath &path) {
-  QString text = DecodeUtf8(path);
+NativePath SystemPath(const NativePath &path) {
   // Folders on disk are shown with the system's separator; a jar's entry names keep theirs.
-  qsizetype disk = text.indexOf(QLatin1StringView("!/"));
+  NativePath shown = path;
+  qsizetype disk = shown.indexOf("!/");
   if (disk < 0)
-    disk = text.size();
+    disk = shown.size();
   for (qsizetype i = 0; i < disk; ++i)
-    if (text[i] == u'/')
-      text[i] = u'\\';
-  return text;
+    if (shown[i] == '/')
+      shown[i] = '\\';
+  return shown;
 }
+
+QString DisplayPath(const NativePath &path) { return DecodeUtf8(SystemPath(path)); }
 
 NativePath ToNativePath(const QString &path) {
   NativePath native =
