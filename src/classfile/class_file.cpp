@@ -1,6 +1,7 @@
 // Parsing of the class-file structure: the constant pool, fields, methods and the attributes
 // that name constants, every read checked against the end of the data.
 #include "classfile/class_file.h"
+#include "platform/thread_own.h"
 
 #include <string_view>
 #include <utility>
@@ -528,7 +529,7 @@ std::optional<ClassFileConstants> ReadClassFileConstants(QByteArrayView bytes, b
   ClassFileConstants result;
   // The pool's tables are made once a thread and reused: a build's classes are read by the
   // thousand, each with tables of a few hundred slots.
-  thread_local Pool pool;
+  Pool &pool = ThreadOwn<Pool, Pool>();
   pool.depth = 0;
   pool.out = &result;
   pool.bytes = bytes;

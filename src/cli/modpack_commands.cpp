@@ -4,6 +4,7 @@
 #include "cli/modpack_commands.h"
 
 #include "cli/command_line.h"
+#include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
 #include "cli/pack_commands.h"
 #include "exchange/exchange.h"
@@ -199,14 +200,14 @@ void ForEachMod(const Modpack &modpack, const std::function<void(const ModPlan &
       {}, kModsInFlight, kModsInFlight);
 }
 
-// Checks a mod's pack (none for a new mod) against its jar; the build's warnings go to the run.
+// Checks a mod's pack (none for a new mod), read for `use`, against its jar; the build's
+// warnings go to the run.
 PackCheckResult CheckMod(const Modpack &modpack, const ModPlan &mod,
-                         const PackCheckOptions &options, ModRun &run) {
+                         const PackCheckOptions &options, PackUse use, ModRun &run) {
   const NativePath pack = mod.pack;
   PackCheckResult result = ReadAndCheckPack(
-      [&pack] {
-        return pack.isEmpty() ? QList<PackEntry>()
-                              : ReadPackArgument(pack.constData(), PackUse::Carried);
+      [&pack, use] {
+        return pack.isEmpty() ? QList<PackEntry>() : ReadPackArgument(pack.constData(), use);
       },
       JarOf(modpack, mod).path, options);
   run.messages.append(result.buildWarnings);
@@ -251,11 +252,13 @@ PackCheckOptions CountingNewTexts(qsizetype &count) {
 }
 
 // Checks and carries one mod whose pack and jar are there; appends its line.
-void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const char *outDir) {
+// Without `overwrite` the pack is only created: one that appeared since the run began is kept.
+void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const char *outDir,
+              bool overwrite) {
   qsizetype newTexts = 0;
   PackCheckOptions options = CountingNewTexts(newTexts);
   options.nearTexts = false;
-  const PackCheckResult result = CheckMod(modpack, mod, options, run);
+  const PackCheckResult result = CheckMod(modpack, mod, options, PackUse::Carried, run);
   std::string &out = run.lines;
   const std::array<qsizetype, 3> counts = CountStatuses(result.entries);
   qsizetype problems = 0;
@@ -270,9 +273,12 @@ void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const cha
   AppendCount(out, "problems", problems);
   if (!rows.isEmpty()) {
     const NativePath path = Joined(outDir, mod.id + QStringLiteral(".ini"));
-    const qsizetype leftOut = WriteLanguagePack(path, rows);
-    if (leftOut > 0)
-      run.messages.append(mod.id + QStringLiteral(": ") + text::LeftOutOfPack(leftOut));
+    const std::optional<qsizetype> leftOut =
+        overwrite ? WriteLanguagePack(path, rows) : CreateLanguagePack(path, rows);
+    if (!leftOut)
+      throw Error(DisplayPath(path) + QStringLiteral(": appeared meanwhile, kept as it is"));
+    if (*leftOut > 0)
+      run.messages.append(mod.id + QStringLiteral(": ") + text::LeftOutOfPack(*leftOut));
     out += ",\"pack\":";
     AppendJsonPath(out, path);
   }
@@ -283,7 +289,7 @@ void AppendNewMod(ModRun &run, const Modpack &modpack, const ModPlan &mod) {
   qsizetype newTexts = 0;
   PackCheckOptions options = CountingNewTexts(newTexts);
   options.entries = false;
-  CheckMod(modpack, mod, options, run);
+  CheckMod(modpack, mod, options, PackUse::Checked, run);
   std::string &out = run.lines;
   AppendModStart(out, modpack, mod, "new");
   AppendCount(out, "new", newTexts);
@@ -323,7 +329,7 @@ int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, 
       [&](const ModPlan &mod, ModRun &run) {
         switch (mod.status) {
         case ModPlan::Carried:
-          CarryMod(run, modpack, mod, outDir);
+          CarryMod(run, modpack, mod, outDir, overwrite);
           break;
         case ModPlan::New:
           AppendNewMod(run, modpack, mod);
@@ -426,14 +432,16 @@ int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char 
               AppendWorkItemLine(run.lines, item, &mod.id);
             run.texts += items.size();
           };
-        const PackCheckResult result = CheckMod(modpack, mod, options, run);
+        const PackCheckResult result = CheckMod(modpack, mod, options, PackUse::Checked, run);
         if (!outputDir || result.worklist.isEmpty())
           return;
         QList<PackEntry> entries;
         for (const WorkItem &item : result.worklist)
           entries.append({item.section, item.text, QString()});
         MakeFolder(Joined(outputDir, mod.id));
-        WriteExchangeFile(fileOf(mod.id), entries);
+        if (!SaveExchangeFile(fileOf(mod.id), entries, overwrite))
+          throw Error(DisplayPath(fileOf(mod.id)) +
+                      QStringLiteral(": appeared meanwhile, kept as it is"));
         run.texts = entries.size();
         run.file = true;
       },

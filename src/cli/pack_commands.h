@@ -17,8 +17,8 @@ namespace brenvik::cli {
 // Error, for the caller's boundary to show.
 std::optional<int> RunPackCommand(int argc, char **argv);
 
-// The entries of the pack at `pack`, its skipped lines told on stderr; "-" is no pack. Throws
-// Error for a pack that cannot be read.
+// The entries of the pack at `pack` (see ReadPackFile for `use`), its skipped lines told on
+// stderr; "-" is no pack. Throws Error for a pack that cannot be read.
 QList<PackEntry> ReadPackArgument(const char *pack, PackUse use);
 
 // How many entries apply, moved and are gone, in that order.

@@ -3,6 +3,7 @@
 
 #include "jar/jar.h"
 #include "platform/error.h"
+#include "platform/thread_own.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,7 +83,8 @@ bool SameOpened(ClassFile &a, ClassFile &b, std::int32_t blockSize,
   if (size == 0)
     return true;
   if (!entryA && !entryB && size < blockSize && size < kKeptBufferSize) {
-    thread_local std::vector<char> bufferA, bufferB;
+    std::vector<char> &bufferA = ThreadOwn<std::vector<char>, struct BufferA>();
+    std::vector<char> &bufferB = ThreadOwn<std::vector<char>, struct BufferB>();
     bufferA.resize(static_cast<size_t>(size + 1));
     bufferB.resize(static_cast<size_t>(size + 1));
     // Room for one byte more than the size: a file that grew since it was opened delivers it

@@ -3,6 +3,7 @@
 #include "jar/jar.h"
 
 #include "platform/error.h"
+#include "platform/thread_own.h"
 
 #include <QHash>
 #include <algorithm>
@@ -532,8 +533,10 @@ struct DecompressorFree {
 
 // This thread's whole-buffer inflater.
 libdeflate_decompressor *Decompressor() {
-  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
-      libdeflate_alloc_decompressor());
+  auto &decompressor =
+      ThreadOwn<std::unique_ptr<libdeflate_decompressor, DecompressorFree>, DecompressorFree>();
+  if (!decompressor)
+    decompressor.reset(libdeflate_alloc_decompressor());
   if (!decompressor)
     throw Error(QString::fromUtf16(kOutOfMemory));
   return decompressor.get();
@@ -845,7 +848,7 @@ void EntryReader::State::begin() {
 }
 
 bool EntryReader::State::readWhole(char *to) {
-  thread_local std::vector<char> whole;
+  std::vector<char> &whole = ThreadOwn<std::vector<char>, struct WholeEntry>();
   if (whole.size() < record->storedSize)
     whole.resize(static_cast<size_t>(record->storedSize));
   const std::uint64_t from = input.at;
@@ -950,7 +953,7 @@ void EntryReader::checkToEnd() {
   // Room for the whole rest, up to a limit, lets a small entry be read in one go.
   const std::int64_t chunk =
       std::clamp<std::int64_t>(state_->size - state_->done + 1, 1, kWholeEntry);
-  thread_local std::vector<char> scratch;
+  std::vector<char> &scratch = ThreadOwn<std::vector<char>, struct SkippedBytes>();
   if (scratch.size() < static_cast<size_t>(chunk))
     scratch.resize(static_cast<size_t>(chunk));
   while (readFull(scratch.data(), chunk) == chunk) {

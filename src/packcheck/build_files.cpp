@@ -2,6 +2,7 @@
 #include "packcheck/build_files.h"
 
 #include "platform/error.h"
+#include "platform/thread_own.h"
 
 #include <atomic>
 
@@ -31,10 +32,11 @@ QByteArray BuildFiles::read(qsizetype i) const {
 
 void BuildFiles::read(qsizetype i, QByteArray &data) const {
   // Each thread opens the files of a run through handles of their folders, kept for the run.
-  thread_local struct {
+  struct Held {
     std::uint64_t run = 0;
     std::unique_ptr<FolderHandles> handles;
-  } held;
+  };
+  Held &held = ThreadOwn<Held, Held>();
   if (held.run != run_) {
     held.handles = std::make_unique<FolderHandles>();
     held.run = run_;

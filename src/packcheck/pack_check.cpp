@@ -10,6 +10,7 @@
 #include "platform/case_fold.h"
 #include "platform/parallel.h"
 #include "platform/text_index.h"
+#include "platform/thread_own.h"
 #include "platform/utf8.h"
 
 #include <QHash>
@@ -297,7 +298,7 @@ ClassFindings Examine(const QByteArray &bytes, const NativePath &path, const Pac
   }
   // The literals that the scanner also yields: each looked at where it stands, so the worklist
   // alone needs no scan of the whole file.
-  thread_local TextIndex listed; // made once a thread
+  TextIndex &listed = ThreadOwn<TextIndex, struct ListedTexts>(); // made once a thread
   listed.clear();
   QString section; // the file's name, once a text is listed under it
   for (const Utf8Constant &constant : constants->utf8) {
@@ -566,7 +567,7 @@ PackCheckResult CheckListed(const QList<PackEntry> &pack, const PackIndex &index
         static_cast<size_t>(total),
         [&](size_t i) {
           // Each thread reads into one buffer of its own, unless a large file made it large.
-          thread_local QByteArray bytes;
+          QByteArray &bytes = ThreadOwn<QByteArray, struct ClassBytes>();
           files.read(static_cast<qsizetype>(i), bytes);
           ClassFindings found = Examine(bytes, files.paths()[i], index, passOptions, keysOfNamed);
           if (bytes.capacity() > kKeptBuffer)

@@ -1,5 +1,6 @@
 // The near-wording search: length bounds, unit and pair counts, and a bit-parallel edit distance.
 #include "packcheck/wording_index.h"
+#include "platform/thread_own.h"
 
 #include <algorithm>
 #include <numeric>
@@ -66,7 +67,7 @@ int BandedDistance(QStringView a, QStringView b, int limit) {
   const int beyond = limit + 1;
   const qsizetype rows = a.size();
   const qsizetype columns = b.size();
-  thread_local std::vector<int> row;
+  std::vector<int> &row = ThreadOwn<std::vector<int>, struct DistanceRow>();
   row.resize(static_cast<size_t>(columns) + 1);
   for (qsizetype j = 0; j <= columns; ++j)
     row[j] = j <= limit ? static_cast<int>(j) : beyond;

@@ -25,6 +25,10 @@ cleanup() {
 }
 trap cleanup EXIT
 start_x_session "$work" || exit 1
+# Wine's desktop belongs to the display its server started with: a server left running by a
+# program without one (the command line's tests) would show these windows nowhere.
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
 
 failures=0
 # window EXE CAPTION [ARGS...]: starts the program and waits for a window with that caption.
@@ -34,7 +38,7 @@ window() {
   (cd "$stage" && exec wine "$exe" "$@") >"$work/$exe.log" 2>&1 &
   program=$!
   local found=""
-  for _ in $(seq 600); do
+  for _ in $(seq 1800); do # Wine starts its desktop first: slow on a busy machine
     window_captions | grep -qxF "$caption" && { found=1; break; }
     sleep 0.1
   done

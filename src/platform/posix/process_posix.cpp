@@ -1,7 +1,10 @@
 // Process set-up and the command line on POSIX systems.
 #include "platform/process.h"
+#include "platform/thread_own.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace brenvik {
 
@@ -19,3 +22,20 @@ std::vector<QByteArray> CommandLineArguments(int argc, char **argv) {
 }
 
 } // namespace brenvik
+
+namespace brenvik::detail {
+
+void DestroyAtThreadExit(void (*destroy)(void *), void *object) {
+  // glibc runs the destructors of thread_local objects while the thread's storage is still there.
+  struct Pending {
+    std::vector<std::pair<void (*)(void *), void *>> objects;
+    ~Pending() {
+      for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        it->first(it->second);
+    }
+  };
+  thread_local Pending pending;
+  pending.objects.emplace_back(destroy, object);
+}
+
+} // namespace brenvik::detail

@@ -1,5 +1,6 @@
 // Process set-up and the command line on Windows.
 #include "platform/process.h"
+#include "platform/thread_own.h"
 
 #include "platform/win32/wide_path.h"
 
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
+#include <utility>
+#include <vector>
 #include <windows.h>
 
 #include <shellapi.h>
@@ -54,3 +57,32 @@ std::vector<QByteArray> CommandLineArguments(int, char **) {
 }
 
 } // namespace brenvik
+
+namespace brenvik::detail {
+namespace {
+
+using PendingObjects = std::vector<std::pair<void (*)(void *), void *>>;
+
+// Fiber-local storage calls this as each thread ends, apart from the C runtime's own order.
+void WINAPI DestroyPending(void *pending) {
+  auto *objects = static_cast<PendingObjects *>(pending);
+  if (!objects)
+    return;
+  for (auto it = objects->rbegin(); it != objects->rend(); ++it)
+    it->first(it->second);
+  delete objects;
+}
+
+} // namespace
+
+void DestroyAtThreadExit(void (*destroy)(void *), void *object) {
+  static const DWORD slot = FlsAlloc(DestroyPending);
+  auto *objects = static_cast<PendingObjects *>(FlsGetValue(slot));
+  if (!objects) {
+    objects = new PendingObjects;
+    FlsSetValue(slot, objects);
+  }
+  objects->emplace_back(destroy, object);
+}
+
+} // namespace brenvik::detail
