@@ -7,7 +7,7 @@ namespace brenvik {
 
 FolderSlot InitialSlot(const QString &prompt) { return FolderSlot{prompt, false, {}}; }
 
-QString FolderName(const QString &folder) { return folder.mid(folder.lastIndexOf(u'/') + 1); }
+QString FolderName(const QString &folder) { return DisplayFileNamePart(folder).toString(); }
 
 QString SlotText(qsizetype count, const QString &folder) {
   return QStringLiteral("【") + QString::number(count) + QStringLiteral("个】") + folder;

@@ -43,7 +43,7 @@ CarriedPack CarryPack(const QList<EntryCheck> &checked) {
 }
 
 QString SectionOfClassFile(const QString &listedPath) {
-  return listedPath.mid(listedPath.lastIndexOf(u'/') + 1);
+  return DisplayFileNamePart(listedPath).toString();
 }
 
 TranslationProblems EntryTranslationProblems(QStringView key, QStringView value) {

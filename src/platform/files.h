@@ -27,6 +27,9 @@ QString DisplayPath(const NativePath &path);
 // (a jar's own entry names keep their "/"), elsewhere the path itself.
 NativePath SystemPath(const NativePath &path);
 
+// The part of a path as DisplayPath shows it after its last separator ("/", and on Windows "\\").
+QStringView DisplayFileNamePart(QStringView shown);
+
 // The path for a text that came from people or from Qt (a dialog, a command line).
 NativePath ToNativePath(const QString &path);
 

@@ -21,6 +21,10 @@ QString SystemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(e
 
 NativePath SystemPath(const NativePath &path) { return path; }
 
+QStringView DisplayFileNamePart(QStringView shown) {
+  return shown.sliced(shown.lastIndexOf(u'/') + 1);
+}
+
 NativePath ToNativePath(const QString &path) { return path.toUtf8(); }
 
 NativePath AbsolutePath(const NativePath &path) {

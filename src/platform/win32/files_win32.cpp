@@ -26,6 +26,10 @@ NativePath SystemPath(const NativePath &path) {
   return shown;
 }
 
+QStringView DisplayFileNamePart(QStringView shown) {
+  return shown.sliced(std::max(shown.lastIndexOf(u'/'), shown.lastIndexOf(u'\\')) + 1);
+}
+
 QString DisplayPath(const NativePath &path) { return DecodeUtf8(SystemPath(path)); }
 
 NativePath ToNativePath(const QString &path) {
