@@ -156,6 +156,8 @@ private:
     QStringList parts;
     for (;;) {
       skipBlanks();
+      if (parts.size() == kMaxDepth)
+        fail(QStringLiteral("a key of more than %1 parts").arg(kMaxDepth));
       parts.append(simpleKey());
       skipBlanks();
       if (peek() != u'.')
@@ -233,7 +235,17 @@ private:
     into->add(path.last(), value());
   }
 
+  // Metadata nests a few levels. A deeper nest (arrays, inline tables, dotted keys) is refused
+  // before it can exhaust the stack, here or where the tree is walked and freed.
+  static constexpr int kMaxDepth = 64;
+
   std::unique_ptr<Node> value() {
+    struct Deeper {
+      int &depth;
+      ~Deeper() { --depth; }
+    } deeper{++depth_};
+    if (depth_ > kMaxDepth)
+      fail(QStringLiteral("values nested more than %1 deep").arg(kMaxDepth));
     auto node = std::make_unique<Node>();
     const QChar c = peek();
     if (c == u'"' || c == u'\'') {
@@ -471,6 +483,7 @@ private:
 
   QString s_;
   qsizetype pos_ = 0;
+  int depth_ = 0; // of the value being read
 };
 
 QCborValue ToCbor(const Node &node) {

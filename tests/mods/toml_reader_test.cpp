@@ -181,5 +181,24 @@ TEST(TomlReader, NamesTheLineAtFaultAndPassesOverAByteOrderMark) {
   EXPECT_TRUE(error.contains(QStringLiteral("dates"))) << error.toStdString();
 }
 
+TEST(TomlReader, RefusesNestingDeepEnoughToExhaustTheStack) {
+  // A jar's metadata is outside input: a deep nest must be refused, not crash the modpack run.
+  struct Case {
+    QByteArray text;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a = " + QByteArray(60, '[') + QByteArray(60, ']') + "\n", true},
+      {"a = " + QByteArray(100000, '[') + QByteArray(100000, ']') + "\n", false},
+      {"a = " + QByteArray(100000, '[') + "\n", false},
+      {"a = " + QByteArray(50000, '{').replace("{", "{b=") + "\n", false},
+      {QByteArray("a.").repeated(100000) + "a = 1\n", false},
+  };
+  for (const Case &c : cases) {
+    QString error;
+    EXPECT_EQ(ReadToml(c.text, &error).has_value(), c.read) << error.toStdString();
+  }
+}
+
 } // namespace
 } // namespace brenvik
