@@ -113,8 +113,6 @@ Jar OpenNestedJar(const Jar &jar, qsizetype entry, int depth) {
   return jar.OpenNested(entry);
 }
 
-bool IsRegularFile(const NativePath &path) { return FileExists(path); }
-
 } // namespace
 
 Build::Build() = default;
@@ -205,7 +203,7 @@ std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
   build->lookError_ = lookError == ENOTDIR ? ENOENT : lookError;
   for (qsizetype at = path.indexOf(kEntrySeparator); at > 0;
        at = path.indexOf(kEntrySeparator, at + 1)) {
-    if (!IsRegularFile(path.left(at)))
+    if (!FileExists(path.left(at)))
       continue;
     build->isJar_ = true;
     Jar jar = Jar::Open(path.left(at));
