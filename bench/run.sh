@@ -154,7 +154,9 @@ compare "brenvik-cli list on a 200,000-entry jar / on its unpacked folder" 1.5 \
   "$cli list $data/many/m1.jar" "$cli list $data/many/u1"
 compare "brenvik-cli diff on 200,000-entry jars / on their unpacked folders" 1.5 \
   "$cli diff $data/many/m1.jar $data/many/m2.jar" "$cli diff $data/many/u1 $data/many/u2"
-compare "brenvik-cli list vs find" 1.5 "$cli list $data/wide" "find $data/wide -name *.class"
+compare "brenvik-cli list vs find" 1 "$cli list $data/wide" "find $data/wide -name *.class"
+compare "brenvik-cli list vs find, 400 folders of 250 inner-class names" 1 "$cli list $data/flat" \
+  "find $data/flat -name *.class"
 compare "brenvik-cli scan vs wc -l" 10 "$cli scan $data/scan.class" "wc -l $data/scan.class"
 
 # Mean wall time of one command against a limit in seconds; further arguments go to hyperfine.
