@@ -3,6 +3,7 @@
 #include "jar/jar.h"
 
 #include "platform/error.h"
+#include "platform/number_table.h"
 #include "platform/thread_own.h"
 
 #include <QHash>
@@ -127,13 +128,7 @@ struct JarFile {
   std::vector<Record> records;
   std::vector<std::uint8_t> kind; // of each entry: kLink, kRepeated
   static constexpr std::uint8_t kLink = 1, kRepeated = 2;
-  // The entries by name: open addressing over a power of two of slots, each a place + 1 (or 0
-  // when free) and the name's hash, so that a probe rarely has to look at a name.
-  struct Slot {
-    std::uint32_t place = 0;
-    std::uint32_t hash = 0;
-  };
-  std::vector<Slot> table;
+  NumberTable byName; // the entries' places, by their names' qHash
 
   qsizetype size() const { return static_cast<qsizetype>(records.size()); }
   QByteArrayView name(qsizetype i) const {
@@ -141,29 +136,16 @@ struct JarFile {
     return QByteArrayView(names.data() + nameAt[at], nameAt[at + 1] - nameAt[at]);
   }
 
-  // The slot that holds `name` (whose qHash is `hash`), or the free one where it would go.
-  size_t slotOf(QByteArrayView name, size_t hash) const {
-    const size_t mask = table.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-      const Slot &slot = table[at];
-      if (slot.place == 0 ||
-          (slot.hash == static_cast<std::uint32_t>(hash) && this->name(slot.place - 1) == name))
-        return at;
-    }
-  }
   qsizetype find(QByteArrayView name) const {
-    return table.empty() ? -1 : qsizetype{table[slotOf(name, qHash(name))].place} - 1;
+    return byName.find(static_cast<std::uint32_t>(qHash(name)),
+                       [&](std::uint32_t place) { return this->name(place) == name; });
   }
   // Makes the entries read so far, whose names have the qHash values `hashes`, each name once:
   // the last copy of a name takes the place of the first, as unpacking writes each copy over the
   // one before, and the others go. Builds the table.
   void keepLastCopies(const std::vector<std::uint32_t> &hashes) {
     const size_t count = records.size();
-    size_t size = 16;
-    while (size < 2 * count)
-      size *= 2;
-    table.assign(size, {});
-    const size_t mask = size - 1;
+    byName.reserve(count);
     // The table is too large for the caches: the slot of an entry a few places ahead is asked
     // for while this one is put in.
     constexpr size_t kAhead = 16;
@@ -171,12 +153,13 @@ struct JarFile {
     qsizetype start = 0; // where name `i` begins, as read
     for (size_t i = 0; i < count; ++i) {
       if (i + kAhead < count)
-        __builtin_prefetch(&table[hashes[i + kAhead] & mask]);
+        byName.prefetch(hashes[i + kAhead]);
       const qsizetype end = nameAt[i + 1];
       const QByteArrayView name(names.data() + start, end - start);
-      Slot &slot = table[slotOf(name, hashes[i])];
-      if (slot.place != 0) {
-        const size_t first = slot.place - 1;
+      const std::uint32_t first =
+          byName.findOrAdd(hashes[i], static_cast<std::uint32_t>(kept),
+                           [&](std::uint32_t place) { return this->name(place) == name; });
+      if (first != kept) {
         records[first] = records[i];
         kind[first] = kind[i] | kRepeated;
       } else {
@@ -186,7 +169,7 @@ struct JarFile {
           kind[kept] = kind[i];
         }
         nameAt[kept + 1] = nameAt[kept] + name.size();
-        slot = {static_cast<std::uint32_t>(++kept), hashes[i]};
+        ++kept;
       }
       start = end;
     }
