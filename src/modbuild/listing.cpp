@@ -8,11 +8,14 @@
 #include <QHash>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -148,6 +151,43 @@ bool IsJarFileName(QByteArrayView name) {
   return name.size() > 4 && name.last(4).compare(".jar", Qt::CaseInsensitive) == 0;
 }
 
+// `folder`, `name` and `end` in one string, made at its size.
+NativePath Joined(const NativePath &folder, QByteArrayView name, QByteArrayView end) {
+  NativePath path(folder.size() + name.size() + end.size(), Qt::Uninitialized);
+  char *to = path.data();
+  std::memcpy(to, folder.constData(), static_cast<std::size_t>(folder.size()));
+  std::memcpy(to += folder.size(), name.data(), static_cast<std::size_t>(name.size()));
+  std::memcpy(to + name.size(), end.data(), static_cast<std::size_t>(end.size()));
+  return path;
+}
+
+using FolderIdentity = std::pair<std::uint64_t, std::uint64_t>; // device and node
+
+// One folder of a walk, read by whichever thread takes it: the paths of its listed files in
+// order, then its sub-folders and nested jars in order.
+struct FolderNode {
+  NativePath path; // ends in "/" (or is empty: the current folder)
+  NativePath name; // its own name, to open it through its parent's reader
+  FolderNode *parent = nullptr;
+  // Open from its reading until every sub-folder has been opened through it.
+  std::unique_ptr<FolderReader> reader;
+  std::size_t unopened = 0; // sub-folders not yet opened through `reader`
+  FolderIdentity identity;
+  bool opened = false;
+  bool onPath = false; // a folder that it is inside already (a link cycle): skipped
+  int error = 0;       // why it could not be opened, or read to its end
+  FileList files;
+
+  struct Sub {
+    NativePath name;
+    std::unique_ptr<FolderNode> folder; // null for a nested jar
+  };
+  std::vector<Sub> subs;
+};
+
+// The walk of a folder tree. Folders are read on several threads, each opened through its
+// parent's reader, and their listings put together in order once all are read: reading a folder
+// is mostly the system's work, which is what a wide tree costs.
 class Collector {
 public:
   Collector(QString pattern, FileList &out, const std::function<void(const NativePath &)> &nested,
@@ -157,89 +197,158 @@ public:
   // Lists `folder` (a path ending in "/", or empty for the current folder).
   void collect(const NativePath &folder) {
     root_ = folder;
-    FolderReader reader(folder);
-    collect(reader, folder, 0);
+    FolderNode root;
+    root.path = folder;
+    root.reader = std::make_unique<FolderReader>(folder);
+    Scratch scratch;
+    read(root, scratch);
+    if (!queue_.empty()) {
+      // Threads for the folders below; a tree of one folder starts none.
+      const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+      std::vector<std::thread> helpers;
+      for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back([this] { work(); });
+      work();
+      for (std::thread &helper : helpers)
+        helper.join();
+      if (failure_)
+        std::rethrow_exception(failure_);
+    }
+    out_.reserve(out_.size() + listed_);
+    putInOrder(root);
   }
 
 private:
-  // What the listing of one folder holds while its sub-folders are listed: one for each depth
-  // of the walk, used again for each folder at that depth.
-  struct Level {
+  static constexpr unsigned kMaxThreads = 4;
+
+  // What reading one folder needs, kept by each thread for the next.
+  struct Scratch {
     std::string names; // the listed entries' own names, end to end
     std::vector<QString> keys;
     std::vector<Entry> files;
     std::vector<Entry> folders;
   };
 
-  // Lists the folder open in `reader` at `folder`, `depth` below the root of the listing.
-  void collect(FolderReader &reader, const NativePath &folder, std::size_t depth) {
-    if (!reader.isOpen()) {
-      // Skipped here; whoever asked is told which, and why.
-      if (unreadable_)
-        unreadable_->push_back({folder, reader.error()});
+  // Takes folders to read until none is left and no thread is reading one.
+  void work() {
+    Scratch scratch;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return !queue_.empty() || reading_ == 0; });
+      if (queue_.empty())
+        return;
+      FolderNode &node = *queue_.back();
+      queue_.pop_back();
+      ++reading_;
+      lock.unlock();
+      try {
+        node.reader = std::make_unique<FolderReader>(*node.parent->reader, node.name, node.path);
+        std::unique_ptr<FolderReader> parentDone; // closed outside the lock
+        lock.lock();
+        if (--node.parent->unopened == 0)
+          parentDone = std::move(node.parent->reader);
+        lock.unlock();
+        parentDone.reset();
+        read(node, scratch);
+      } catch (...) {
+        lock.lock();
+        failure_ = std::current_exception();
+        queue_.clear();
+        lock.unlock();
+      }
+      lock.lock();
+      --reading_;
+      changed_.notify_all();
+    }
+  }
+
+  // Reads `node`, its reader open, and queues its sub-folders.
+  void read(FolderNode &node, Scratch &scratch) {
+    FolderReader &reader = *node.reader;
+    node.opened = reader.isOpen();
+    node.error = reader.error();
+    if (!node.opened) {
+      node.reader.reset();
       return;
     }
-    if (onPath(reader.identity()))
+    node.identity = {reader.identity().device, reader.identity().node};
+    for (const FolderNode *above = node.parent; above; above = above->parent)
+      node.onPath = node.onPath || above->identity == node.identity;
+    if (node.onPath) {
+      node.reader.reset();
       return;
-    if (levels_.size() <= depth)
-      levels_.push_back(std::make_unique<Level>());
-    Level &level = *levels_[depth];
-    level.names.clear();
-    level.keys.clear();
-    level.files.clear();
-    level.folders.clear();
+    }
+    scratch.names.clear();
+    scratch.keys.clear();
+    scratch.files.clear();
+    scratch.folders.clear();
     const bool jarsNested =
-        nested_ && IsNestedJarFolder(QByteArrayView(folder).sliced(root_.size()));
-    while (reader.next(found_)) {
-      if (found_.hidden)
+        nested_ && IsNestedJarFolder(QByteArrayView(node.path).sliced(root_.size()));
+    FolderEntry found; // its name's room is used again for each entry read
+    while (reader.next(found)) {
+      if (found.hidden)
         continue;
-      const bool isFolder = found_.kind == FileStatus::Kind::Folder;
-      if (!isFolder && found_.kind != FileStatus::Kind::File)
+      const bool isFolder = found.kind == FileStatus::Kind::Folder;
+      if (!isFolder && found.kind != FileStatus::Kind::File)
         continue;
-      Entry entry = NamedEntry(found_.name, level.keys);
-      entry.jar = !isFolder && jarsNested && IsJarFileName(found_.name);
-      if (!isFolder && !entry.jar && !filter_.matches(found_.name, entry.key == nullptr))
+      Entry entry = NamedEntry(found.name, scratch.keys);
+      entry.jar = !isFolder && jarsNested && IsJarFileName(found.name);
+      if (!isFolder && !entry.jar && !filter_.matches(found.name, entry.key == nullptr))
         continue;
-      entry.at = static_cast<std::uint32_t>(level.names.size());
-      level.names.append(found_.name.constData(), static_cast<std::size_t>(found_.name.size()));
-      (isFolder || entry.jar ? level.folders : level.files).push_back(entry);
+      entry.at = static_cast<std::uint32_t>(scratch.names.size());
+      scratch.names.append(found.name.constData(), static_cast<std::size_t>(found.name.size()));
+      (isFolder || entry.jar ? scratch.folders : scratch.files).push_back(entry);
     }
-    if (reader.error() != 0 && unreadable_)
-      unreadable_->push_back({folder, reader.error()}); // read only in part
-    for (std::vector<Entry> *entries : {&level.files, &level.folders}) {
+    node.error = reader.error(); // read only in part
+    for (std::vector<Entry> *entries : {&scratch.files, &scratch.folders}) {
       for (Entry &e : *entries)
-        e.name = level.names.data() + e.at; // the names stay where they are from here on
+        e.name = scratch.names.data() + e.at; // the names stay where they are from here on
       std::sort(entries->begin(), entries->end(), EntryLess());
     }
 
-    for (const Entry &f : level.files)
-      out_.append(Joined(folder, f.own(), {}));
-    path_.push_back({reader.identity().device, reader.identity().node});
-    for (const Entry &f : level.folders) {
-      if (f.jar) {
-        nested_(Joined(folder, f.own(), {}));
-      } else {
-        const NativePath sub = Joined(folder, f.own(), "/");
-        FolderReader subReader(reader, f.own().toByteArray(), sub);
-        collect(subReader, sub, depth + 1);
-      }
+    node.files.reserve(static_cast<qsizetype>(scratch.files.size()));
+    for (const Entry &f : scratch.files)
+      node.files.append(Joined(node.path, f.own(), {}));
+    std::vector<FolderNode *> below;
+    node.subs.reserve(scratch.folders.size());
+    for (const Entry &f : scratch.folders) {
+      FolderNode::Sub &sub = node.subs.emplace_back(FolderNode::Sub{f.own().toByteArray(), {}});
+      if (f.jar)
+        continue;
+      sub.folder = std::make_unique<FolderNode>();
+      sub.folder->path = Joined(node.path, f.own(), "/");
+      sub.folder->name = sub.name;
+      sub.folder->parent = &node;
+      below.push_back(sub.folder.get());
     }
-    path_.pop_back();
+    std::lock_guard lock(mutex_);
+    listed_ += node.files.size();
+    node.unopened = below.size();
+    if (below.empty())
+      node.reader.reset();
+    // Last in, first out: the first sub-folder is read next, and the walk stays near the folders
+    // whose readers are open.
+    queue_.insert(queue_.end(), below.rbegin(), below.rend());
   }
 
-  // `folder`, `name` and `end` in one string, made at its size.
-  static NativePath Joined(const NativePath &folder, QByteArrayView name, QByteArrayView end) {
-    NativePath path(folder.size() + name.size() + end.size(), Qt::Uninitialized);
-    char *to = path.data();
-    std::memcpy(to, folder.constData(), static_cast<std::size_t>(folder.size()));
-    std::memcpy(to += folder.size(), name.data(), static_cast<std::size_t>(name.size()));
-    std::memcpy(to + name.size(), end.data(), static_cast<std::size_t>(end.size()));
-    return path;
-  }
-
-  bool onPath(const FileStatus &folder) const {
-    return std::find(path_.begin(), path_.end(), std::pair{folder.device, folder.node}) !=
-           path_.end();
+  // Puts the listing of `node`, read, and those below it in `out_`.
+  void putInOrder(FolderNode &node) {
+    if (!node.opened || node.error != 0) {
+      // Skipped, or read in part: whoever asked is told which, and why.
+      if (unreadable_)
+        unreadable_->push_back({node.path, node.error});
+      if (!node.opened)
+        return;
+    }
+    if (node.onPath)
+      return;
+    out_.append(std::move(node.files));
+    for (FolderNode::Sub &sub : node.subs) {
+      if (sub.folder)
+        putInOrder(*sub.folder);
+      else
+        nested_(Joined(node.path, sub.name, {}));
+    }
   }
 
   NameFilter filter_;
@@ -247,10 +356,13 @@ private:
   const std::function<void(const NativePath &)> &nested_;
   std::vector<UnreadableFolder> *unreadable_;
   NativePath root_;
-  // The folders from the root of the listing down, by device and node.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> path_;
-  std::vector<std::unique_ptr<Level>> levels_;
-  FolderEntry found_; // its name's room is used again for each entry read
+
+  std::mutex mutex_; // guards what follows, and the readers' `unopened`
+  std::condition_variable changed_;
+  std::vector<FolderNode *> queue_; // read, not yet taken
+  std::size_t reading_ = 0;         // folders taken, not yet read
+  qsizetype listed_ = 0;            // files listed so far
+  std::exception_ptr failure_;
 };
 
 // A jar's entries gathered into the folder tree that unpacking would make, so that it is
