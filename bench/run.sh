@@ -59,9 +59,12 @@ echo "== in-process benchmarks"
 python3 - "$results/scanner.json" >>"$verdicts" <<'EOF'
 import json, sys
 runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-t = {name: runs[name]["real_time"] for name in ("BM_MemchrFloor", "BM_ScanBytes", "BM_ReferenceScan")}
+t = {name: runs[name]["real_time"]
+     for name in ("BM_MemchrFloor", "BM_ScanBytes", "BM_ScanCuts", "BM_ReferenceScan")}
 print(f"ScanBytes vs memchr floor (time ratio)\t{t['BM_ScanBytes'] / t['BM_MemchrFloor']:.2f}\t4\tmax\t"
       f"{t['BM_ScanBytes']:.1f} ms vs {t['BM_MemchrFloor']:.1f} ms")
+print(f"scanner's cuts vs memchr floor (time ratio)\t{t['BM_ScanCuts'] / t['BM_MemchrFloor']:.2f}\t2.5\t"
+      f"max\t{t['BM_ScanCuts']:.1f} ms vs {t['BM_MemchrFloor']:.1f} ms")
 print(f"ScanBytes vs literal hex-text + PCRE2 JIT (speed-up)\t"
       f"{t['BM_ReferenceScan'] / t['BM_ScanBytes']:.2f}\t6\tmin\t"
       f"{t['BM_ReferenceScan']:.1f} ms vs {t['BM_ScanBytes']:.1f} ms")
@@ -157,7 +160,7 @@ compare "brenvik-cli diff on 200,000-entry jars / on their unpacked folders" 1.5
 compare "brenvik-cli list vs find" 1 "$cli list $data/wide" "find $data/wide -name *.class"
 compare "brenvik-cli list vs find, 400 folders of 250 inner-class names" 1 "$cli list $data/flat" \
   "find $data/flat -name *.class"
-compare "brenvik-cli scan vs wc -l" 10 "$cli scan $data/scan.class" "wc -l $data/scan.class"
+compare "brenvik-cli scan vs wc -l" 4 "$cli scan $data/scan.class" "wc -l $data/scan.class"
 
 # Mean wall time of one command against a limit in seconds; further arguments go to hyperfine.
 seconds() { # name limit command [hyperfine options...]
