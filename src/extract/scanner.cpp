@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 // BRENVIK_PORTABLE_SCAN builds the plain form of the mask computation on any processor, so that
 // form is tested too; BRENVIK_SSE2_SCAN the SSE2 form alone, which processors without AVX2 take.
@@ -354,6 +359,101 @@ template <typename Visit> void VisitBytes(QByteArrayView bytes, Visit &&visit) {
              static_cast<size_t>(bytes.size()), 0, true, visit);
 }
 
+using ReadFunction = std::function<std::int64_t(char *, std::int64_t)>;
+
+// Chunks from this size on are read on a thread of their own; smaller ones (in tests) in line,
+// as handing them over would cost more than reading them.
+constexpr std::int64_t kReadAheadChunk = 64 * 1024;
+
+// Reads the chunks of a stream on a thread of its own, each while the caller searches the one
+// before: for a large file, reading (the system copying its bytes) costs a fifth of the search.
+class ReadAhead {
+public:
+  ReadAhead(const ReadFunction &read, std::int64_t chunkSize) : read_(read) {
+    if (chunkSize >= kReadAheadChunk)
+      thread_ = std::thread([this] { run(); });
+  }
+  ~ReadAhead() {
+    if (!thread_.joinable())
+      return;
+    {
+      const std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  ReadAhead(const ReadAhead &) = delete;
+  ReadAhead &operator=(const ReadAhead &) = delete;
+
+  // Asks for up to `n` bytes to be read into `to`, after those asked for before (see wait).
+  void start(char *to, std::int64_t n) {
+    if (!thread_.joinable()) {
+      read(to, n);
+      return;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      to_ = to;
+      n_ = n;
+      asked_ = true;
+      done_ = false;
+    }
+    changed_.notify_all();
+  }
+
+  // Waits for the read asked for last, and gives its count; throws what reading threw.
+  std::int64_t wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return done_; });
+    if (failure_)
+      std::rethrow_exception(std::exchange(failure_, nullptr));
+    return got_;
+  }
+
+private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return asked_ || quit_; });
+      if (quit_)
+        return;
+      asked_ = false;
+      char *const to = to_;
+      const std::int64_t n = n_;
+      lock.unlock();
+      read(to, n);
+      changed_.notify_all();
+      lock.lock();
+    }
+  }
+
+  // Reads, keeping the count or the failure for wait().
+  void read(char *to, std::int64_t n) {
+    std::int64_t got = 0;
+    std::exception_ptr failure;
+    try {
+      got = read_(to, n);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard lock(mutex_);
+    got_ = got;
+    failure_ = failure;
+    done_ = true;
+  }
+
+  const ReadFunction &read_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  char *to_ = nullptr;
+  std::int64_t n_ = 0;
+  std::int64_t got_ = 0;
+  std::exception_ptr failure_;
+  bool asked_ = false, done_ = false, quit_ = false;
+  std::thread thread_; // none for small chunks; last, as it starts once the rest is made
+};
+
 template <typename Visit>
 void VisitStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
                  const std::function<void()> &rewind, std::int64_t chunkSize, Visit &&visit) {
@@ -379,20 +479,34 @@ void VisitStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
   if (!signature)
     return;
 
-  // Second pass: the search, carrying over the part that a later chunk may still complete.
+  // Second pass: the search, carrying over the part that a later chunk may still complete,
+  // while the next chunk is read into the other of two buffers. A chunk is read at kLongestMatch
+  // into its buffer, and what the search carries over goes right before it.
   rewind();
+  QByteArray second(buffer.size(), Qt::Uninitialized);
+  unsigned char *const buffers[2] = {data, reinterpret_cast<unsigned char *>(second.data())};
+  ReadAhead ahead(read, chunkSize);
+  int current = 0;
+  ahead.start(reinterpret_cast<char *>(buffers[current] + kLongestMatch), chunkSize);
+  const unsigned char *carried = nullptr;
   kept = 0;
   size_t pos = 0;
   for (;;) {
-    const std::int64_t got = read(buffer.data() + kept, chunkSize);
+    const std::int64_t got = ahead.wait();
+    unsigned char *const chunk = buffers[current] + kLongestMatch - kept;
+    if (kept > 0)
+      std::memcpy(chunk, carried, kept);
+    if (got != 0) // the other buffer is free now
+      ahead.start(reinterpret_cast<char *>(buffers[1 - current] + kLongestMatch), chunkSize);
     const size_t n = kept + static_cast<size_t>(got);
-    pos = ScanSpan(data, n, pos, got == 0, visit);
+    pos = ScanSpan(chunk, n, pos, got == 0, visit);
     if (got == 0)
       return;
     const size_t from = std::min(pos, n);
     kept = n - from;
-    std::memmove(data, data + from, kept);
+    carried = chunk + from;
     pos -= from;
+    current = 1 - current;
   }
 }
 
