@@ -202,8 +202,10 @@ EOF
 # Peak memory of a command on jars against the same on their unpacked folders: at most twice
 # the folders' peak and 16 MiB.
 peak() { # KiB of the peak resident set of a command
-  /usr/bin/time -f %M -o "$results/peak.txt" "$@" >/dev/null 2>&1
-  cat "$results/peak.txt"
+  # time writes a line of its own before the figure when the command exits with a status (check
+  # and modpack do when entries are gone).
+  /usr/bin/time -f %M -o "$results/peak.txt" "$@" >/dev/null 2>&1 || true
+  tail -n 1 "$results/peak.txt"
 }
 compare_memory() { # name jar-command... -- folder-command...
   local name=$1 ours=() peer=()
