@@ -157,7 +157,8 @@ NativePath Joined(const NativePath &folder, QByteArrayView name, QByteArrayView 
   char *to = path.data();
   std::memcpy(to, folder.constData(), static_cast<std::size_t>(folder.size()));
   std::memcpy(to += folder.size(), name.data(), static_cast<std::size_t>(name.size()));
-  std::memcpy(to + name.size(), end.data(), static_cast<std::size_t>(end.size()));
+  if (!end.isEmpty()) // an empty view may have no bytes to point at
+    std::memcpy(to + name.size(), end.data(), static_cast<std::size_t>(end.size()));
   return path;
 }
 
