@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
-#include <sys/stat.h>
 #include <zip.h>
 
 namespace brenvik {
@@ -53,16 +52,16 @@ TEST(JarListing, SameOrderAndSkipsAsTheUnpackedFolder) {
   EXPECT_EQ(test::ListedFiles(jar), expected);
 }
 
-// The order as written down: upper-cased UTF-16 code units, then the bytes for names alike.
+// A name's key in the order as written down: its upper-cased UTF-16 code units.
+QString UpperUnits(const NativePath &name) {
+  QString units = QString::fromUtf8(name);
+  for (QChar &c : units)
+    c = QChar(QChar::toUpper(c.unicode()));
+  return units;
+}
+
 bool ReferenceLess(const NativePath &a, const NativePath &b) {
-  const auto key = [](const NativePath &name) {
-    QString units = QString::fromUtf8(name);
-    for (QChar &c : units)
-      c = QChar(QChar::toUpper(c.unicode()));
-    return units;
-  };
-  const int order = QString::compare(key(a), key(b), Qt::CaseSensitive);
-  return order != 0 ? order < 0 : a < b;
+  return QString::compare(UpperUnits(a), UpperUnits(b), Qt::CaseSensitive) < 0;
 }
 
 TEST(JarListing, FolderAndJarSortNamesOfAnyLengthAsTheirUpperCasedUnits) {
@@ -89,13 +88,15 @@ TEST(JarListing, FolderAndJarSortNamesOfAnyLengthAsTheirUpperCasedUnits) {
                                               "Blockst8", "BlockEn", "BlockEntity", "blockentity"};
   std::mt19937 random(25);
   std::set<NativePath> names;
+  std::set<QString> keys; // one name a key: a file system that ignores case keeps one of them
   while (names.size() < 400) {
     NativePath name = beginnings[random() % beginnings.size()];
     const int count = std::uniform_int_distribution<int>(1, 6)(random);
     for (int i = 0; i < count; ++i)
       name += parts[std::uniform_int_distribution<std::size_t>(0, parts.size() - 1)(random)];
-    if (!name.startsWith('.')) // hidden
-      names.insert(name + (random() % 4 ? ".class" : ".CLASS"));
+    name += random() % 4 ? ".class" : ".CLASS";
+    if (!name.startsWith('.') && keys.insert(UpperUnits(name)).second) // not hidden, key unseen
+      names.insert(name);
   }
   test::TempTree tree;
   std::vector<test::JarEntry> entries;
@@ -142,7 +143,9 @@ struct UnpackCase {
   QStringList warnings;                                    // "%1" stands for the jar's path
 };
 
-const std::uint32_t kLinkAttributes = std::uint32_t{S_IFLNK | 0777} << 16;
+// A symbolic link as a zip tool on Unix records it: the file type and mode in the upper half.
+constexpr std::uint32_t kUnixLinkType = 0120000;
+const std::uint32_t kLinkAttributes = std::uint32_t{kUnixLinkType | 0777} << 16;
 
 const UnpackCase kUnpackCases[] = {
     {"DotAndEmptyParts",
