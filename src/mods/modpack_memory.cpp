@@ -10,15 +10,24 @@ void ModpackMemory::setMod(const QString &mod, const QList<PackEntry> &entries) 
   if (place < 0) {
     place = mods_.size();
     mods_.append(mod);
-  } else {
-    for (auto it = uses_.begin(); it != uses_.end();) {
-      it->removeIf([place](const Use &use) { return use.mod == place; });
-      it = it->isEmpty() ? uses_.erase(it) : std::next(it);
-    }
+    originals_.append(QStringList());
   }
-  for (const PackEntry &entry : entries)
-    if (!entry.value.isEmpty())
-      uses_[entry.key].append({place, entry.value});
+  // Only the originals this mod gave are looked at again: a modpack's other mods stay as they are.
+  for (const QString &original : std::as_const(originals_[place])) {
+    const auto uses = uses_.find(original);
+    if (uses == uses_.end())
+      continue;
+    uses->removeIf([place](const Use &use) { return use.mod == place; });
+    if (uses->isEmpty())
+      uses_.erase(uses);
+  }
+  originals_[place].clear();
+  for (const PackEntry &entry : entries) {
+    if (entry.value.isEmpty())
+      continue;
+    uses_[entry.key].append({place, entry.value});
+    originals_[place].append(entry.key);
+  }
 }
 
 QList<ModpackMemory::Suggestion> ModpackMemory::suggest(const QString &original,

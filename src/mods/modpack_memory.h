@@ -32,6 +32,7 @@ private:
     QString translation;
   };
   QStringList mods_;
+  QList<QStringList> originals_; // by place in mods_: the originals it gave
   QHash<QString, QList<Use>> uses_; // by original
 };
 

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QUndoStack>
@@ -146,9 +148,33 @@ void ModpackPanel::stop() {
   window_.progressBar->hide();
 }
 
+void ModpackPanel::fitColumns() {
+  modView->resizeColumnsToContents();
+  // Counts grow while the mods are checked: room for them from the start.
+  const QFontMetrics metrics = modView->fontMetrics();
+  const int padding = metrics.averageCharWidth() * 2;
+  for (int column = ModpackModel::EntriesColumn; column <= ModpackModel::ProgressColumn; ++column)
+    modView->setColumnWidth(
+        column, std::max(modView->columnWidth(column),
+                         metrics.horizontalAdvance(column == ModpackModel::ProgressColumn
+                                                       ? QStringLiteral("8888 / 8888")
+                                                       : QStringLiteral("88888")) +
+                             padding));
+  // The list shows all its columns, if it may take up to half the window's width.
+  auto *split = qobject_cast<QSplitter *>(parentWidget());
+  if (!split)
+    return;
+  int wanted = modView->frameWidth() * 2 + modView->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < ModpackModel::ColumnCount; ++column)
+    wanted += modView->columnWidth(column);
+  const int total = split->width() - split->handleWidth();
+  const int width = std::min(wanted, total / 2);
+  split->setSizes({width, total - width});
+}
+
 void ModpackPanel::takePlan(const Modpack &modpack) {
   model_->reset(modpack);
-  modView->resizeColumnsToContents();
+  fitColumns();
   for (int row = 0; row < model_->rowCount(); ++row)
     if (IsCheckable(model_->mods()[row].plan)) {
       modView->setCurrentIndex(model_->index(row, 0));
@@ -186,7 +212,6 @@ void ModpackPanel::finishRun(const QString *failure) {
       newTexts += CountModRows(mod.entries, mod.worklist).newTexts;
     }
     window_.setStatus(packtext::ModpackChecked(checked, newTexts));
-    modView->resizeColumnsToContents();
   }
   emit runFinished();
 }

@@ -67,6 +67,9 @@ signals:
   void runFinished();
 
 private:
+  // Columns wide enough for their contents and the counts to come, and room for them beside the
+  // tables.
+  void fitColumns();
   void takePlan(const Modpack &modpack);
   void takeChecked(int row, ModRow &checked);
   void finishRun(const QString *failure);
