@@ -484,11 +484,7 @@ int ImportModpack(const char *inDir, const char *outDir) {
     if (FileExists(path))
       entries = ReadPackArgument(path.constData(), PackUse::Carried);
     entries.append(mod.entries);
-    TextTable rows;
-    rows.reserve(entries.size());
-    for (const PackEntry &entry : entries)
-      rows.append({QString::number(rows.size() + 1), entry.section, entry.key, entry.value});
-    const qsizetype leftOut = WriteLanguagePack(path, rows);
+    const qsizetype leftOut = WriteLanguagePack(path, entries);
     PrintLine(stderr, QStringLiteral("%1: %2 translations imported into %3")
                           .arg(mod.id, QString::number(mod.entries.size()), DisplayPath(path)));
     if (leftOut > 0)

@@ -42,10 +42,9 @@ NativePath ModPackPath(const NativePath &folder, const QString &id) {
 std::optional<qsizetype> WriteModPack(const NativePath &folder, const QString &id,
                                       const QList<PackEntry> &carried, bool replace) {
   const NativePath path = ModPackPath(folder, id);
-  const TextTable rows = PackRows(carried);
   if (replace)
-    return WriteLanguagePack(path, rows);
-  return CreateLanguagePack(path, rows);
+    return WriteLanguagePack(path, carried);
+  return CreateLanguagePack(path, carried);
 }
 
 } // namespace brenvik

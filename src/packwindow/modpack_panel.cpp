@@ -317,7 +317,7 @@ bool ModpackPanel::save(bool chooseFolder) {
         continue;
       const NativePath path = ModPackPath(target, mod.plan.id);
       if (FileExists(path)) {
-        if (ReadWholeFile(path) == FormatLanguagePack(PackRows(carried)))
+        if (ReadWholeFile(path) == FormatLanguagePack(carried))
           continue; // as it would be written
         ++replaced;
       }
