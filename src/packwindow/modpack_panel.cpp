@@ -32,19 +32,27 @@ namespace brenvik {
 
 namespace {
 
-// The entries of the rows as the memory takes them.
-QList<PackEntry> PackEntriesOf(const QList<EntryRow> &rows) {
-  QList<PackEntry> entries;
-  entries.reserve(rows.size());
+// The translations of the rows as the memory takes them.
+QList<MemoryPair> PairsOf(const QList<EntryRow> &rows) {
+  QList<MemoryPair> pairs;
+  pairs.reserve(rows.size());
   for (const EntryRow &row : rows)
-    entries.append({row.section, row.original, row.translation});
-  return entries;
+    pairs.append({row.original, row.translation});
+  return pairs;
+}
+
+QString SuggestionText(const Suggestion &suggestion) {
+  return suggestion.distance == 0
+             ? packtext::Suggestion(suggestion.translation, suggestion.source)
+             : packtext::NearSuggestion(suggestion.original, suggestion.translation,
+                                        suggestion.source);
 }
 
 } // namespace
 
 ModpackPanel::ModpackPanel(PackWindow &window, Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent), window_(window), dialogs_(dialogs), model_(new ModpackModel(this)) {
+    : QWidget(parent), window_(window), dialogs_(dialogs), model_(new ModpackModel(this)),
+      memory_(std::make_unique<TranslationMemory>()) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   modView = new QTableView(this);
@@ -130,7 +138,7 @@ void ModpackPanel::open(const QString &packsFolder, const QString &modsFolder) {
 void ModpackPanel::close() {
   stop();
   model_->clear();
-  memory_ = {};
+  memory_ = std::make_unique<TranslationMemory>();
   open_ = false;
   current_ = -1;
   currentEdited_ = false;
@@ -185,12 +193,11 @@ void ModpackPanel::takePlan(const Modpack &modpack) {
 void ModpackPanel::takeChecked(int row, ModRow &checked) {
   if (checked.check == ModRow::Check::Waiting)
     return; // stopped before it was done
-  memory_.setMod(checked.plan.id, PackEntriesOf(checked.entries));
+  if (row != current_)
+    memory_->setSource(checked.plan.id, PairsOf(checked.entries));
   model_->setChecked(row, std::move(checked));
   if (row == current_)
     show(row);
-  else
-    updateSuggestion(); // another mod's pack may know the current text now
 }
 
 void ModpackPanel::finishRun(const QString *failure) {
@@ -212,6 +219,7 @@ void ModpackPanel::finishRun(const QString *failure) {
       newTexts += CountModRows(mod.entries, mod.worklist).newTexts;
     }
     window_.setStatus(packtext::ModpackChecked(checked, newTexts));
+    updateSuggestion(); // every mod's pack is known now
   }
   emit runFinished();
 }
@@ -224,13 +232,15 @@ void ModpackPanel::keepShown() {
     return;
   model_->setRows(current_, window_.entries_->rows(), window_.worklist_->rows(),
                   currentEdited_ || !window_.undo_->isClean());
-  memory_.setMod(mod.plan.id, PackEntriesOf(mod.entries));
 }
 
 void ModpackPanel::choose(int row) {
   if (row == current_ || row < 0 || row >= model_->rowCount())
     return;
   keepShown();
+  // The mod shown until now is one of the others from here on, with its edits.
+  if (current_ >= 0 && model_->mods()[current_].check == ModRow::Check::Done)
+    memory_->setSource(model_->mods()[current_].plan.id, PairsOf(model_->mods()[current_].entries));
   show(row);
 }
 
@@ -239,6 +249,7 @@ void ModpackPanel::show(int row) {
   const bool shown = mod.check == ModRow::Check::Done;
   current_ = row;
   currentEdited_ = mod.edited;
+  memory_->removeSource(mod.plan.id);
   showing_ = true;
   // The undo stack's commands name rows of the tables as they were.
   window_.undo_->clear();
@@ -375,8 +386,7 @@ QString ModpackPanel::title() const {
   return packtext::ModpackName(folder.fileName());
 }
 
-QList<ModpackMemory::Suggestion> ModpackPanel::suggestionsHere(int *sourceRow,
-                                                               bool *inWorklist) const {
+QList<Suggestion> ModpackPanel::suggestionsHere(int *sourceRow, bool *inWorklist) const {
   if (current_ < 0)
     return {};
   *inWorklist = window_.tabs->currentIndex() == 1;
@@ -394,7 +404,7 @@ QList<ModpackMemory::Suggestion> ModpackPanel::suggestionsHere(int *sourceRow,
     original = window_.entries_->rows()[at.row()].original;
     *sourceRow = at.row();
   }
-  return memory_.suggest(original, model_->mods()[current_].plan.id);
+  return memory_->suggest(original);
 }
 
 void ModpackPanel::updateSuggestion() {
@@ -402,7 +412,7 @@ void ModpackPanel::updateSuggestion() {
     return;
   int row = -1;
   bool inWorklist = false;
-  const QList<ModpackMemory::Suggestion> found = suggestionsHere(&row, &inWorklist);
+  const QList<Suggestion> found = suggestionsHere(&row, &inWorklist);
   adoptSuggestionAction->setEnabled(!found.isEmpty());
   if (row < 0) {
     suggestionLabel->clear();
@@ -413,17 +423,17 @@ void ModpackPanel::updateSuggestion() {
     suggestionLabel->setToolTip({});
     return;
   }
-  suggestionLabel->setText(packtext::Suggestion(found.first().translation, found.first().mod));
+  suggestionLabel->setText(SuggestionText(found.first()));
   QStringList all;
-  for (const ModpackMemory::Suggestion &suggestion : found)
-    all.append(packtext::Suggestion(suggestion.translation, suggestion.mod));
+  for (const Suggestion &suggestion : found)
+    all.append(SuggestionText(suggestion));
   suggestionLabel->setToolTip(all.join(u'\n'));
 }
 
 void ModpackPanel::adoptSuggestion() {
   int row = -1;
   bool inWorklist = false;
-  const QList<ModpackMemory::Suggestion> found = suggestionsHere(&row, &inWorklist);
+  const QList<Suggestion> found = suggestionsHere(&row, &inWorklist);
   if (found.isEmpty())
     return;
   const QString translation = found.first().translation;

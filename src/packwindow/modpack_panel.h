@@ -2,9 +2,9 @@
 // kept while another is shown, saving every changed mod's pack, and suggestions from other mods.
 #pragma once
 
-#include "mods/modpack_memory.h"
 #include "packwindow/modpack_job.h"
 #include "packwindow/modpack_model.h"
+#include "suggest/translation_memory.h"
 
 #include <QWidget>
 #include <memory>
@@ -78,13 +78,14 @@ private:
   void show(int row);
   void showNote(const ModRow &mod);
   // The suggestions for the current row of the table shown.
-  QList<ModpackMemory::Suggestion> suggestionsHere(int *sourceRow, bool *inWorklist) const;
+  QList<Suggestion> suggestionsHere(int *sourceRow, bool *inWorklist) const;
   void updateSuggestion();
 
   PackWindow &window_;
   Dialogs &dialogs_;
   ModpackModel *model_;
-  ModpackMemory memory_;
+  // The translations of the mods' packs, a source per mod id, the shown mod's own left out.
+  std::unique_ptr<TranslationMemory> memory_;
   std::unique_ptr<ModpackJob> job_;
   QString packsFolder_, modsFolder_, saveFolder_;
   bool open_ = false;

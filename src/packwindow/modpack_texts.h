@@ -72,6 +72,11 @@ inline QString ModpackUnchanged() { return QStringLiteral("各模组的语言包
 inline QString Suggestion(const QString &translation, const QString &mod) {
   return QStringLiteral("其他模组的译文：%1（%2）").arg(translation, mod);
 }
+// "其他模组中相近原文“Copper ore”的译文：铜矿石（beta）"
+inline QString NearSuggestion(const QString &original, const QString &translation,
+                              const QString &mod) {
+  return QStringLiteral("其他模组中相近原文“%1”的译文：%2（%3）").arg(original, translation, mod);
+}
 inline QString NoSuggestion() { return QStringLiteral("其他模组的语言包里没有这条原文"); }
 
 } // namespace brenvik::packtext

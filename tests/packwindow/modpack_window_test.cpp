@@ -206,6 +206,12 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
   Select(window->entryView, "Machine is running");
   EXPECT_EQ(panel()->suggestionLabel->text(), packtext::NoSuggestion());
   EXPECT_FALSE(panel()->adoptSuggestionAction->isEnabled());
+  // Alpha is offered beta's translation as just typed, and never its own.
+  choose("alpha");
+  Select(window->entryView, "Copper Ore");
+  EXPECT_EQ(panel()->suggestionLabel->text(), packtext::Suggestion("铜矿石", "beta"));
+  Select(window->entryView, "Crystal Block");
+  EXPECT_EQ(panel()->suggestionLabel->text(), packtext::NoSuggestion());
   // Gamma, the new mod: its new text translated.
   choose("gamma");
   window->tabs->setCurrentIndex(1);

@@ -42,6 +42,12 @@ int main(int argc, char **argv) {
     // A translator's moment: a mod with work to do, on its first new text that another mod's
     // pack translates.
     window.tabs->setCurrentIndex(1);
+    QElapsedTimer switching;
+    switching.start();
+    panel->modView->setCurrentIndex(panel->mods()->index(panel->mods()->rowCount() / 2, 0));
+    window.workView->setCurrentIndex(window.workView->model()->index(0, 1));
+    std::fprintf(stderr, "a mod chosen and its first new text's suggestions found in %lld ms\n",
+                 static_cast<long long>(switching.elapsed()));
     QAbstractItemModel *work = window.workView->model();
     for (int mod = 1; mod < panel->mods()->rowCount(); ++mod) {
       panel->modView->setCurrentIndex(panel->mods()->index(mod, 0));
@@ -52,6 +58,7 @@ int main(int argc, char **argv) {
       }
     }
   found:
+    panel->modView->scrollToTop();
     window.workView->setFocus();
     QTimer::singleShot(800, &window, [&] {
       const QRect frame = window.frameGeometry();
