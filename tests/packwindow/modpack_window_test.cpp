@@ -58,8 +58,8 @@ QByteArray FabricMod(const char *id, const char *name, const char *version) {
 class ModpackWindowTest : public PackWindowTest {
 protected:
   void SetUp() override {
+    PackWindowTest::SetUp(); // first: the fixture's TearDown looks at the window
     BRENVIK_SKIP_WITHOUT_JAVAC();
-    PackWindowTest::SetUp();
     tree.mkdir("modpack/mods");
     // A mod updated (an entry moved, one gone, a text new), a mod whose pack misses a
     // translation, a new mod, two jars claiming one id, a damaged jar and a pack without a mod.
