@@ -278,5 +278,16 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
   EXPECT_EQ(PackLines("other/alpha.ini"), QStringList{"A.class|A|甲"});
 }
 
+TEST_F(ModpackWindowTest, AModsFolderThatCannotBeReadIsNamedAndLeavesNoModpackOpen) {
+  dialogs.openAnswers.append({path("packs"), path("missing")});
+  window->openModpackAction->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !panel()->isRunning(); }, 30000));
+  ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_TRUE(dialogs.errors[0].contains("missing"));
+  EXPECT_FALSE(panel()->isOpen());
+  EXPECT_TRUE(window->tabs->isEnabled());
+  EXPECT_EQ(window->windowTitle(), "新语言包[*] - Brenvik 语言包");
+}
+
 } // namespace
 } // namespace brenvik::test
