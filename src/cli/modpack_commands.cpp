@@ -12,11 +12,10 @@
 #include "langpack/langpack.h"
 #include "langpack/pack_reader.h"
 #include "messages/texts.h"
-#include "mods/modpack.h"
+#include "mods/mod_check.h"
 #include "packcheck/carry.h"
 #include "packcheck/pack_check.h"
 #include "platform/error.h"
-#include "platform/parallel.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,30 +136,21 @@ int Mods(const char *modsDir) {
 }
 
 // A modpack read and paired, what was passed over told on stderr.
-struct Modpack {
-  QList<ModJar> jars;
-  QList<ModPlan> plan;
+struct ReadModpackResult {
+  Modpack modpack;
   bool damaged = false; // a jar could not be read
 };
 
-Modpack ReadModpack(const char *packsDir, const char *modsDir) {
-  Modpack modpack;
+ReadModpackResult ReadModpackTelling(const char *packsDir, const char *modsDir) {
   // "-" is no packs yet: a modpack's first translation.
-  const QList<ModPack> packs = std::string_view(packsDir) == "-"
-                                   ? QList<ModPack>()
-                                   : ListModPacks(CleanFolderPath(packsDir));
-  modpack.jars = ReadModsFolder(CleanFolderPath(modsDir), false);
-  for (const ModJar &jar : modpack.jars) {
+  const std::optional<NativePath> packs =
+      std::string_view(packsDir) == "-" ? std::nullopt : std::optional(CleanFolderPath(packsDir));
+  ReadModpackResult read{ReadModpack(packs, CleanFolderPath(modsDir))};
+  for (const ModJar &jar : read.modpack.jars) {
     TellJarProblems(jar);
-    modpack.damaged = modpack.damaged || !jar.error.isEmpty();
+    read.damaged = read.damaged || !jar.error.isEmpty();
   }
-  modpack.plan = PlanModpack(modpack.jars, packs);
-  return modpack;
-}
-
-// The jar of a mod that one jar declares.
-const ModJar &JarOf(const Modpack &modpack, const ModPlan &mod) {
-  return modpack.jars[mod.jars.first()];
+  return read;
 }
 
 // What the run of one mod gives, handed on in plan order: its lines for stdout, its messages for
@@ -173,19 +163,17 @@ struct ModRun {
   bool file = false;   // todo --output: a file written
 };
 
-// Runs `work` on each mod of the plan, two mods at once (each read on every core), and hands
-// each run to `done` in plan order, once its messages are told. Only the mods in flight are held:
-// memory follows the largest mods, not the modpack. An Error of one mod spoils no other: its run
+// Runs `work` on each mod of the plan as the core runs them (ForEachModOf) and hands each run to
+// `done` in plan order, once its messages are told. An Error of one mod spoils no other: its run
 // has `error` set.
 void ForEachMod(const Modpack &modpack, const std::function<void(const ModPlan &, ModRun &)> &work,
                 const std::function<void(const ModPlan &, ModRun &)> &done) {
-  constexpr unsigned kModsInFlight = 2;
-  ForEachInOrder<ModRun>(
-      static_cast<std::size_t>(modpack.plan.size()),
-      [&](std::size_t i) {
+  ForEachModOf<ModRun>(
+      modpack,
+      [&](const ModPlan &mod) {
         ModRun run;
         try {
-          work(modpack.plan[static_cast<qsizetype>(i)], run);
+          work(mod, run);
         } catch (const Error &error) {
           run.lines.clear();
           run.error = error.message();
@@ -193,12 +181,11 @@ void ForEachMod(const Modpack &modpack, const std::function<void(const ModPlan &
         }
         return run;
       },
-      [&](std::size_t i, ModRun &run) {
+      [&](qsizetype i, ModRun &run) {
         for (const QString &message : run.messages)
           PrintLine(stderr, message);
-        done(modpack.plan[static_cast<qsizetype>(i)], run);
-      },
-      {}, kModsInFlight, kModsInFlight);
+        done(modpack.plan[i], run);
+      });
 }
 
 // Checks a mod's pack (none for a new mod), read for `use`, against its jar; the build's
@@ -206,11 +193,8 @@ void ForEachMod(const Modpack &modpack, const std::function<void(const ModPlan &
 PackCheckResult CheckMod(const Modpack &modpack, const ModPlan &mod,
                          const PackCheckOptions &options, PackUse use, ModRun &run) {
   const NativePath pack = mod.pack;
-  PackCheckResult result = ReadAndCheckPack(
-      [&pack, use] {
-        return pack.isEmpty() ? QList<PackEntry>() : ReadPackArgument(pack.constData(), use);
-      },
-      JarOf(modpack, mod).path, options);
+  PackCheckResult result = CheckModpackMod(
+      modpack, mod, [&pack, use] { return ReadPackArgument(pack.constData(), use); }, options);
   run.messages.append(result.buildWarnings);
   return result;
 }
@@ -273,9 +257,8 @@ void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const cha
   AppendCount(out, "new", newTexts);
   AppendCount(out, "problems", problems);
   if (!carried.isEmpty()) {
-    const NativePath path = Joined(outDir, mod.id + QStringLiteral(".ini"));
-    const std::optional<qsizetype> leftOut =
-        overwrite ? WriteLanguagePack(path, carried) : CreateLanguagePack(path, carried);
+    const NativePath path = ModPackPath(outDir, mod.id);
+    const std::optional<qsizetype> leftOut = WriteModPack(outDir, mod.id, carried, overwrite);
     if (!leftOut)
       throw Error(DisplayPath(path) + QStringLiteral(": appeared meanwhile, kept as it is"));
     if (*leftOut > 0)
@@ -313,16 +296,17 @@ void MakeFolder(const NativePath &folder) {
 }
 
 int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, bool overwrite) {
-  const Modpack modpack = ReadModpack(packsDir, modsDir);
+  const ReadModpackResult read = ReadModpackTelling(packsDir, modsDir);
+  const Modpack &modpack = read.modpack;
   QList<NativePath> written;
   for (const ModPlan &mod : modpack.plan)
     if (mod.status == ModPlan::Carried)
-      written.append(Joined(outDir, mod.id + QStringLiteral(".ini")));
+      written.append(ModPackPath(outDir, mod.id));
   if (const std::optional<int> refused = RefuseExisting(written, overwrite))
     return *refused;
   MakeFolder(CleanFolderPath(outDir));
   Output out;
-  bool failed = modpack.damaged, conflict = false;
+  bool failed = read.damaged, conflict = false;
   std::array<qsizetype, 5> tally{}; // by ModPlan::Status
   qsizetype started = 0;
   ForEachMod(
@@ -401,27 +385,28 @@ std::optional<int> RunModpackCommand(int argc, char **argv) {
 
 int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char *outputDir,
                 bool overwrite) {
-  const Modpack modpack = ReadModpack(packsDir, modsDir);
+  const ReadModpackResult read = ReadModpackTelling(packsDir, modsDir);
+  const Modpack &modpack = read.modpack;
   const auto fileOf = [outputDir](const QString &id) {
     return Joined(outputDir, id + QStringLiteral("/") + id + QStringLiteral(".json"));
   };
   if (outputDir) {
     QList<NativePath> written;
     for (const ModPlan &mod : modpack.plan)
-      if (mod.status == ModPlan::Carried || mod.status == ModPlan::New)
+      if (IsCheckable(mod))
         written.append(fileOf(mod.id));
     if (const std::optional<int> refused = RefuseExisting(written, overwrite))
       return *refused;
   }
   Output out;
   qsizetype count = 0, files = 0;
-  bool failed = modpack.damaged, conflict = false;
+  bool failed = read.damaged, conflict = false;
   ForEachMod(
       modpack,
       [&](const ModPlan &mod, ModRun &run) {
         if (mod.status == ModPlan::Conflict)
           AppendConflictLine(run, modpack, mod);
-        if (mod.status != ModPlan::Carried && mod.status != ModPlan::New)
+        if (!IsCheckable(mod))
           return;
         PackCheckOptions options;
         options.entries = false;
@@ -493,7 +478,7 @@ int ImportModpack(const char *inDir, const char *outDir) {
     return Refuse(text::NothingToSave());
   MakeFolder(CleanFolderPath(outDir));
   for (const Imported &mod : mods) {
-    const NativePath path = Joined(outDir, mod.id + QStringLiteral(".ini"));
+    const NativePath path = ModPackPath(outDir, mod.id);
     // The pack there keeps its entries; an imported translation of the same text wins.
     QList<PackEntry> entries;
     if (FileExists(path))

@@ -1,4 +1,5 @@
-// brenvik-pack: the pack window. Optional arguments: a pack (*.ini) and a build to open.
+// brenvik-pack: the pack window. Optional arguments: a pack (*.ini) and a build to open, or
+// --modpack PACKS_DIR MODS_DIR.
 #include "gui/application.h"
 #include "gui/dialogs.h"
 #include "packwindow/pack_texts.h"
@@ -14,9 +15,17 @@ int main(int argc, char **argv) {
   brenvik::SetUpApplication(app, {QStringLiteral("brenvik-pack"), brenvik::packtext::AppTitle(),
                                   QStringLiteral(":/brenvik-pack/brenvik-pack.png")});
 
+  const QStringList arguments = QApplication::arguments().mid(1);
+  if (arguments.size() == 3 && arguments[0] == QStringLiteral("--modpack")) {
+    brenvik::QtDialogs dialogs({});
+    brenvik::PackWindow window(dialogs);
+    window.show();
+    window.openModpack(arguments[1], arguments[2]);
+    return QApplication::exec();
+  }
   // A pack (*.ini) and a build, in either order; either may be left out.
   QString pack, build;
-  for (const QString &argument : QApplication::arguments().mid(1))
+  for (const QString &argument : arguments)
     (argument.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive) ? pack : build) = argument;
   // Both given: the check starts before the window is made, and goes on while it is.
   std::unique_ptr<brenvik::PackRunJob> run;

@@ -8,15 +8,15 @@
 
 namespace brenvik {
 
-namespace {
-
-QList<EntryRow> EntriesOf(const QList<PackEntry> &read) {
+QList<EntryRow> EntryRowsOf(const QList<PackEntry> &read) {
   QList<EntryRow> entries;
   entries.reserve(read.size());
   for (const PackEntry &entry : read)
     entries.append({entry.section, entry.key, entry.value, RowStatus::Unchecked, {}, {}, {}});
   return entries;
 }
+
+namespace {
 
 RowStatus RowStatusOf(EntryStatus status) {
   switch (status) {
@@ -38,10 +38,11 @@ QStringList DisplayPaths(const QList<NativePath> &paths) {
   return shown;
 }
 
-// Gives each entry row what the check found for the entry of its section and original, and the
-// problems of its translation. Matched by key rather than by place: entries the window made
-// alike (a gone entry re-keyed to a text another entry has) get the same answer. Rows read
-// from a pack stand in the order of the checked entries, so most are matched by place first.
+} // namespace
+
+// Matched by key rather than by place: entries the window made alike (a gone entry re-keyed to a
+// text another entry has) get the same answer. Rows read from a pack stand in the order of the
+// checked entries, so most are matched by place first.
 void ApplyChecks(QList<EntryRow> &rows, const QList<EntryCheck> &checked) {
   QHash<QString, const EntryCheck *> checks;
   const auto checkByKey = [&](const EntryRow &entry) -> const EntryCheck * {
@@ -69,7 +70,21 @@ void ApplyChecks(QList<EntryRow> &rows, const QList<EntryCheck> &checked) {
   }
 }
 
-} // namespace
+QList<WorkRow> WorkRowsOf(const QList<WorkItem> &items) {
+  QList<WorkRow> rows;
+  rows.reserve(items.size());
+  // The texts of one class file come together: its name is made once.
+  QString classFile;
+  const NativePath *lastPath = nullptr;
+  for (const WorkItem &item : items) {
+    if (!lastPath || *lastPath != item.classPath) {
+      classFile = DisplayPath(item.classPath);
+      lastPath = &item.classPath;
+    }
+    rows.append({classFile, item.section, item.text, item.shared, item.likelyRead, -1});
+  }
+  return rows;
+}
 
 PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &observer) {
   auto report = [&observer](const QString &status) {
@@ -85,7 +100,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
     if (input.packPath) {
       report(packtext::ReadingPack());
       LanguagePackContents read = ReadLanguagePack(*input.packPath);
-      result.entries = EntriesOf(read.entries);
+      result.entries = EntryRowsOf(read.entries);
       result.skippedLines = read.skippedLines;
       result.encoding = read.encoding;
       result.undecodedLines = std::move(read.undecodedLineNumbers);
@@ -142,17 +157,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
   result.unreadable = checked.unreadable;
   if (!observer.entriesChecked)
     ApplyChecks(result.entries, checked.entries);
-  result.worklist.reserve(checked.worklist.size());
-  // The texts of one class file come together: its name is made once.
-  QString classFile;
-  const NativePath *lastPath = nullptr;
-  for (const WorkItem &item : checked.worklist) {
-    if (!lastPath || *lastPath != item.classPath) {
-      classFile = DisplayPath(item.classPath);
-      lastPath = &item.classPath;
-    }
-    result.worklist.append({classFile, item.section, item.text, item.shared, item.likelyRead, -1});
-  }
+  result.worklist = WorkRowsOf(checked.worklist);
   result.checked = true;
   result.completed = true;
   return result;

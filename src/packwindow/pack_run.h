@@ -3,6 +3,7 @@
 
 #include "langpack/pack_reader.h"
 #include "modbuild/listing.h"
+#include "packcheck/pack_check.h"
 #include "packwindow/pack_tables.h"
 #include "platform/files.h"
 
@@ -28,9 +29,9 @@ struct PackRunResult {
   QStringList buildWarnings;  // what the build read otherwise than its jar says
   TextEncoding encoding = TextEncoding::Utf8;
   std::vector<UnreadableFolder> unreadable; // folders of the build that could not be read
-  QList<qsizetype> undecodedLines; // of the pack read, 1-based
-  bool checked = false;            // the entries carry statuses from the build
-  bool completed = false;          // false when stopped
+  QList<qsizetype> undecodedLines;          // of the pack read, 1-based
+  bool checked = false;                     // the entries carry statuses from the build
+  bool completed = false;                   // false when stopped
 };
 
 // What a run reports while it goes; every member may be left empty. Called on the run's thread.
@@ -44,6 +45,14 @@ struct PackRunObserver {
   // build's new texts are listed (the worklist still empty): a window shows them meanwhile.
   std::function<void(PackRunResult entriesChecked)> entriesChecked;
 };
+
+// The rows of a pack's entries as read, not checked yet.
+QList<EntryRow> EntryRowsOf(const QList<PackEntry> &read);
+// Gives each entry row what the check found for the entry of its section and original, and the
+// problems of its translation.
+void ApplyChecks(QList<EntryRow> &rows, const QList<EntryCheck> &checked);
+// The worklist of a check as the worklist table's rows, in its order, none linked to an entry.
+QList<WorkRow> WorkRowsOf(const QList<WorkItem> &items);
 
 // Reads the pack (when given), lists the build's class files and checks every entry against
 // them: applies, moved or gone, and the build's texts that no entry covers. Errors (a pack or a

@@ -112,6 +112,22 @@ void PackTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
   QTableView::closeEditor(editor, hint);
 }
 
+bool TranslationDelegate::eventFilter(QObject *object, QEvent *event) {
+  // Qt takes an edit ended by Enter a moment later, through a queued call that names the editor:
+  // by then the translator may have gone on to edit another row, and the edit went astray or to
+  // an editor gone. Taken now, it lands where it was typed.
+  auto *editor = qobject_cast<QLineEdit *>(object);
+  if (editor && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      emit commitData(editor);
+      emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}
+
 void TranslationDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
   if (auto *line = qobject_cast<QLineEdit *>(editor)) {
     line->setText(VisibleBreaks(index.data(Qt::EditRole).toString()));

@@ -38,13 +38,17 @@ private:
 };
 
 // The editor of a translation cell: one line, line breaks shown as "↵" (and carriage returns as
-// "␍", see VisibleBreaks), and turned back into breaks when the edit is taken.
+// "␍", see VisibleBreaks), and turned back into breaks when the edit is taken. Enter takes the
+// edit at once, into the row the editor was opened on.
 class TranslationDelegate final : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void setEditorData(QWidget *editor, const QModelIndex &index) const override;
   void setModelData(QWidget *editor, QAbstractItemModel *model,
                     const QModelIndex &index) const override;
+
+protected:
+  bool eventFilter(QObject *object, QEvent *event) override;
 };
 
 } // namespace brenvik

@@ -10,6 +10,8 @@
 #include "langpack/langpack.h"
 #include "messages/texts.h"
 #include "modbuild/build.h"
+#include "packwindow/modpack_panel.h"
+#include "packwindow/modpack_texts.h"
 #include "packwindow/pack_job.h"
 #include "packwindow/pack_tables.h"
 #include "packwindow/pack_texts.h"
@@ -31,6 +33,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QUndoStack>
@@ -108,6 +111,11 @@ void PackWindow::buildActions() {
             dialogs_.chooseOpenFile(this, packtext::OpenJarTitle(), packtext::JarFilter()))
       openBuild(*path);
   });
+  openModpackAction = make(packtext::OpenModpackAction(), QKeySequence(), [this] {
+    if (const auto packs = dialogs_.chooseFolder(this, packtext::ModpackPacksTitle()))
+      if (const auto mods = dialogs_.chooseFolder(this, packtext::ModpackModsTitle()))
+        openModpack(*packs, *mods);
+  });
   saveAction = make(packtext::SaveAction(), QKeySequence::Save, &PackWindow::save);
   saveAsAction = make(packtext::SaveAsAction(), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
                       &PackWindow::saveAs);
@@ -138,6 +146,8 @@ void PackWindow::buildActions() {
   file->addActions({openPackAction, newPackAction});
   file->addSeparator();
   file->addActions({openFolderAction, openJarAction});
+  file->addSeparator();
+  file->addAction(openModpackAction);
   file->addSeparator();
   file->addActions({saveAction, saveAsAction});
   file->addSeparator();
@@ -212,7 +222,14 @@ void PackWindow::buildLayout() {
   workView->setModel(workFilter_);
   tabs->addTab(entryView, packtext::EntriesTab());
   tabs->addTab(workView, packtext::WorklistTab());
-  layout->addWidget(tabs, 1);
+  // An open modpack lists its mods beside the tables.
+  auto *split = new QSplitter(central);
+  split->setChildrenCollapsible(false);
+  modpack_ = new ModpackPanel(*this, dialogs_, split);
+  split->addWidget(modpack_);
+  split->addWidget(tabs);
+  split->setStretchFactor(1, 1);
+  layout->addWidget(split, 1);
   const int nameWidth = fontMetrics().averageCharWidth() * 18;
   entryView->setTextColumns({EntriesModel::OriginalColumn, EntriesModel::TranslationColumn});
   entryView->setColumnWidth(EntriesModel::SectionColumn, nameWidth);
@@ -280,6 +297,8 @@ void PackWindow::updateTitle() {
     name = QFileInfo(savePath_).fileName();
   else if (packPath_)
     name = DisplayPath(FileNamePart(*packPath_));
+  if (modpack_ && modpack_->isOpen())
+    name = modpack_->title();
   setWindowTitle(name + QStringLiteral("[*] - ") + packtext::AppTitle());
   setWindowModified(hasUnsavedEdits());
 }
@@ -294,7 +313,9 @@ void PackWindow::setStatus(const QString &text) {
   statusLine->setToolTip({}); // a tooltip belongs to the text it explains
 }
 
-bool PackWindow::hasUnsavedEdits() const { return editsBeforeRun_ || !undo_->isClean(); }
+bool PackWindow::hasUnsavedEdits() const {
+  return editsBeforeRun_ || !undo_->isClean() || (modpack_ && modpack_->unsavedMods() > 0);
+}
 
 template <typename Work> bool PackWindow::guarded(Work work) {
   const std::optional<QString> failure = FailureOf(work);
@@ -306,7 +327,10 @@ template <typename Work> bool PackWindow::guarded(Work work) {
 bool PackWindow::settleUnsaved() {
   if (!hasUnsavedEdits())
     return true;
-  switch (dialogs_.askUnsaved(this, packtext::UnsavedQuestion())) {
+  const QString question = modpack_->isOpen()
+                               ? packtext::UnsavedModsQuestion(modpack_->unsavedMods())
+                               : packtext::UnsavedQuestion();
+  switch (dialogs_.askUnsaved(this, question)) {
   case Dialogs::Unsaved::Save:
     return save();
   case Dialogs::Unsaved::Discard:
@@ -317,10 +341,39 @@ bool PackWindow::settleUnsaved() {
   return false;
 }
 
+bool PackWindow::leaveModpack() {
+  if (!modpack_->isOpen())
+    return true;
+  if (!settleUnsaved())
+    return false;
+  modpack_->close();
+  undo_->clear();
+  entries_->reset({});
+  worklist_->reset({});
+  packEdit->setText(packtext::NewPackName());
+  buildEdit->setText(packtext::NoBuild());
+  setStatus({});
+  updateTitle();
+  return true;
+}
+
 // ---- opening
 
-void PackWindow::openPack(const QString &path) {
+void PackWindow::openModpack(const QString &packsFolder, const QString &modsFolder) {
   if (isRunning() || !settleUnsaved())
+    return;
+  packPath_.reset();
+  buildPath_.reset();
+  savePath_.clear();
+  editsBeforeRun_ = false;
+  undo_->clear();
+  entries_->reset({});
+  worklist_->reset({});
+  modpack_->open(packsFolder, modsFolder);
+}
+
+void PackWindow::openPack(const QString &path) {
+  if (isRunning() || !leaveModpack() || !settleUnsaved())
     return;
   PackRunInput input;
   input.packPath = ToNativePath(QFileInfo(path).absoluteFilePath());
@@ -339,7 +392,7 @@ std::unique_ptr<PackRunJob> PackWindow::StartPackAndBuild(const QString &pack,
 }
 
 void PackWindow::openPackAndBuild(const QString &pack, const QString &build) {
-  if (isRunning() || !settleUnsaved())
+  if (isRunning() || !leaveModpack() || !settleUnsaved())
     return;
   std::unique_ptr<PackRunJob> job = StartPackAndBuild(pack, build);
   if (!job) {
@@ -350,7 +403,7 @@ void PackWindow::openPackAndBuild(const QString &pack, const QString &build) {
 }
 
 void PackWindow::newPack() {
-  if (isRunning() || !settleUnsaved())
+  if (isRunning() || !leaveModpack() || !settleUnsaved())
     return;
   PackRunInput input;
   input.build = buildPath_;
@@ -358,7 +411,7 @@ void PackWindow::newPack() {
 }
 
 void PackWindow::openBuild(const QString &path) {
-  if (isRunning())
+  if (isRunning() || !leaveModpack())
     return;
   if (!IsModBuild(path)) {
     dialogs_.notice(this, packtext::NotABuild());
@@ -465,8 +518,9 @@ void PackWindow::stopRun() {
 }
 
 void PackWindow::setIdle(bool idle) {
-  for (QAction *action : {openPackAction, newPackAction, openFolderAction, openJarAction,
-                          saveAction, saveAsAction, importAction, exportAction, adoptNearAction})
+  for (QAction *action :
+       {openPackAction, newPackAction, openFolderAction, openJarAction, openModpackAction,
+        saveAction, saveAsAction, importAction, exportAction, adoptNearAction})
     action->setEnabled(idle);
   stopAction->setEnabled(!idle);
   // The tables are replaced when the run ends, so edits made meanwhile would be lost.
@@ -478,6 +532,8 @@ void PackWindow::setIdle(bool idle) {
 // ---- saving
 
 bool PackWindow::save() {
+  if (modpack_->isOpen())
+    return modpack_->save(false);
   if (savePath_.isEmpty())
     return saveAs();
   return saveTo(savePath_, false);
@@ -486,6 +542,8 @@ bool PackWindow::save() {
 bool PackWindow::saveAs() {
   if (isRunning())
     return false;
+  if (modpack_->isOpen())
+    return modpack_->save(true);
   QString proposed = savePath_;
   if (proposed.isEmpty())
     proposed = packPath_ ? DisplayPath(*packPath_)
@@ -628,6 +686,7 @@ void PackWindow::closeEvent(QCloseEvent *event) {
   }
   // A run would go on reading files for a window nobody sees.
   stopRun();
+  modpack_->stop();
   event->accept();
 }
 

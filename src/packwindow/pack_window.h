@@ -20,6 +20,7 @@ class QUndoStack;
 namespace brenvik {
 
 class EntriesModel;
+class ModpackPanel;
 class PackTableView;
 class TableFilter;
 class WorklistModel;
@@ -37,6 +38,9 @@ public:
   void openPack(const QString &path);
   void newPack();
   void openBuild(const QString &path);
+  // Opens a modpack: the packs folder (a pack per mod, "<mod id>.ini") and the mods folder, its
+  // mods listed beside the tables and checked off the window's thread (see ModpackPanel).
+  void openModpack(const QString &packsFolder, const QString &modsFolder);
   // Opens a pack and checks it against a build in one run, as the command line asks.
   void openPackAndBuild(const QString &pack, const QString &build);
   // The run of openPackAndBuild, started before any window exists so that it goes while the
@@ -63,6 +67,7 @@ public:
   TableFilter *entryFilter() const { return entryFilter_; }
   TableFilter *workFilter() const { return workFilter_; }
   QUndoStack *undoStack() const { return undo_; }
+  ModpackPanel *modpack() const { return modpack_; }
 
   // The controls, for the tests.
   QTabWidget *tabs;
@@ -72,9 +77,9 @@ public:
   QLineEdit *searchBox, *packEdit, *buildEdit;
   QLabel *statusLine, *countsLabel;
   QProgressBar *progressBar;
-  QAction *openPackAction, *newPackAction, *openFolderAction, *openJarAction, *saveAction,
-      *saveAsAction, *importAction, *exportAction, *quitAction, *undoAction, *redoAction,
-      *findAction, *adoptNearAction, *stopAction;
+  QAction *openPackAction, *newPackAction, *openFolderAction, *openJarAction, *openModpackAction,
+      *saveAction, *saveAsAction, *importAction, *exportAction, *quitAction, *undoAction,
+      *redoAction, *findAction, *adoptNearAction, *stopAction;
 
 signals:
   // A run against a build has its entries checked and shown; the build's new texts follow.
@@ -88,6 +93,8 @@ protected:
   void dropEvent(QDropEvent *event) override;
 
 private:
+  friend class ModpackPanel; // shows the chosen mod in the tables and saves the modpack
+
   void buildActions();
   void buildLayout();
   void updateTitle();
@@ -97,6 +104,8 @@ private:
   void applyProblemFilter();
   // Saving or dropping unsaved edits before they would be lost; false: keep them, stop here.
   bool settleUnsaved();
+  // Leaves an open modpack, its unsaved edits settled first, with empty tables; false: stay.
+  bool leaveModpack();
   bool saveTo(const QString &path, bool askOverwrite);
   template <typename Work> bool guarded(Work work);
 
@@ -112,6 +121,7 @@ private:
   EntriesModel *entries_;
   WorklistModel *worklist_;
   TableFilter *entryFilter_, *workFilter_;
+  ModpackPanel *modpack_ = nullptr;
 
   std::optional<NativePath> packPath_;  // the pack opened, if any
   std::optional<NativePath> buildPath_; // the build checked against, if any

@@ -1,0 +1,50 @@
+// Each mod of a modpack checked against its jar, and its carried pack written under its id.
+#include "mods/mod_check.h"
+
+#include "folders/slots.h"
+#include "langpack/langpack.h"
+
+#include <QFile>
+
+namespace brenvik {
+
+Modpack ReadModpack(const std::optional<NativePath> &packsFolder, const NativePath &modsFolder) {
+  Modpack modpack;
+  const QList<ModPack> packs = packsFolder ? ListModPacks(*packsFolder) : QList<ModPack>();
+  modpack.jars = ReadModsFolder(modsFolder, false);
+  modpack.plan = PlanModpack(modpack.jars, packs);
+  return modpack;
+}
+
+const ModJar &JarOf(const Modpack &modpack, const ModPlan &mod) {
+  return modpack.jars[mod.jars.first()];
+}
+
+bool IsCheckable(const ModPlan &mod) {
+  return mod.status == ModPlan::Carried || mod.status == ModPlan::New;
+}
+
+PackCheckResult CheckModpackMod(const Modpack &modpack, const ModPlan &mod,
+                                const std::function<QList<PackEntry>()> &readPack,
+                                const PackCheckOptions &options) {
+  const bool hasPack = !mod.pack.isEmpty();
+  return ReadAndCheckPack([&] { return hasPack ? readPack() : QList<PackEntry>(); },
+                          JarOf(modpack, mod).path, options);
+}
+
+NativePath ModPackPath(const NativePath &folder, const QString &id) {
+  NativePath path = CleanFolderPath(folder);
+  if (!path.endsWith('/'))
+    path += '/';
+  return path + QFile::encodeName(id + QStringLiteral(".ini"));
+}
+
+std::optional<qsizetype> WriteModPack(const NativePath &folder, const QString &id,
+                                      const QList<PackEntry> &carried, bool replace) {
+  const NativePath path = ModPackPath(folder, id);
+  if (replace)
+    return WriteLanguagePack(path, carried);
+  return CreateLanguagePack(path, carried);
+}
+
+} // namespace brenvik

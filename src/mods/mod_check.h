@@ -1,0 +1,64 @@
+// A modpack's mods checked and carried one by one: the work that brenvik-cli modpack and the pack
+// window both do with each mod, so that both give the same pack for it.
+#pragma once
+
+#include "mods/modpack.h"
+#include "packcheck/pack_check.h"
+#include "platform/parallel.h"
+
+#include <QList>
+#include <functional>
+#include <optional>
+
+namespace brenvik {
+
+// A modpack read and paired.
+struct Modpack {
+  QList<ModJar> jars;
+  QList<ModPlan> plan;
+};
+
+// The jars of `modsFolder` read (class files not counted) and their mods paired with the packs of
+// `packsFolder`, none for a modpack's first translation. Throws as ReadModsFolder.
+Modpack ReadModpack(const std::optional<NativePath> &packsFolder, const NativePath &modsFolder);
+
+// The jar of a mod that one jar declares (Carried, New, Unreadable).
+const ModJar &JarOf(const Modpack &modpack, const ModPlan &mod);
+
+// True for the mods whose pack is checked against their jar: Carried and New (no pack yet).
+bool IsCheckable(const ModPlan &mod);
+
+// How many mods are checked at once, each on every core: memory follows the largest mods in
+// flight, not the modpack.
+inline constexpr unsigned kModsInFlight = 2;
+
+// Checks a checkable mod: the entries `readPack` gives (asked only when the mod has a pack; else
+// none) against the mod's jar, as CheckPack checks one build. Throws as ReadAndCheckPack.
+PackCheckResult CheckModpackMod(const Modpack &modpack, const ModPlan &mod,
+                                const std::function<QList<PackEntry>()> &readPack,
+                                const PackCheckOptions &options);
+
+// Computes compute(mod) for each mod of the plan, kModsInFlight at once, and hands each result to
+// consume(index, result) on the calling thread, in plan order (see ForEachInOrder, whose
+// exceptions and `stop` it keeps). Returns false when stopped.
+template <typename Result>
+bool ForEachModOf(const Modpack &modpack, const std::function<Result(const ModPlan &)> &compute,
+                  const std::function<void(qsizetype, Result &)> &consume,
+                  const std::function<bool()> &stop = {}) {
+  return ForEachInOrder<Result>(
+      static_cast<std::size_t>(modpack.plan.size()),
+      [&](std::size_t i) { return compute(modpack.plan[static_cast<qsizetype>(i)]); },
+      [&](std::size_t i, Result &result) { consume(static_cast<qsizetype>(i), result); }, stop,
+      kModsInFlight, kModsInFlight);
+}
+
+// Where the pack of mod `id` is in a packs folder: "<folder>/<id>.ini".
+NativePath ModPackPath(const NativePath &folder, const QString &id);
+
+// Writes the carried pack of mod `id` (CarryPack's entries) to ModPackPath(folder, id) in one step:
+// a file already there is replaced only when `replace`. Returns the entries left out (see
+// FormatLanguagePack), or nothing when a file was there and is kept. Throws as WriteLanguagePack.
+std::optional<qsizetype> WriteModPack(const NativePath &folder, const QString &id,
+                                      const QList<PackEntry> &carried, bool replace);
+
+} // namespace brenvik

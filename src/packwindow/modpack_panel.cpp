@@ -1,0 +1,448 @@
+// The modpack beside the pack window's tables: the mods listed and checked off the window's
+// thread, the chosen mod's rows in the tables, every changed mod's pack saved, suggestions.
+#include "packwindow/modpack_panel.h"
+
+#include "gui/dialogs.h"
+#include "gui/failure.h"
+#include "langpack/langpack.h"
+#include "messages/texts.h"
+#include "packwindow/modpack_texts.h"
+#include "packwindow/pack_tables.h"
+#include "packwindow/pack_texts.h"
+#include "packwindow/pack_view.h"
+#include "packwindow/pack_window.h"
+#include "platform/files.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace brenvik {
+
+namespace {
+
+// The translations of the rows as the memory takes them.
+QList<MemoryPair> PairsOf(const QList<EntryRow> &rows) {
+  QList<MemoryPair> pairs;
+  pairs.reserve(rows.size());
+  for (const EntryRow &row : rows)
+    pairs.append({row.original, row.translation});
+  return pairs;
+}
+
+QString SuggestionText(const Suggestion &suggestion) {
+  return suggestion.distance == 0
+             ? packtext::Suggestion(suggestion.translation, suggestion.source)
+             : packtext::NearSuggestion(suggestion.original, suggestion.translation,
+                                        suggestion.source);
+}
+
+} // namespace
+
+ModpackPanel::ModpackPanel(PackWindow &window, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent), window_(window), dialogs_(dialogs), model_(new ModpackModel(this)),
+      memory_(std::make_unique<TranslationMemory>()) {
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  modView = new QTableView(this);
+  modView->setModel(model_);
+  modView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  modView->setSelectionMode(QAbstractItemView::SingleSelection);
+  modView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  modView->verticalHeader()->hide();
+  modView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  modView->horizontalHeader()->setStretchLastSection(true);
+  modView->setWordWrap(false);
+  layout->addWidget(modView, 1);
+
+  auto *suggestionRow = new QHBoxLayout;
+  suggestionLabel = new QLabel(this);
+  suggestionLabel->setWordWrap(true);
+  adoptSuggestionAction = new QAction(packtext::AdoptSuggestionAction(), this);
+  adoptSuggestionAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+  adoptSuggestionAction->setEnabled(false);
+  connect(adoptSuggestionAction, &QAction::triggered, this, &ModpackPanel::adoptSuggestion);
+  window_.addAction(adoptSuggestionAction);
+  auto *adopt = new QPushButton(adoptSuggestionAction->text(), this);
+  adopt->setAutoDefault(false);
+  adopt->setEnabled(false);
+  connect(adopt, &QPushButton::clicked, adoptSuggestionAction, &QAction::trigger);
+  connect(adoptSuggestionAction, &QAction::enabledChanged, adopt, &QPushButton::setEnabled);
+  suggestionRow->addWidget(suggestionLabel, 1);
+  suggestionRow->addWidget(adopt);
+  layout->addLayout(suggestionRow);
+
+  connect(modView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex &now) {
+            if (now.isValid())
+              choose(now.row());
+          });
+  // The shown mod's counts follow its edits.
+  const auto refresh = [this] {
+    if (current_ < 0 || showing_ || model_->mods()[current_].check != ModRow::Check::Done)
+      return;
+    model_->setRows(current_, window_.entries_->rows(), window_.worklist_->rows(),
+                    currentEdited_ || !window_.undo_->isClean());
+  };
+  connect(window_.entries_, &QAbstractItemModel::dataChanged, this, refresh);
+  connect(window_.entries_, &EntriesModel::countsChanged, this, refresh);
+  connect(window_.undo_, &QUndoStack::cleanChanged, this, refresh);
+  // Suggestions for the row the translator is on.
+  for (PackTableView *view : {window_.entryView, window_.workView})
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ModpackPanel::updateSuggestion);
+  connect(window_.tabs, &QTabWidget::currentChanged, this, &ModpackPanel::updateSuggestion);
+  connect(window_.entries_, &QAbstractItemModel::dataChanged, this,
+          &ModpackPanel::updateSuggestion);
+  hide();
+}
+
+ModpackPanel::~ModpackPanel() = default;
+
+void ModpackPanel::open(const QString &packsFolder, const QString &modsFolder) {
+  close();
+  open_ = true;
+  packsFolder_ = packsFolder;
+  modsFolder_ = modsFolder;
+  QWidget::show();
+  window_.packEdit->setText(packsFolder);
+  window_.buildEdit->setText(modsFolder);
+  window_.tabs->setEnabled(false);
+  window_.progressBar->setRange(0, 0);
+  window_.progressBar->show();
+  window_.setStatus(packtext::ReadingModpack());
+  job_ = std::make_unique<ModpackJob>(CleanFolderPath(ToNativePath(packsFolder)),
+                                      CleanFolderPath(ToNativePath(modsFolder)));
+  connect(job_.get(), &ModpackJob::planned, this, &ModpackPanel::takePlan);
+  connect(job_.get(), &ModpackJob::modChecked, this, &ModpackPanel::takeChecked);
+  connect(job_.get(), &ModpackJob::progressed, this, [this](qsizetype done, qsizetype total) {
+    window_.progressBar->setRange(0, int(total));
+    window_.progressBar->setValue(int(done));
+    window_.setStatus(packtext::CheckingMods(done, total));
+  });
+  connect(job_.get(), &ModpackJob::finished, this, &ModpackPanel::finishRun);
+  window_.updateTitle();
+}
+
+void ModpackPanel::close() {
+  stop();
+  model_->clear();
+  memory_ = std::make_unique<TranslationMemory>();
+  open_ = false;
+  current_ = -1;
+  currentEdited_ = false;
+  saveFolder_.clear();
+  window_.tabs->setEnabled(true);
+  suggestionLabel->clear();
+  adoptSuggestionAction->setEnabled(false);
+  hide();
+}
+
+void ModpackPanel::stop() {
+  if (!job_)
+    return;
+  job_.reset(); // stops the run and waits for it; it reports nothing more
+  window_.progressBar->hide();
+}
+
+void ModpackPanel::fitColumns() {
+  modView->resizeColumnsToContents();
+  // Counts grow while the mods are checked: room for them from the start.
+  const QFontMetrics metrics = modView->fontMetrics();
+  const int padding = metrics.averageCharWidth() * 2;
+  for (int column = ModpackModel::EntriesColumn; column <= ModpackModel::ProgressColumn; ++column)
+    modView->setColumnWidth(
+        column, std::max(modView->columnWidth(column),
+                         metrics.horizontalAdvance(column == ModpackModel::ProgressColumn
+                                                       ? QStringLiteral("8888 / 8888")
+                                                       : QStringLiteral("88888")) +
+                             padding));
+  // The list shows all its columns, if it may take up to half the window's width.
+  auto *split = qobject_cast<QSplitter *>(parentWidget());
+  if (!split)
+    return;
+  int wanted = modView->frameWidth() * 2 + modView->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < ModpackModel::ColumnCount; ++column)
+    wanted += modView->columnWidth(column);
+  const int total = split->width() - split->handleWidth();
+  const int width = std::min(wanted, total / 2);
+  split->setSizes({width, total - width});
+}
+
+void ModpackPanel::takePlan(const Modpack &modpack) {
+  model_->reset(modpack);
+  fitColumns();
+  for (int row = 0; row < model_->rowCount(); ++row)
+    if (IsCheckable(model_->mods()[row].plan)) {
+      modView->setCurrentIndex(model_->index(row, 0));
+      return;
+    }
+}
+
+void ModpackPanel::takeChecked(int row, ModRow &checked) {
+  if (checked.check == ModRow::Check::Waiting)
+    return; // stopped before it was done
+  if (row != current_)
+    memory_->setSource(checked.plan.id, PairsOf(checked.entries));
+  model_->setChecked(row, std::move(checked));
+  if (row == current_)
+    show(row);
+}
+
+void ModpackPanel::finishRun(const QString *failure) {
+  // The job is the sender: it goes once its signal is done.
+  job_.release()->deleteLater();
+  window_.progressBar->hide();
+  if (failure) {
+    const QString message = *failure;
+    close();
+    window_.setStatus({});
+    window_.updateTitle();
+    dialogs_.showError(&window_, message);
+  } else {
+    qsizetype checked = 0, newTexts = 0;
+    for (const ModRow &mod : model_->mods()) {
+      if (mod.check != ModRow::Check::Done)
+        continue;
+      ++checked;
+      newTexts += CountModRows(mod.entries, mod.worklist).newTexts;
+    }
+    window_.setStatus(packtext::ModpackChecked(checked, newTexts));
+    updateSuggestion(); // every mod's pack is known now
+  }
+  emit runFinished();
+}
+
+void ModpackPanel::keepShown() {
+  if (current_ < 0)
+    return;
+  const ModRow &mod = model_->mods()[current_];
+  if (mod.check != ModRow::Check::Done)
+    return;
+  model_->setRows(current_, window_.entries_->rows(), window_.worklist_->rows(),
+                  currentEdited_ || !window_.undo_->isClean());
+}
+
+void ModpackPanel::choose(int row) {
+  if (row == current_ || row < 0 || row >= model_->rowCount())
+    return;
+  keepShown();
+  // The mod shown until now is one of the others from here on, with its edits.
+  if (current_ >= 0 && model_->mods()[current_].check == ModRow::Check::Done)
+    memory_->setSource(model_->mods()[current_].plan.id, PairsOf(model_->mods()[current_].entries));
+  show(row);
+}
+
+void ModpackPanel::show(int row) {
+  const ModRow &mod = model_->mods()[row];
+  const bool shown = mod.check == ModRow::Check::Done;
+  current_ = row;
+  currentEdited_ = mod.edited;
+  memory_->removeSource(mod.plan.id);
+  showing_ = true;
+  // The undo stack's commands name rows of the tables as they were.
+  window_.undo_->clear();
+  window_.entries_->reset(shown ? mod.entries : QList<EntryRow>(), true);
+  window_.worklist_->reset(shown ? mod.worklist : QList<WorkRow>());
+  showing_ = false;
+  window_.tabs->setEnabled(shown);
+  window_.entryView->fitColumns({EntriesModel::SectionColumn, EntriesModel::StatusColumn});
+  window_.workView->fitColumns({WorklistModel::ClassColumn});
+  window_.packEdit->setText(mod.plan.pack.isEmpty() ? packtext::NewPackName()
+                                                    : DisplayPath(mod.plan.pack));
+  window_.buildEdit->setText(mod.jars.join(QStringLiteral("、")));
+  if (modView->currentIndex().row() != row)
+    modView->setCurrentIndex(model_->index(row, 0));
+  if (!isRunning())
+    showNote(mod);
+  window_.updateTitle();
+  updateSuggestion();
+}
+
+void ModpackPanel::showNote(const ModRow &mod) {
+  switch (mod.plan.status) {
+  case ModPlan::Removed:
+    window_.setStatus(packtext::ModRemovedNote());
+    return;
+  case ModPlan::Conflict:
+    window_.setStatus(packtext::ModConflictNote(mod.plan.id, mod.jars.size(),
+                                                mod.jars.join(QStringLiteral("、"))));
+    return;
+  case ModPlan::Unreadable:
+  case ModPlan::Carried:
+  case ModPlan::New:
+    break;
+  }
+  if (mod.check == ModRow::Check::Failed) {
+    window_.setStatus(mod.error);
+    return;
+  }
+  if (mod.check == ModRow::Check::Waiting) {
+    window_.setStatus(packtext::ModNotCheckedYet());
+    return;
+  }
+  QStringList notes{packtext::CheckDone(CountModRows(mod.entries, mod.worklist).newTexts)};
+  if (!mod.undecodedLines.isEmpty())
+    notes.append(packtext::UndecodedLines(mod.undecodedLines, EncodingName(mod.encoding)));
+  if (mod.encoding != TextEncoding::Utf8)
+    notes.append(packtext::EncodingChangesOnSave(EncodingName(mod.encoding)));
+  window_.setStatus(notes.join(QStringLiteral("；")));
+}
+
+bool ModpackPanel::save(bool chooseFolder) {
+  QString folder = saveFolder_;
+  const bool firstIntoFolder = chooseFolder || folder.isEmpty();
+  if (firstIntoFolder) {
+    const std::optional<QString> chosen =
+        dialogs_.chooseFolder(&window_, packtext::ModpackSaveTitle());
+    if (!chosen)
+      return false;
+    folder = *chosen;
+  }
+  keepShown();
+  const NativePath target = CleanFolderPath(ToNativePath(folder));
+  struct Write {
+    int row;
+    QList<PackEntry> carried;
+  };
+  QList<Write> writes;
+  qsizetype replaced = 0, leftOut = 0, written = 0;
+  const std::optional<QString> failure = FailureOf([&] {
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      const ModRow &mod = model_->mods()[row];
+      if (!IsCheckable(mod.plan) || mod.check != ModRow::Check::Done)
+        continue;
+      QList<PackEntry> carried = CarryEntries(mod.entries).entries;
+      if (carried.isEmpty())
+        continue;
+      const NativePath path = ModPackPath(target, mod.plan.id);
+      if (FileExists(path)) {
+        if (ReadWholeFile(path) == FormatLanguagePack(carried))
+          continue; // as it would be written
+        ++replaced;
+      }
+      writes.append({row, std::move(carried)});
+    }
+    if (firstIntoFolder && replaced > 0 &&
+        !dialogs_.askOverwrite(&window_, packtext::ReplaceModPacks(replaced))) {
+      writes.clear();
+      written = -1;
+      return;
+    }
+    for (const Write &write : writes) {
+      leftOut +=
+          WriteModPack(target, model_->mods()[write.row].plan.id, write.carried, true).value_or(0);
+      model_->setSaved(write.row);
+      ++written;
+    }
+  });
+  if (written < 0) {
+    window_.setStatus(text::SaveDeclined());
+    return false;
+  }
+  if (failure) {
+    window_.updateTitle();
+    dialogs_.showError(&window_, *failure);
+    return false;
+  }
+  // Every mod now has its pack in the folder as it stands.
+  for (int row = 0; row < model_->rowCount(); ++row)
+    model_->setSaved(row);
+  currentEdited_ = false;
+  saveFolder_ = folder;
+  window_.undo_->setClean();
+  window_.setStatus(written > 0 ? packtext::ModpackSaved(written, folder)
+                                : packtext::ModpackUnchanged());
+  window_.updateTitle();
+  if (leftOut > 0)
+    dialogs_.notice(&window_, text::LeftOutOfPack(leftOut));
+  return true;
+}
+
+qsizetype ModpackPanel::unsavedMods() const {
+  qsizetype unsaved = 0;
+  for (int row = 0; row < model_->rowCount(); ++row)
+    unsaved +=
+        row == current_ ? currentEdited_ || !window_.undo_->isClean() : model_->mods()[row].edited;
+  return unsaved;
+}
+
+QString ModpackPanel::title() const {
+  // A mods folder is mostly called "mods": the modpack's name is then its parent's.
+  QFileInfo folder(modsFolder_);
+  if (folder.fileName().compare(QStringLiteral("mods"), Qt::CaseInsensitive) == 0)
+    folder.setFile(folder.path());
+  return packtext::ModpackName(folder.fileName());
+}
+
+QList<Suggestion> ModpackPanel::suggestionsHere(int *sourceRow, bool *inWorklist) const {
+  if (current_ < 0)
+    return {};
+  *inWorklist = window_.tabs->currentIndex() == 1;
+  QString original;
+  if (*inWorklist) {
+    const QModelIndex at = window_.workFilter_->mapToSource(window_.workView->currentIndex());
+    if (!at.isValid())
+      return {};
+    original = window_.worklist_->rows()[at.row()].text;
+    *sourceRow = at.row();
+  } else {
+    const QModelIndex at = window_.entryFilter_->mapToSource(window_.entryView->currentIndex());
+    if (!at.isValid())
+      return {};
+    original = window_.entries_->rows()[at.row()].original;
+    *sourceRow = at.row();
+  }
+  return memory_->suggest(original);
+}
+
+void ModpackPanel::updateSuggestion() {
+  if (!open_)
+    return;
+  int row = -1;
+  bool inWorklist = false;
+  const QList<Suggestion> found = suggestionsHere(&row, &inWorklist);
+  adoptSuggestionAction->setEnabled(!found.isEmpty());
+  if (row < 0) {
+    suggestionLabel->clear();
+    return;
+  }
+  if (found.isEmpty()) {
+    suggestionLabel->setText(packtext::NoSuggestion());
+    suggestionLabel->setToolTip({});
+    return;
+  }
+  suggestionLabel->setText(SuggestionText(found.first()));
+  QStringList all;
+  for (const Suggestion &suggestion : found)
+    all.append(SuggestionText(suggestion));
+  suggestionLabel->setToolTip(all.join(u'\n'));
+}
+
+void ModpackPanel::adoptSuggestion() {
+  int row = -1;
+  bool inWorklist = false;
+  const QList<Suggestion> found = suggestionsHere(&row, &inWorklist);
+  if (found.isEmpty())
+    return;
+  const QString translation = found.first().translation;
+  if (inWorklist)
+    window_.worklist_->setData(window_.worklist_->index(row, WorklistModel::TranslationColumn),
+                               translation, Qt::EditRole);
+  else
+    window_.entries_->setData(window_.entries_->index(row, EntriesModel::TranslationColumn),
+                              translation, Qt::EditRole);
+}
+
+} // namespace brenvik
