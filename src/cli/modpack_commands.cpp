@@ -207,7 +207,7 @@ PackCheckResult CheckMod(const Modpack &modpack, const ModPlan &mod,
   const NativePath pack = mod.pack;
   PackCheckResult result = ReadAndCheckPack(
       [&pack, use] {
-        return pack.isEmpty() ? QList<PackEntry>() : ReadPackArgument(pack.constData(), use);
+        return pack.isEmpty() ? PackEntries() : ReadPackArgument(pack.constData(), use);
       },
       JarOf(modpack, mod).path, options);
   run.messages.append(result.buildWarnings);
@@ -263,7 +263,7 @@ void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const cha
   const std::array<qsizetype, 3> counts = CountStatuses(result.entries);
   qsizetype problems = 0;
   for (const EntryCheck &check : result.entries)
-    problems += check.problems != TranslationProblems();
+    problems += !check.problems.empty();
   const TextTable rows = CarriedRows(result);
   AppendModStart(out, modpack, mod, "carried");
   AppendCount(out, "applies", counts[0]);
@@ -496,7 +496,7 @@ int ImportModpack(const char *inDir, const char *outDir) {
     // The pack there keeps its entries; an imported translation of the same text wins.
     QList<PackEntry> entries;
     if (FileExists(path))
-      entries = ReadPackArgument(path.constData(), PackUse::Carried);
+      entries = ReadPackArgument(path.constData(), PackUse::Carried).toList();
     entries.append(mod.entries);
     TextTable rows;
     rows.reserve(entries.size());

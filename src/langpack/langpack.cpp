@@ -34,7 +34,7 @@ std::optional<LeftOutReason> PackLeftOutReason(const TTextRow &row) {
   return std::nullopt;
 }
 
-TextTable PackRows(const QList<PackEntry> &entries) {
+TextTable PackRows(const PackEntries &entries) {
   TextTable rows;
   rows.reserve(entries.size());
   for (const PackEntry &entry : entries)

@@ -33,7 +33,7 @@ enum class LeftOutReason {
 std::optional<LeftOutReason> PackLeftOutReason(const TTextRow &row);
 
 // The rows of a pack of `entries`, numbered from 1 in their order, as the writer takes them.
-TextTable PackRows(const QList<PackEntry> &entries);
+TextTable PackRows(const PackEntries &entries);
 
 // Writes the pack of `rows` to `path`, replacing any file there in one step: the whole pack is
 // written to a temporary file in the same folder, then renamed over `path`, so a failure leaves

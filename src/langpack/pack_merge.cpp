@@ -23,4 +23,17 @@ PackMerge::Place PackMerge::key(qsizetype section, const QString &key) {
   return {keyPlaces_.back(), true};
 }
 
+EntryMerge::EntryMerge(TextOf sectionName, TextOf keyText)
+    : sections_(std::move(sectionName)), keys_(std::move(keyText)) {}
+
+EntryMerge::Place EntryMerge::section(QByteArrayView utf8, std::uint32_t id) {
+  const FoldedTable::Found found = sections_.findOrAdd(utf8, 0, id);
+  return {found.number, found.added};
+}
+
+EntryMerge::Place EntryMerge::key(qsizetype section, QByteArrayView utf8, std::uint32_t id) {
+  const FoldedTable::Found found = keys_.findOrAdd(utf8, static_cast<std::uint32_t>(section), id);
+  return {qsizetype{keys_.id(found.number)}, found.added};
+}
+
 } // namespace brenvik

@@ -1,6 +1,7 @@
 // The merge rule that packs keep: sections and keys are one whatever their letter case.
 #pragma once
 
+#include "platform/folded_table.h"
 #include "platform/text_index.h"
 
 #include <QString>
@@ -29,6 +30,30 @@ private:
   TextIndex keys_;                    // folded keys, tagged with their section's number
   std::vector<qsizetype> keyPlaces_;  // by key number: its place in its section
   std::vector<qsizetype> entryCount_; // by section: its entries so far
+};
+
+// The same merge rule over UTF-8 texts that the caller keeps: sections and entries are filed under
+// ids of the caller's (a section's number, an entry's place), and `sectionName(id)` and
+// `keyText(id)` give their texts back when a later one must be compared with them.
+class EntryMerge {
+public:
+  using TextOf = std::function<QByteArrayView(std::uint32_t id)>;
+  EntryMerge(TextOf sectionName, TextOf keyText);
+
+  struct Place {
+    qsizetype at; // the section's number (0, 1, … in the order of first coming), or the id of
+                  // the entry that first had the key in its section
+    bool added;   // first come now
+  };
+  // The number of the section named `utf8`; a name not seen yet is numbered next, filed as `id`.
+  Place section(QByteArrayView utf8, std::uint32_t id);
+  // The first entry of section `section` (a number section() gave) keyed `utf8`; a key not
+  // seen yet in it is filed as entry `id`.
+  Place key(qsizetype section, QByteArrayView utf8, std::uint32_t id);
+
+private:
+  FoldedTable sections_;
+  FoldedTable keys_; // tagged with their section's number
 };
 
 } // namespace brenvik

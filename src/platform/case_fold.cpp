@@ -1,6 +1,10 @@
 // Case folding with a fast path for ASCII.
 #include "platform/case_fold.h"
 
+#include "platform/utf8.h"
+
+#include <cstring>
+
 namespace brenvik {
 
 QString CaseFolded(const QString &text) {
@@ -22,6 +26,76 @@ QString CaseFolded(const QString &text) {
     if (out[i] >= u'A' && out[i] <= u'Z')
       out[i] = static_cast<char16_t>(out[i] + (u'a' - u'A'));
   return folded;
+}
+
+} // namespace brenvik
+
+namespace brenvik {
+namespace {
+
+// The ASCII letters of eight ASCII bytes lowered at once: a capital's byte gets 0x20 added.
+std::uint64_t LoweredWord(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t set = word | kHigh; // no borrow crosses a byte below
+  const std::uint64_t fromA = set - 0x4141414141414141ull;
+  const std::uint64_t pastZ = set - 0x5B5B5B5B5B5B5B5Bull;
+  return word | ((fromA & ~pastZ & kHigh) >> 2);
+}
+
+// Eight bytes a step, each mixed by a multiplication, as TextIndex hashes; `lower`: ASCII
+// letters are lowered first.
+std::uint64_t HashBytes(QByteArrayView bytes, std::uint32_t tag, bool lower) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t hash = (static_cast<std::uint64_t>(bytes.size()) << 32 | tag) * kMultiplier;
+  const char *at = bytes.data();
+  size_t left = static_cast<size_t>(bytes.size());
+  const auto mix = [&](std::uint64_t word) {
+    hash = (hash ^ (lower ? LoweredWord(word) : word)) * kMultiplier;
+    hash ^= hash >> 29;
+  };
+  for (; left >= 8; at += 8, left -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    mix(word);
+  }
+  if (left > 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, left);
+    mix(word);
+  }
+  return hash * kMultiplier;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+} // namespace
+
+QByteArray CaseFoldedUtf8(QByteArrayView utf8) {
+  if (!IsAscii(utf8))
+    return CaseFolded(DecodeUtf8(utf8)).toUtf8();
+  QByteArray folded(utf8.data(), utf8.size());
+  for (char &c : folded)
+    c = LowerAscii(c);
+  return folded;
+}
+
+std::uint64_t FoldedHash(QByteArrayView utf8, std::uint32_t tag) {
+  if (IsAscii(utf8))
+    return HashBytes(utf8, tag, true);
+  // Also a sign such as KELVIN SIGN, which folds to an ASCII letter: hashed as that letter.
+  return HashBytes(CaseFoldedUtf8(utf8), tag, false);
+}
+
+bool FoldedEqual(QByteArrayView a, QByteArrayView b) {
+  if (IsAscii(a) && IsAscii(b)) {
+    if (a.size() != b.size())
+      return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+      if (LowerAscii(a[i]) != LowerAscii(b[i]))
+        return false;
+    return true;
+  }
+  return CaseFoldedUtf8(a) == CaseFoldedUtf8(b);
 }
 
 } // namespace brenvik
