@@ -22,6 +22,11 @@ PackEntries::PackEntries(const QList<PackEntry> &entries) : PackEntries() {
     append(entry);
 }
 
+PackEntries::PackEntries(std::initializer_list<PackEntry> entries) : PackEntries() {
+  for (const PackEntry &entry : entries)
+    append(entry);
+}
+
 QString PackEntries::section(qsizetype i) const { return QString::fromUtf8(sectionUtf8(i)); }
 QString PackEntries::key(qsizetype i) const { return QString::fromUtf8(keyUtf8(i)); }
 QString PackEntries::value(qsizetype i) const { return QString::fromUtf8(valueUtf8(i)); }

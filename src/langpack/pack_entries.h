@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -52,6 +53,7 @@ class PackEntries {
 public:
   PackEntries();
   PackEntries(const QList<PackEntry> &entries); // NOLINT: a list of entries is a pack's entries
+  PackEntries(std::initializer_list<PackEntry> entries);
 
   qsizetype size() const { return static_cast<qsizetype>(data_->records.size()); }
   bool isEmpty() const { return size() == 0; }

@@ -2,43 +2,24 @@
 #pragma once
 
 #include "platform/folded_table.h"
-#include "platform/text_index.h"
 
-#include <QString>
-#include <vector>
+#include <QByteArrayView>
+#include <cstdint>
+#include <functional>
 
 namespace brenvik {
 
-// Numbers the sections of a pack, and the keys within each, as packs merge them: letter case
-// aside, in the order they first come, so that the first spelling and place of each stay and a
-// later value takes an earlier one's place. The reader and the writer of packs both merge
-// through it, so that reading a written pack gives back what was written.
+// Numbers the sections of a pack, and finds the first entry of each key within a section, as
+// packs merge them: letter case aside, in the order they first come, so that the first spelling
+// and place of each stay and a later value takes an earlier one's place. The reader and the
+// writer of packs both merge through it, so that reading a written pack gives back what was
+// written. Texts are UTF-8, kept by the caller: sections and entries are filed under the
+// caller's ids, and `sectionName(id)` and `keyText(id)` give their texts back when a later one
+// must be compared with them.
 class PackMerge {
 public:
-  struct Place {
-    qsizetype at; // the section's number, or the key's place among its section's entries
-    bool added;   // first come now
-  };
-  // The number of the section named `name`; a name not seen yet is numbered next.
-  Place section(const QString &name);
-  // The place of `key` among the entries of section `section` (a number section() gave); a key
-  // not seen yet in it takes the next place.
-  Place key(qsizetype section, const QString &key);
-
-private:
-  TextIndex sections_;                // folded names
-  TextIndex keys_;                    // folded keys, tagged with their section's number
-  std::vector<qsizetype> keyPlaces_;  // by key number: its place in its section
-  std::vector<qsizetype> entryCount_; // by section: its entries so far
-};
-
-// The same merge rule over UTF-8 texts that the caller keeps: sections and entries are filed under
-// ids of the caller's (a section's number, an entry's place), and `sectionName(id)` and
-// `keyText(id)` give their texts back when a later one must be compared with them.
-class EntryMerge {
-public:
   using TextOf = std::function<QByteArrayView(std::uint32_t id)>;
-  EntryMerge(TextOf sectionName, TextOf keyText);
+  PackMerge(TextOf sectionName, TextOf keyText);
 
   struct Place {
     qsizetype at; // the section's number (0, 1, … in the order of first coming), or the id of

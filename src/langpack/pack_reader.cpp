@@ -29,8 +29,8 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
   // a section comes back after another began: then they are put in order at the end. The lines
   // are read as UTF-8 too: every character the rules look at is ASCII.
   PackEntries &entries = result.entries;
-  EntryMerge merge([&entries](std::uint32_t section) { return entries.sectionName(section); },
-                   [&entries](std::uint32_t entry) { return entries.keyUtf8(entry); });
+  PackMerge merge([&entries](std::uint32_t section) { return entries.sectionName(section); },
+                  [&entries](std::uint32_t entry) { return entries.keyUtf8(entry); });
   bool inPackOrder = true;
   qsizetype current = -1; // the section's number
   qsizetype lineNumber = 0;
@@ -54,7 +54,7 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
       continue;
     if (line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) {
       const QByteArrayView name = line.sliced(1, line.size() - 2);
-      const EntryMerge::Place section =
+      const PackMerge::Place section =
           merge.section(name, static_cast<std::uint32_t>(entries.sectionCount()));
       if (section.added)
         entries.addSection(name);
@@ -74,7 +74,7 @@ LanguagePackContents ParseLanguagePack(const QByteArray &bytes) {
     }
     const QByteArrayView key = line.first(equals);
     const QByteArrayView value = line.sliced(equals + 1);
-    const EntryMerge::Place entry =
+    const PackMerge::Place entry =
         merge.key(current, key, static_cast<std::uint32_t>(entries.size()));
     if (!entry.added) {
       entries.setValue(entry.at, value);

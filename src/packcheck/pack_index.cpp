@@ -103,8 +103,9 @@ bool PackIndex::sectionHas(qsizetype section, QByteArrayView utf8) const {
 }
 
 qsizetype PackIndex::keyNamed(QByteArrayView cut) const {
-  if (IsShortAscii(cut) && !mayHold(cut))
-    return -1; // most candidates of a build end here
+  if (IsShortAscii(cut))
+    return mayHold(cut) ? keys_.find(cut, 0, FoldedAsciiHash(cut)) // most candidates of a build
+                        : -1;                                      // end here
   return keys_.find(cut);
 }
 

@@ -507,7 +507,7 @@ bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
   }
   bool written = false;
   guarded([&] {
-    const SaveResult saved = SaveLanguagePack(ToNativePath(path), PackRows(carried.entries), [&] {
+    const SaveResult saved = SaveLanguagePack(ToNativePath(path), carried.entries, [&] {
       return !askOverwrite || dialogs_.askOverwrite(this, text::OverwriteQuestion());
     });
     if (saved.outcome != SaveOutcome::Saved) {

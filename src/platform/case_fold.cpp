@@ -86,6 +86,10 @@ std::uint64_t FoldedHash(QByteArrayView utf8, std::uint32_t tag) {
   return HashBytes(CaseFoldedUtf8(utf8), tag, false);
 }
 
+std::uint64_t FoldedAsciiHash(QByteArrayView ascii, std::uint32_t tag) {
+  return HashBytes(ascii, tag, true);
+}
+
 bool FoldedEqual(QByteArrayView a, QByteArrayView b) {
   if (IsAscii(a) && IsAscii(b)) {
     if (a.size() != b.size())

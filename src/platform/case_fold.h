@@ -24,6 +24,9 @@ QByteArray CaseFoldedUtf8(QByteArrayView utf8);
 // FoldedEqual holds equal. ASCII texts are hashed on their bytes, without decoding.
 std::uint64_t FoldedHash(QByteArrayView utf8, std::uint32_t tag = 0);
 
+// FoldedHash of a text known to be ASCII, without looking at it again.
+std::uint64_t FoldedAsciiHash(QByteArrayView ascii, std::uint32_t tag = 0);
+
 // True when the UTF-8 texts `a` and `b` are equal letter case aside (their CaseFolded forms are).
 bool FoldedEqual(QByteArrayView a, QByteArrayView b);
 
