@@ -7,28 +7,6 @@
 #include <algorithm>
 
 namespace brenvik {
-namespace {
-
-// Large enough that a pack of 50,000 keys sets few of its bits; small enough for the cache.
-constexpr size_t kFilterBits = size_t{1} << 20;
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-} // namespace
-
-size_t PackIndex::FilterBit(QByteArrayView text) {
-  const size_t size = static_cast<size_t>(text.size());
-  if (size == 0)
-    return 0;
-  const auto at = [&text](size_t i) {
-    return static_cast<std::uint64_t>(static_cast<unsigned char>(Lower(text[i])));
-  };
-  const std::uint64_t letters =
-      at(0) | at(size > 1 ? 1 : 0) << 8 | at(size - 1) << 16 | at(size > 1 ? size - 2 : 0) << 24;
-  const std::uint64_t mixed = (letters | std::uint64_t{size} << 32) * 0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>(mixed >> 44); // the top 20 bits
-}
-
 PackIndex::PackIndex(const PackEntries &pack)
     : pack_(pack), sections_([this](std::uint32_t section) { return pack_.sectionName(section); }),
       keys_([this](std::uint32_t entry) { return pack_.keyUtf8(entry); }),

@@ -41,7 +41,19 @@ public:
 private:
   // The bit of the filter for a folded ASCII text of at most 256 bytes: its length and its
   // first two and last two letters.
-  static size_t FilterBit(QByteArrayView folded);
+  static size_t FilterBit(QByteArrayView folded) {
+    const size_t size = static_cast<size_t>(folded.size());
+    if (size == 0)
+      return 0;
+    const auto at = [&folded](size_t i) {
+      const auto c = static_cast<unsigned char>(folded[i]);
+      return static_cast<std::uint64_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    };
+    const std::uint64_t letters =
+        at(0) | at(size > 1 ? 1 : 0) << 8 | at(size - 1) << 16 | at(size > 1 ? size - 2 : 0) << 24;
+    const std::uint64_t mixed = (letters | std::uint64_t{size} << 32) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(mixed >> 44); // the top 20 bits: one of kFilterBits
+  }
   bool mayHold(QByteArrayView ascii) const {
     const size_t bit = FilterBit(ascii);
     return (filter_[bit / 64] >> (bit % 64)) & 1;
@@ -55,6 +67,8 @@ private:
   // The entries of each key, by section and then in pack order: key k's are
   // keyEntries_[keyStart_[k] … keyStart_[k + 1]).
   std::vector<std::uint32_t> keyStart_, keyEntries_;
+  // Large enough that a pack of 50,000 keys sets few of its bits; small enough for the cache.
+  static constexpr size_t kFilterBits = size_t{1} << 20;
   // A bit for each folded ASCII key (see FilterBit): most candidates of a build find theirs
   // clear, and are turned away without a hash or a probe.
   std::vector<std::uint64_t> filter_;

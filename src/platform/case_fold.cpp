@@ -3,6 +3,7 @@
 
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace brenvik {
@@ -91,15 +92,17 @@ std::uint64_t FoldedAsciiHash(QByteArrayView ascii, std::uint32_t tag) {
 }
 
 bool FoldedEqual(QByteArrayView a, QByteArrayView b) {
-  if (IsAscii(a) && IsAscii(b)) {
-    if (a.size() != b.size())
+  // While both are ASCII, characters and bytes are one: a pair that differs lowered decides.
+  const qsizetype common = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < common; ++i) {
+    const char x = a[i], y = b[i];
+    if ((x | y) & 0x80)
+      return CaseFoldedUtf8(a.sliced(i)) == CaseFoldedUtf8(b.sliced(i));
+    if (LowerAscii(x) != LowerAscii(y))
       return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-      if (LowerAscii(a[i]) != LowerAscii(b[i]))
-        return false;
-    return true;
   }
-  return CaseFoldedUtf8(a) == CaseFoldedUtf8(b);
+  // One is the other's start, and the longer has characters more: no character folds to none.
+  return a.size() == b.size();
 }
 
 } // namespace brenvik
