@@ -1,6 +1,8 @@
 // Numbers for texts letter case aside, in an open-addressed table that keeps no copy of them.
 #pragma once
 
+#include "platform/number_table.h"
+
 #include <QByteArrayView>
 #include <cstdint>
 #include <functional>
@@ -31,15 +33,13 @@ public:
   qsizetype size() const { return static_cast<qsizetype>(ids_.size()); }
 
 private:
-  qsizetype probe(QByteArrayView utf8, std::uint32_t tag, std::uint64_t hash, size_t *slot) const;
-  void grow();
+  // The table's hash: the folded hash's upper half, which its last multiplication mixes best.
+  static std::uint32_t Slot(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
   std::function<QByteArrayView(std::uint32_t)> textOf_;
-  std::vector<std::uint32_t> slots_; // a number + 1, or 0 when empty; at most half full
-  // By number:
-  std::vector<std::uint64_t> hashes_;
-  std::vector<std::uint32_t> tags_;
-  std::vector<std::uint32_t> ids_;
+  NumberTable numbers_;
+  std::vector<std::uint32_t> tags_; // by number
+  std::vector<std::uint32_t> ids_;  // by number
 };
 
 } // namespace brenvik
