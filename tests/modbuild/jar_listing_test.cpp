@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 namespace brenvik {
@@ -76,7 +75,9 @@ struct UnpackCase {
   QStringList warnings;                                    // "%1" stands for the jar's path
 };
 
-const std::uint32_t kLinkAttributes = std::uint32_t{S_IFLNK | 0777} << 16;
+// A symbolic link as a zip tool on Unix records it: the file type and mode in the upper half.
+constexpr std::uint32_t kUnixLinkType = 0120000;
+const std::uint32_t kLinkAttributes = std::uint32_t{kUnixLinkType | 0777} << 16;
 
 const UnpackCase kUnpackCases[] = {
     {"DotAndEmptyParts",
