@@ -16,7 +16,7 @@ QStringList Relative(const test::TempTree &tree, const FileList &files) {
   QStringList out;
   const qsizetype prefix = tree.root().size() + 1;
   for (const NativePath &path : files)
-    out.append(DisplayPath(path.mid(prefix)));
+    out.append(QString::fromUtf8(path.mid(prefix)));
   return out;
 }
 

@@ -8,7 +8,7 @@ FileList ListedFiles(const NativePath &path) { return Build::Open(path)->files()
 QStringList ListedBelow(const NativePath &root) {
   QStringList below;
   for (const NativePath &path : ListedFiles(root))
-    below.append(DisplayPath(path.mid(root.size() + 1)));
+    below.append(QString::fromUtf8(path.mid(root.size() + 1)));
   return below;
 }
 

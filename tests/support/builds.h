@@ -10,7 +10,8 @@ namespace brenvik::test {
 // The class files that Build::Open lists for `path`.
 FileList ListedFiles(const NativePath &path);
 
-// The class files that Build::Open lists for `root`, as paths below it ("sub/A.class").
+// The class files that Build::Open lists for `root`, as paths below it ("sub/A.class", with "/"
+// on every system).
 QStringList ListedBelow(const NativePath &root);
 
 // The whole content of the file that `path` names (see Build::OpenFile); empty when it names
