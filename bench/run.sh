@@ -199,6 +199,30 @@ print(f"brenvik-cli extract peak memory / (1.5 x pair + 64 MiB)\t{peak / limit:.
       f"{peak / mib:.0f} MiB peak, pair {pair / mib:.0f} MiB, limit {limit / mib:.0f} MiB")
 EOF
 
+# Peak memory of reading a large pack: lint and check of 3,000,000 entries (222 MB) against a
+# build of one class file, each at most 3 x the pack + 64 MiB.
+[[ -f $data/pack3m.ini ]] || python3 "$repo/bench/make_pack.py" --out "$data/pack3m.ini" \
+  --entries 3000000
+mkdir -p "$data/one-class"
+cp "$(find "$data/build1" -name '*.class' | sort | head -n 1)" "$data/one-class/"
+for command in lint check; do
+  echo "== peak memory of brenvik-cli $command of a 3,000,000-entry pack"
+  operands=("$data/pack3m.ini")
+  [[ $command == check ]] && operands+=("$data/one-class")
+  /usr/bin/time -v -o "$results/time.txt" "$cli" "$command" "${operands[@]}" >/dev/null 2>&1 || true
+  python3 - "$results/time.txt" "$data/pack3m.ini" "$command" >>"$verdicts" <<'EOF'
+import os, re, sys
+text = open(sys.argv[1]).read()
+peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1)) * 1024
+pack = os.path.getsize(sys.argv[2])
+limit = 3 * pack + 64 * 2**20
+mib = 2**20
+print(f"brenvik-cli {sys.argv[3]} peak memory of a 3,000,000-entry pack / (3 x pack + 64 MiB)\t"
+      f"{peak / limit:.2f}\t1\tmax\t{peak / mib:.0f} MiB peak, pack {pack / mib:.0f} MiB, "
+      f"limit {limit / mib:.0f} MiB")
+EOF
+done
+
 # Peak memory of a command on jars against the same on their unpacked folders: at most twice
 # the folders' peak and 16 MiB.
 peak() { # KiB of the peak resident set of a command

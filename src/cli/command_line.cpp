@@ -184,7 +184,7 @@ LanguagePackContents ReadPackFile(const char *path, PackUse use) {
   return contents;
 }
 
-int SavePack(const QList<PackEntry> &entries, const char *path, bool overwrite) {
+int SavePack(const PackEntries &entries, const char *path, bool overwrite) {
   const SaveResult saved =
       SaveLanguagePack(NativePath(path), entries, [overwrite] { return overwrite; });
   if (saved.outcome == SaveOutcome::Declined)

@@ -77,7 +77,7 @@ int RefuseReplacing(const char *path, const QString &status);
 // Saves `entries` as the language pack at `path` (an existing file only with `overwrite`),
 // reporting on stderr as `pack` does: the status, and the entries left out. When every entry is
 // left out, nothing is written and the save is refused.
-int SavePack(const QList<PackEntry> &entries, const char *path, bool overwrite);
+int SavePack(const PackEntries &entries, const char *path, bool overwrite);
 
 // What a command does with the pack it reads.
 enum class PackUse {

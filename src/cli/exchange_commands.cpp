@@ -25,11 +25,11 @@ int ExportPack(const char *pack, const char *out, bool overwrite) {
     PrintLine(stderr, text::PackLinesNotExported(contents.skippedLineNumbers));
   if (contents.entries.isEmpty())
     return Refuse(text::NothingToSave());
-  if (!SaveExchangeFile(outPath, contents.entries, overwrite))
+  if (!SaveExchangeFile(outPath, contents.entries.toList(), overwrite))
     return RefuseReplacing(out, QString());
   qsizetype untranslated = 0;
-  for (const PackEntry &entry : contents.entries)
-    untranslated += entry.value.isEmpty();
+  for (qsizetype e = 0; e < contents.entries.size(); ++e)
+    untranslated += contents.entries.valueUtf8(e).isEmpty();
   PrintLine(stderr, text::Exported(contents.entries.size(), untranslated));
   return kDone;
 }

@@ -248,8 +248,8 @@ void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const cha
   const std::array<qsizetype, 3> counts = CountStatuses(result.entries);
   qsizetype problems = 0;
   for (const EntryCheck &check : result.entries)
-    problems += check.problems != TranslationProblems();
-  const QList<PackEntry> carried = CarryPack(result.entries).entries;
+    problems += !check.problems.empty();
+  const PackEntries carried = CarryPack(result.entries).entries;
   AppendModStart(out, modpack, mod, "carried");
   AppendCount(out, "applies", counts[0]);
   AppendCount(out, "moved", counts[1]);
@@ -482,7 +482,7 @@ int ImportModpack(const char *inDir, const char *outDir) {
     // The pack there keeps its entries; an imported translation of the same text wins.
     QList<PackEntry> entries;
     if (FileExists(path))
-      entries = ReadPackArgument(path.constData(), PackUse::Carried);
+      entries = ReadPackArgument(path.constData(), PackUse::Carried).toList();
     entries.append(mod.entries);
     const qsizetype leftOut = WriteLanguagePack(path, entries);
     PrintLine(stderr, QStringLiteral("%1: %2 translations imported into %3")

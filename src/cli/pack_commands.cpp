@@ -98,7 +98,7 @@ const char *StatusName(EntryStatus status) {
   return "gone";
 }
 
-QString StatusCounts(const QList<EntryCheck> &entries) {
+QString StatusCounts(const CheckedEntries &entries) {
   const std::array<qsizetype, 3> counts = CountStatuses(entries);
   return QStringLiteral("%1 apply, %2 moved, %3 gone")
       .arg(QString::number(counts[0]), QString::number(counts[1]), QString::number(counts[2]));
@@ -231,7 +231,7 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
 
 } // namespace
 
-QList<PackEntry> ReadPackArgument(const char *pack, PackUse use) {
+PackEntries ReadPackArgument(const char *pack, PackUse use) {
   if (std::string_view(pack) == "-")
     return {};
   const LanguagePackContents contents = ReadPackFile(pack, use);
@@ -245,10 +245,10 @@ QList<PackEntry> ReadPackArgument(const char *pack, PackUse use) {
   return contents.entries;
 }
 
-std::array<qsizetype, 3> CountStatuses(const QList<EntryCheck> &entries) {
+std::array<qsizetype, 3> CountStatuses(const CheckedEntries &entries) {
   std::array<qsizetype, 3> counts{};
-  for (const EntryCheck &check : entries)
-    ++counts[static_cast<size_t>(check.status)];
+  for (qsizetype e = 0; e < entries.size(); ++e)
+    ++counts[static_cast<size_t>(entries.status(e))];
   return counts;
 }
 

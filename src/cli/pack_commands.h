@@ -19,10 +19,10 @@ std::optional<int> RunPackCommand(int argc, char **argv);
 
 // The entries of the pack at `pack` (see ReadPackFile for `use`), its skipped lines told on
 // stderr; "-" is no pack. Throws Error for a pack that cannot be read.
-QList<PackEntry> ReadPackArgument(const char *pack, PackUse use);
+PackEntries ReadPackArgument(const char *pack, PackUse use);
 
 // How many entries apply, moved and are gone, in that order.
-std::array<qsizetype, 3> CountStatuses(const QList<EntryCheck> &entries);
+std::array<qsizetype, 3> CountStatuses(const CheckedEntries &entries);
 
 // Appends the worklist line of `item`: {"class","text","shared"}, after a "mod" member when
 // `mod` is given.

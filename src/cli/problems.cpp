@@ -5,6 +5,7 @@
 
 #include "langpack/pack_reader.h"
 #include "messages/texts.h"
+#include "platform/utf8.h"
 
 #include <cstdio>
 
@@ -42,14 +43,20 @@ void PrintNotice(const QString &text) {
 
 int Lint(Output &out, const char *pack) {
   const LanguagePackContents contents = ReadPackFile(pack, PackUse::Checked);
+  const PackEntries &entries = contents.entries;
   qsizetype withProblems = 0;
-  for (const PackEntry &entry : contents.entries) {
-    const TranslationProblems problems = CheckTranslation(entry.key, entry.value);
+  QString key, value; // one entry at a time, their room used again
+  for (qsizetype e = 0; e < entries.size(); ++e) {
+    key.resize(0);
+    value.resize(0);
+    AppendUtf8(key, entries.keyUtf8(e));
+    AppendUtf8(value, entries.valueUtf8(e));
+    const TranslationProblems problems = CheckTranslation(key, value);
     if (problems.empty())
       continue;
     ++withProblems;
-    AppendJsonObjectLine(
-        out.buffer(), {{"section", &entry.section}, {"key", &entry.key}, {"value", &entry.value}});
+    const QString section = entries.section(e);
+    AppendJsonObjectLine(out.buffer(), {{"section", &section}, {"key", &key}, {"value", &value}});
     AddProblemsMember(out.buffer(), problems);
     out.lineDone();
   }

@@ -4,34 +4,36 @@
 #include "langpack/pack_merge.h"
 #include "platform/place_file.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace brenvik {
 namespace {
 
-struct Section {
-  QString name;
-  std::vector<std::pair<QString, QString>> entries;
-};
+bool HasLineBreak(QByteArrayView utf8) { return utf8.contains('\n') || utf8.contains('\r'); }
 
-bool HasLineBreak(const QString &s) { return s.contains(u'\n') || s.contains(u'\r'); }
+// PackLeftOutReason of an entry's UTF-8 texts.
+std::optional<LeftOutReason> LeftOutReasonOf(QByteArrayView section, QByteArrayView key,
+                                             QByteArrayView value) {
+  if (HasLineBreak(section))
+    return LeftOutReason::SectionHasLineBreak;
+  if (HasLineBreak(key))
+    return LeftOutReason::KeyHasLineBreak;
+  if (HasLineBreak(value))
+    return LeftOutReason::ValueHasLineBreak;
+  if (key.startsWith('[') || key.startsWith(';'))
+    return LeftOutReason::KeyStartsWithBracketOrSemicolon;
+  if (key.startsWith("\xEF\xBB\xBF")) // U+FEFF: readers drop it where a line begins
+    return LeftOutReason::KeyStartsWithByteOrderMark;
+  if (key.contains('=')) // every reader splits at the first "=": it would lose the key
+    return LeftOutReason::KeyHoldsEquals;
+  return std::nullopt;
+}
 
 } // namespace
 
 std::optional<LeftOutReason> PackLeftOutReason(const PackEntry &entry) {
-  if (HasLineBreak(entry.section))
-    return LeftOutReason::SectionHasLineBreak;
-  if (HasLineBreak(entry.key))
-    return LeftOutReason::KeyHasLineBreak;
-  if (HasLineBreak(entry.value))
-    return LeftOutReason::ValueHasLineBreak;
-  if (entry.key.startsWith(u'[') || entry.key.startsWith(u';'))
-    return LeftOutReason::KeyStartsWithBracketOrSemicolon;
-  if (entry.key.startsWith(QChar::ByteOrderMark)) // readers drop it where a line begins
-    return LeftOutReason::KeyStartsWithByteOrderMark;
-  if (entry.key.contains(u'=')) // every reader splits at the first "=": it would lose the key
-    return LeftOutReason::KeyHoldsEquals;
-  return std::nullopt;
+  return LeftOutReasonOf(entry.section.toUtf8(), entry.key.toUtf8(), entry.value.toUtf8());
 }
 
 PackEntry PackEntryOf(const TextPair &row) {
@@ -46,72 +48,89 @@ QList<PackEntry> PackEntriesOf(const TextTable &rows) {
   return entries;
 }
 
-QByteArray FormatLanguagePack(const QList<PackEntry> &entries, qsizetype *leftOut) {
-  std::vector<Section> sections; // numbered as `merge` numbers them
-  PackMerge merge;
+QByteArray FormatLanguagePack(const PackEntries &entries, qsizetype *leftOut) {
+  PackMerge merge([&entries](std::uint32_t section) { return entries.sectionName(section); },
+                  [&entries](std::uint32_t entry) { return entries.keyUtf8(entry); });
+  // Each entry written, as the first entry of its key in its section, and that key's section
+  // (as merged) and latest value; in the order they first come.
+  std::vector<std::uint32_t> written, sectionOf;
+  std::vector<std::uint32_t> valueOf(static_cast<size_t>(entries.size()));
+  std::vector<std::uint32_t> sectionNames; // by section as merged: a store section naming it
   qsizetype skipped = 0;
   qsizetype size = 0;
   // The entries of a section mostly come one after the other: its name is folded once a run.
-  const QString *runName = nullptr;
+  qsizetype runSection = -1;
   qsizetype number = -1;
-  for (const PackEntry &entry : entries) {
-    if (PackLeftOutReason(entry)) {
+  for (qsizetype e = 0; e < entries.size(); ++e) {
+    const QByteArrayView key = entries.keyUtf8(e);
+    const QByteArrayView value = entries.valueUtf8(e);
+    if (LeftOutReasonOf(entries.sectionUtf8(e), key, value)) {
       ++skipped;
       continue;
     }
-    if (!runName || entry.section != *runName) {
-      const PackMerge::Place named = merge.section(entry.section);
+    if (entries.sectionNumber(e) != runSection) {
+      runSection = entries.sectionNumber(e);
+      const PackMerge::Place named =
+          merge.section(entries.sectionName(runSection), static_cast<std::uint32_t>(runSection));
       number = named.at;
-      runName = &entry.section;
       if (named.added) {
-        sections.push_back({entry.section, {}});
-        size += entry.section.size() + 4;
+        sectionNames.push_back(static_cast<std::uint32_t>(runSection));
+        size += entries.sectionName(runSection).size() + 4;
       }
     }
-    Section &section = sections[static_cast<size_t>(number)];
-    const PackMerge::Place key = merge.key(number, entry.key);
-    if (key.added)
-      section.entries.emplace_back(entry.key, entry.value);
-    else
-      section.entries[static_cast<size_t>(key.at)].second = entry.value;
-    size += entry.key.size() + entry.value.size() + 3;
+    const PackMerge::Place first = merge.key(number, key, static_cast<std::uint32_t>(e));
+    if (first.added) {
+      written.push_back(static_cast<std::uint32_t>(e));
+      sectionOf.push_back(static_cast<std::uint32_t>(number));
+    }
+    valueOf[static_cast<size_t>(first.at)] = static_cast<std::uint32_t>(e);
+    size += key.size() + value.size() + 3;
   }
   if (leftOut)
     *leftOut = skipped;
 
-  QString text;
+  // Sections in the order they first come, each one's entries in the order they first come.
+  std::vector<std::uint32_t> start(sectionNames.size() + 1, 0);
+  for (std::uint32_t section : sectionOf)
+    ++start[section + 1];
+  for (size_t s = 1; s < start.size(); ++s)
+    start[s] += start[s - 1];
+  std::vector<std::uint32_t> ordered(written.size());
+  {
+    std::vector<std::uint32_t> filled(start.begin(), start.end() - 1);
+    for (size_t w = 0; w < written.size(); ++w)
+      ordered[filled[sectionOf[w]]++] = written[w];
+  }
+  QByteArray text;
   text.reserve(size); // an upper bound: a value replaced later counts twice
-  constexpr QLatin1StringView kLineEnd("\r\n");
-  for (const Section &section : sections) {
-    text += u'[';
-    text += section.name;
-    text += u']';
-    text += kLineEnd;
-    for (const auto &[key, value] : section.entries) {
-      text += key;
-      text += u'=';
-      text += value;
-      text += kLineEnd;
+  for (size_t section = 0; section < sectionNames.size(); ++section) {
+    text += '[';
+    text += entries.sectionName(sectionNames[section]);
+    text += "]\r\n";
+    for (std::uint32_t w = start[section]; w < start[section + 1]; ++w) {
+      text += entries.keyUtf8(ordered[w]);
+      text += '=';
+      text += entries.valueUtf8(valueOf[ordered[w]]);
+      text += "\r\n";
     }
   }
-  return text.toUtf8();
+  return text;
 }
 
-qsizetype WriteLanguagePack(const NativePath &path, const QList<PackEntry> &entries) {
+qsizetype WriteLanguagePack(const NativePath &path, const PackEntries &entries) {
   qsizetype leftOut = 0;
   PlaceFile(path, FormatLanguagePack(entries, &leftOut), true);
   return leftOut;
 }
 
-std::optional<qsizetype> CreateLanguagePack(const NativePath &path,
-                                            const QList<PackEntry> &entries) {
+std::optional<qsizetype> CreateLanguagePack(const NativePath &path, const PackEntries &entries) {
   qsizetype leftOut = 0;
   if (!CreateFileInOneStep(path, FormatLanguagePack(entries, &leftOut)))
     return std::nullopt;
   return leftOut;
 }
 
-SaveResult SaveLanguagePack(const NativePath &path, const QList<PackEntry> &entries,
+SaveResult SaveLanguagePack(const NativePath &path, const PackEntries &entries,
                             const std::function<bool()> &confirmOverwrite) {
   SaveResult result;
   const QByteArray pack = FormatLanguagePack(entries, &result.leftOut);

@@ -16,7 +16,7 @@ namespace brenvik {
 // to that section. An entry that would corrupt or lose other entries or could not be read back (a
 // line break in its section, key or value, a key that begins with "[" or ";", or a key that holds
 // "=") is left out and counted in `leftOut`.
-QByteArray FormatLanguagePack(const QList<PackEntry> &entries, qsizetype *leftOut = nullptr);
+QByteArray FormatLanguagePack(const PackEntries &entries, qsizetype *leftOut = nullptr);
 
 // Why FormatLanguagePack leaves an entry out.
 enum class LeftOutReason {
@@ -44,13 +44,12 @@ QList<PackEntry> PackEntriesOf(const TextTable &rows);
 // run as root; a symbolic link at `path` has its target replaced. Returns the number of
 // entries left out. A failure (a missing or read-only folder, a read-only existing file, a folder
 // at `path`, a full disk) throws Error("Unable to write to <path>\n<the system's reason>").
-qsizetype WriteLanguagePack(const NativePath &path, const QList<PackEntry> &entries);
+qsizetype WriteLanguagePack(const NativePath &path, const PackEntries &entries);
 
 // As WriteLanguagePack, but only where nothing is at `path` yet: the check and the creation are
 // one step, so of two programs creating the same pack at once, one gets nothing. Returns the
 // entries left out, or nothing when an entry was at `path` (which stays as it was).
-std::optional<qsizetype> CreateLanguagePack(const NativePath &path,
-                                            const QList<PackEntry> &entries);
+std::optional<qsizetype> CreateLanguagePack(const NativePath &path, const PackEntries &entries);
 
 // Saved; Declined: the overwrite question was answered No; Empty: every entry was left out, so
 // there was nothing to write.
@@ -64,7 +63,7 @@ struct SaveResult {
 // The save of a pack of `entries` to a chosen path: when a file is there already,
 // `confirmOverwrite` decides; No declines the save and leaves the file alone.
 // When no entry can go into a pack, nothing is written, nothing asked, and the outcome is Empty.
-SaveResult SaveLanguagePack(const NativePath &path, const QList<PackEntry> &entries,
+SaveResult SaveLanguagePack(const NativePath &path, const PackEntries &entries,
                             const std::function<bool()> &confirmOverwrite);
 
 // Writes `content` to `path` as WriteLanguagePack writes a pack: in one step, with its failures.

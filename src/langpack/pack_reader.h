@@ -1,6 +1,7 @@
 // Reading language packs: the files this writer makes and those that older tools made.
 #pragma once
 
+#include "langpack/pack_entries.h"
 #include "platform/files.h"
 #include "text/text_encoding.h"
 
@@ -9,19 +10,10 @@
 
 namespace brenvik {
 
-// One key=value entry of a pack, under its section (a class file name).
-struct PackEntry {
-  QString section;
-  QString key;   // the original text
-  QString value; // the translation
-
-  friend bool operator==(const PackEntry &, const PackEntry &) = default;
-};
-
 // A pack as read: its entries in pack order (sections in the order of their first header, each
 // section's entries in the order of their first line), merged as the writer merges rows.
 struct LanguagePackContents {
-  QList<PackEntry> entries;
+  PackEntries entries;
   qsizetype skippedLines = 0; // lines that are neither blank, comment, header nor key=value
   // key=value lines above the first section header: they name no class file, so they are left
   // out of `entries` (as a program that loads packs by section never sees them) and counted here.

@@ -25,10 +25,10 @@ bool IsCheckable(const ModPlan &mod) {
 }
 
 PackCheckResult CheckModpackMod(const Modpack &modpack, const ModPlan &mod,
-                                const std::function<QList<PackEntry>()> &readPack,
+                                const std::function<PackEntries()> &readPack,
                                 const PackCheckOptions &options) {
   const bool hasPack = !mod.pack.isEmpty();
-  return ReadAndCheckPack([&] { return hasPack ? readPack() : QList<PackEntry>(); },
+  return ReadAndCheckPack([&] { return hasPack ? readPack() : PackEntries(); },
                           JarOf(modpack, mod).path, options);
 }
 
@@ -40,7 +40,7 @@ NativePath ModPackPath(const NativePath &folder, const QString &id) {
 }
 
 std::optional<qsizetype> WriteModPack(const NativePath &folder, const QString &id,
-                                      const QList<PackEntry> &carried, bool replace) {
+                                      const PackEntries &carried, bool replace) {
   const NativePath path = ModPackPath(folder, id);
   if (replace)
     return WriteLanguagePack(path, carried);

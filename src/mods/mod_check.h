@@ -35,7 +35,7 @@ inline constexpr unsigned kModsInFlight = 2;
 // Checks a checkable mod: the entries `readPack` gives (asked only when the mod has a pack; else
 // none) against the mod's jar, as CheckPack checks one build. Throws as ReadAndCheckPack.
 PackCheckResult CheckModpackMod(const Modpack &modpack, const ModPlan &mod,
-                                const std::function<QList<PackEntry>()> &readPack,
+                                const std::function<PackEntries()> &readPack,
                                 const PackCheckOptions &options);
 
 // Computes compute(mod) for each mod of the plan, kModsInFlight at once, and hands each result to
@@ -59,6 +59,6 @@ NativePath ModPackPath(const NativePath &folder, const QString &id);
 // a file already there is replaced only when `replace`. Returns the entries left out (see
 // FormatLanguagePack), or nothing when a file was there and is kept. Throws as WriteLanguagePack.
 std::optional<qsizetype> WriteModPack(const NativePath &folder, const QString &id,
-                                      const QList<PackEntry> &carried, bool replace);
+                                      const PackEntries &carried, bool replace);
 
 } // namespace brenvik

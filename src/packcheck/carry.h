@@ -21,8 +21,8 @@ struct CarryEntry {
 
 // The pack for the new build, and what it leaves out.
 struct CarriedPack {
-  QList<PackEntry> entries; // in the order of the entries they come from
-  qsizetype gone = 0;       // entries whose key no class file holds
+  PackEntries entries; // in the order of the entries they come from
+  qsizetype gone = 0;  // entries whose key no class file holds
   // Entries with an empty translation: written, they would blank their text in the game.
   qsizetype untranslated = 0;
 };
@@ -33,8 +33,8 @@ struct CarriedPack {
 // holds it; an entry not checked keeps its section. Gone and untranslated entries are left out and
 // counted, gone first.
 CarriedPack CarryPack(const QList<CarryEntry> &entries);
-// CarryPack of the entries as CheckPack checked them.
-CarriedPack CarryPack(const QList<EntryCheck> &checked);
+// CarryPack of the entries as CheckPack checked them; the carried entries share their texts.
+CarriedPack CarryPack(const CheckedEntries &checked);
 
 // The section a class file of a build is filed under: its name after the last "/", as listed.
 QString SectionOfClassFile(const QString &listedPath);

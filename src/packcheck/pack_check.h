@@ -5,12 +5,16 @@
 #include "checks/translation_checks.h"
 #include "langpack/pack_reader.h"
 #include "modbuild/build.h"
+#include "packcheck/near_text.h"
+#include "packcheck/player_text.h"
 #include "platform/files.h"
 
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace brenvik {
@@ -21,7 +25,7 @@ enum class EntryStatus {
   Gone,    // no class file has it
 };
 
-// The check of one pack entry.
+// The check of one pack entry, made whole.
 struct EntryCheck {
   PackEntry entry;
   EntryStatus status = EntryStatus::Gone;
@@ -33,6 +37,40 @@ struct EntryCheck {
   QString near;
   bool hasNear = false;
   TranslationProblems problems; // of the entry's value as the translation of its key
+};
+
+// The checks of a pack's entries, held compactly: an entry's EntryCheck is made when asked for,
+// so that a pack of millions of entries is checked in little more memory than it is read in.
+class CheckedEntries {
+public:
+  qsizetype size() const { return pack_.size(); }
+  bool isEmpty() const { return pack_.isEmpty(); }
+  // The check of entry i, in pack order.
+  EntryCheck operator[](qsizetype i) const;
+  EntryStatus status(qsizetype i) const { return status_[static_cast<size_t>(i)]; }
+  // The entries checked.
+  const PackEntries &pack() const { return pack_; }
+  // The class files of entry i (see EntryCheck::classes), as numbers in the build's listing.
+  std::span<const std::uint32_t> classNumbers(qsizetype i) const;
+  // The class files of the build, as it lists them.
+  const FileList &paths() const { return paths_; }
+
+  using const_iterator = MadeItemIterator<CheckedEntries, EntryCheck>;
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+private:
+  friend struct CheckedEntriesMaker;
+  PackEntries pack_;
+  FileList paths_;
+  std::vector<EntryStatus> status_;
+  std::vector<TranslationProblems> problems_; // by entry; empty when not judged
+  // The class files of each entry that applies: entry i's are applies_[appliesStart_[i] …
+  // appliesStart_[i + 1]); those of a moved entry are its key's, keyFiles_ likewise.
+  std::vector<std::uint32_t> appliesStart_, applies_;
+  std::vector<std::uint32_t> keyOf_; // by entry
+  std::vector<std::uint32_t> keyFilesStart_, keyFiles_;
+  std::vector<std::pair<std::uint32_t, QString>> near_; // by entry, for the few gone with one
 };
 
 // A text of the build that a pack could carry and that no entry covers.
@@ -69,7 +107,7 @@ struct PackCheckOptions {
 };
 
 struct PackCheckResult {
-  QList<EntryCheck> entries; // in pack order
+  CheckedEntries entries; // in pack order
   // The texts the carried pack would not cover (see CheckPack), in listing order, then file order;
   // each text once per class file.
   QList<WorkItem> worklist;
@@ -93,26 +131,12 @@ struct PackCheckResult {
 // as gone. The worklist leaves out the texts that an entry of the pack carries to their class
 // file, applying there or moved there (see CarryPack), translated or not: an untranslated entry
 // still stands for its text. Throws Error for a build or a class file that cannot be read.
-PackCheckResult CheckPack(const QList<PackEntry> &pack, const NativePath &build,
+PackCheckResult CheckPack(const PackEntries &pack, const NativePath &build,
                           const PackCheckOptions &options);
 
 // CheckPack of the entries that `readPack` gives, called on the calling thread while the build
 // is listed on another. An exception of `readPack` is rethrown, before any error of the build.
-PackCheckResult ReadAndCheckPack(const std::function<QList<PackEntry>()> &readPack,
+PackCheckResult ReadAndCheckPack(const std::function<PackEntries()> &readPack,
                                  const NativePath &build, const PackCheckOptions &options);
-
-// The candidate of `candidates` most like `key`, if one is like it enough: the fewest edits
-// (Levenshtein distance over UTF-16 units, letter case aside), at most a third of the longer
-// text's length and less than the whole shorter one; the first of equals wins. A candidate equal to
-// the key, letter case aside, is no new wording and is passed over.
-bool NearText(const QString &key, const QList<QString> &candidates, QString *near);
-
-// True for a text a player is likely to read: one with a letter, not shaped like an identifier,
-// a resource path or location, a translation key, a class or package name, a descriptor or a
-// number. See the definition for the exact rule.
-bool LikelyPlayerText(const QString &text);
-// LikelyPlayerText of the text whose UTF-8 bytes are `utf8`; ASCII texts are judged without
-// being decoded.
-bool LikelyPlayerText(QByteArrayView utf8);
 
 } // namespace brenvik

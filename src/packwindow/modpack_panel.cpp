@@ -314,7 +314,7 @@ bool ModpackPanel::save(bool chooseFolder) {
   const NativePath target = CleanFolderPath(ToNativePath(folder));
   struct Write {
     int row;
-    QList<PackEntry> carried;
+    PackEntries carried;
   };
   QList<Write> writes;
   qsizetype replaced = 0, leftOut = 0, written = 0;
@@ -323,7 +323,7 @@ bool ModpackPanel::save(bool chooseFolder) {
       const ModRow &mod = model_->mods()[row];
       if (!IsCheckable(mod.plan) || mod.check != ModRow::Check::Done)
         continue;
-      QList<PackEntry> carried = CarryEntries(mod.entries).entries;
+      PackEntries carried = CarryEntries(mod.entries).entries;
       if (carried.isEmpty())
         continue;
       const NativePath path = ModPackPath(target, mod.plan.id);

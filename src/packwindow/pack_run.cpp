@@ -8,7 +8,7 @@
 
 namespace brenvik {
 
-QList<EntryRow> EntryRowsOf(const QList<PackEntry> &read) {
+QList<EntryRow> EntryRowsOf(const PackEntries &read) {
   QList<EntryRow> entries;
   entries.reserve(read.size());
   for (const PackEntry &entry : read)
@@ -43,22 +43,28 @@ QStringList DisplayPaths(const QList<NativePath> &paths) {
 // Matched by key rather than by place: entries the window made alike (a gone entry re-keyed to a
 // text another entry has) get the same answer. Rows read from a pack stand in the order of the
 // checked entries, so most are matched by place first.
-void ApplyChecks(QList<EntryRow> &rows, const QList<EntryCheck> &checked) {
-  QHash<QString, const EntryCheck *> checks;
-  const auto checkByKey = [&](const EntryRow &entry) -> const EntryCheck * {
+void ApplyChecks(QList<EntryRow> &rows, const CheckedEntries &checked) {
+  const PackEntries &pack = checked.pack();
+  QHash<QString, qsizetype> checks; // by entry key: the entry's place
+  const auto checkByKey = [&](const EntryRow &entry) -> std::optional<EntryCheck> {
     if (checks.isEmpty()) {
       checks.reserve(checked.size());
-      for (const EntryCheck &check : checked)
-        checks.insert(EntryKey(check.entry.section, check.entry.key), &check);
+      for (qsizetype e = 0; e < pack.size(); ++e)
+        checks.insert(EntryKey(pack.section(e), pack.key(e)), e);
     }
-    return checks.value(EntryKey(entry.section, entry.original));
+    const auto found = checks.constFind(EntryKey(entry.section, entry.original));
+    return found == checks.cend() ? std::nullopt : std::optional(checked[*found]);
   };
   for (qsizetype row = 0; row < rows.size(); ++row) {
     EntryRow &entry = rows[row];
-    const bool inPlace = row < checked.size() && checked[row].entry.section == entry.section &&
-                         checked[row].entry.key == entry.original &&
-                         checked[row].entry.value == entry.translation;
-    const EntryCheck *check = inPlace ? &checked[row] : checkByKey(entry);
+    std::optional<EntryCheck> check;
+    if (row < checked.size())
+      check = checked[row];
+    const bool inPlace = check && check->entry.section == entry.section &&
+                         check->entry.key == entry.original &&
+                         check->entry.value == entry.translation;
+    if (!inPlace)
+      check = checkByKey(entry);
     // The problems found with the entry in place are this row's; others are worked out anew.
     entry.problems =
         inPlace ? EntryProblems(check->problems) : CheckEntry(entry.original, entry.translation);
@@ -95,8 +101,8 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
 
   PackRunResult result;
   // The entries as the check takes them; read while the build is listed, when there is one.
-  const auto readEntries = [&]() -> QList<PackEntry> {
-    QList<PackEntry> pack;
+  const auto readEntries = [&]() -> PackEntries {
+    PackEntries pack;
     if (input.packPath) {
       report(packtext::ReadingPack());
       LanguagePackContents read = ReadLanguagePack(*input.packPath);
@@ -107,7 +113,6 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
       pack = std::move(read.entries);
     } else {
       result.entries = input.entries;
-      pack.reserve(result.entries.size());
       for (const EntryRow &entry : result.entries)
         pack.append({entry.section, entry.original, entry.translation});
     }

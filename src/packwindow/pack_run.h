@@ -47,10 +47,10 @@ struct PackRunObserver {
 };
 
 // The rows of a pack's entries as read, not checked yet.
-QList<EntryRow> EntryRowsOf(const QList<PackEntry> &read);
+QList<EntryRow> EntryRowsOf(const PackEntries &read);
 // Gives each entry row what the check found for the entry of its section and original, and the
 // problems of its translation.
-void ApplyChecks(QList<EntryRow> &rows, const QList<EntryCheck> &checked);
+void ApplyChecks(QList<EntryRow> &rows, const CheckedEntries &checked);
 // The worklist of a check as the worklist table's rows, in its order, none linked to an entry.
 QList<WorkRow> WorkRowsOf(const QList<WorkItem> &items);
 

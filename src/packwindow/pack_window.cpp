@@ -659,7 +659,7 @@ void PackWindow::exportFile() {
     return;
   *path = WithSuffix(*path, QStringLiteral(".json"));
   // What a save would write, then the build's new texts untranslated, for the platform to fill.
-  QList<PackEntry> out = CarryEntries(entries_->rows()).entries;
+  QList<PackEntry> out = CarryEntries(entries_->rows()).entries.toList();
   for (const WorkRow &work : worklist_->rows())
     if (work.entry < 0 && work.readable)
       out.append({work.section, work.text, QString()});

@@ -23,6 +23,9 @@ int WellFormedSequenceLength(QByteArrayView bytes);
 // True when every byte of `bytes` is below 80 (ASCII, which decodes to itself).
 bool IsAscii(QByteArrayView bytes);
 
+// True for at most 256 bytes, all ASCII: what fast paths fold or copy on the stack.
+inline bool IsShortAscii(QByteArrayView bytes) { return bytes.size() <= 256 && IsAscii(bytes); }
+
 // True when `bytes` is well-formed UTF-8 throughout (decoding would give no U+FFFD of its own).
 bool IsWellFormedUtf8(QByteArrayView bytes);
 

@@ -92,7 +92,7 @@ TEST_P(RoundTrip, PackComesBackByteIdentical) {
       if (!entry.value.isEmpty())
         rows.append({entry.section, entry.key, entry.value});
     const QByteArray pack = FormatLanguagePack(rows);
-    const QList<PackEntry> entries = ParseLanguagePack(pack).entries;
+    const QList<PackEntry> entries = ParseLanguagePack(pack).entries.toList();
     const ImportedEntries read =
         ParseExchange(FormatExchange(entries, GetParam()), GetParam(), QStringLiteral("t"));
     QList<PackEntry> imported;

@@ -281,7 +281,8 @@ TEST(CheckBuilds, NothingThereIsAnError) {
   tree.mkdir("empty");
   const PackCheckResult empty = CheckPack({E("A.class", "x")}, tree.path("empty"), {});
   EXPECT_EQ(empty.classFiles, 0);
-  EXPECT_EQ(empty.entries.value(0).status, EntryStatus::Gone);
+  ASSERT_EQ(empty.entries.size(), 1);
+  EXPECT_EQ(empty.entries.status(0), EntryStatus::Gone);
 }
 
 TEST(Worklist, RealClasses) {
