@@ -19,17 +19,22 @@ bool HasLineBreak(const QString &s) { return s.contains(u'\n') || s.contains(u'\
 } // namespace
 
 std::optional<LeftOutReason> PackLeftOutReason(const TTextRow &row) {
-  if (HasLineBreak(row.ClassFileName))
+  return PackLeftOutReason(row.ClassFileName, row.TextOne, row.TextTwo);
+}
+
+std::optional<LeftOutReason> PackLeftOutReason(const QString &section, const QString &key,
+                                               const QString &value) {
+  if (HasLineBreak(section))
     return LeftOutReason::ClassNameHasLineBreak;
-  if (HasLineBreak(row.TextOne))
+  if (HasLineBreak(key))
     return LeftOutReason::TextOneHasLineBreak;
-  if (HasLineBreak(row.TextTwo))
+  if (HasLineBreak(value))
     return LeftOutReason::TextTwoHasLineBreak;
-  if (row.TextOne.startsWith(u'[') || row.TextOne.startsWith(u';'))
+  if (key.startsWith(u'[') || key.startsWith(u';'))
     return LeftOutReason::TextOneStartsWithBracketOrSemicolon;
-  if (row.TextOne.startsWith(QChar::ByteOrderMark)) // readers drop it where a line begins
+  if (key.startsWith(QChar::ByteOrderMark)) // readers drop it where a line begins
     return LeftOutReason::TextOneStartsWithByteOrderMark;
-  if (row.TextOne.contains(u'=')) // every reader splits at the first "=": it would lose the key
+  if (key.contains(u'=')) // every reader splits at the first "=": it would lose the key
     return LeftOutReason::TextOneHoldsEquals;
   return std::nullopt;
 }

@@ -31,6 +31,9 @@ enum class LeftOutReason {
 // Why FormatLanguagePack leaves `row` out, the first reason that holds, or nothing when the row
 // is written.
 std::optional<LeftOutReason> PackLeftOutReason(const TTextRow &row);
+// The same for the entry `key`=`value` of section `section`.
+std::optional<LeftOutReason> PackLeftOutReason(const QString &section, const QString &key,
+                                               const QString &value);
 
 // The rows of a pack of `entries`, numbered from 1 in their order, as the writer takes them.
 TextTable PackRows(const QList<PackEntry> &entries);

@@ -81,6 +81,15 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
     return {};
   const EntryRow &entry = rows_[index.row()];
   switch (role) {
+  case Qt::ForegroundRole:
+  case Qt::FontRole:
+  case Qt::ToolTipRole:
+    if (index.column() != StatusColumn)
+      if (const auto why = PackLeftOutReason(entry.section, entry.original, entry.translation))
+        return LeftOutData(*why, role);
+    break;
+  }
+  switch (role) {
   case Qt::DisplayRole:
     switch (index.column()) {
     case SectionColumn:
@@ -119,6 +128,8 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
   case ProblemCodesRole:
     return Codes(entry.problems);
   case TodoRole:
+    if (KeyLeftOutReason(entry.section, entry.original))
+      return false;
     return entry.translation.isEmpty() || !entry.problems.isEmpty() ||
            (entry.status == RowStatus::Gone && !entry.near.isEmpty());
   case ReadableRole:
@@ -149,12 +160,17 @@ Qt::ItemFlags EntriesModel::flags(const QModelIndex &index) const {
   if (!index.isValid())
     return Qt::NoItemFlags;
   const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  return index.column() == TranslationColumn ? flags | Qt::ItemIsEditable : flags;
+  // A translation of a text no pack can hold would be lost at the save.
+  const EntryRow &entry = rows_[index.row()];
+  return index.column() == TranslationColumn && !KeyLeftOutReason(entry.section, entry.original)
+             ? flags | Qt::ItemIsEditable
+             : flags;
 }
 
 bool EntriesModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   if (role != Qt::EditRole || !index.isValid() || index.column() != TranslationColumn ||
-      index.row() >= rows_.size())
+      index.row() >= rows_.size() ||
+      KeyLeftOutReason(rows_[index.row()].section, rows_[index.row()].original))
     return false;
   const QString translation = value.toString();
   if (translation != rows_[index.row()].translation)

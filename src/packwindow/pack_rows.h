@@ -3,11 +3,13 @@
 #pragma once
 
 #include "checks/translation_checks.h"
+#include "langpack/langpack.h"
 #include "packcheck/carry.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <Qt>
 #include <functional>
 
@@ -68,6 +70,14 @@ enum PackRole {
 
 // The pack that saving the entries writes: CarryPack of the rows as checked.
 CarriedPack CarryEntries(const QList<EntryRow> &entries);
+
+// Why a pack cannot hold the text `key` of section `section` whatever its translation, or
+// nothing: such a row is not for translating.
+std::optional<LeftOutReason> KeyLeftOutReason(const QString &section, const QString &key);
+
+// What a row that a saved pack leaves out for `why` answers for `role` (struck out, greyed, the
+// reason in its tooltip); an invalid value for the other roles.
+QVariant LeftOutData(LeftOutReason why, int role);
 
 // The key that tells entries apart as the pack writer does: section and original, letter case
 // aside.

@@ -28,9 +28,9 @@ struct PackRunResult {
   QStringList buildWarnings;  // what the build read otherwise than its jar says
   TextEncoding encoding = TextEncoding::Utf8;
   std::vector<UnreadableFolder> unreadable; // folders of the build that could not be read
-  QList<qsizetype> undecodedLines; // of the pack read, 1-based
-  bool checked = false;            // the entries carry statuses from the build
-  bool completed = false;          // false when stopped
+  QList<qsizetype> undecodedLines;          // of the pack read, 1-based
+  bool checked = false;                     // the entries carry statuses from the build
+  bool completed = false;                   // false when stopped
 };
 
 // What a run reports while it goes; every member may be left empty. Called on the run's thread.

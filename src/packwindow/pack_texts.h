@@ -155,6 +155,35 @@ inline QString NotABuild() { return QStringLiteral("这里没有class文件，�
 inline QString NoNearText() { return QStringLiteral("该条目没有可改用的新原文"); }
 // "已保存到 path"
 inline QString Saved(const QString &path) { return QStringLiteral("已保存到 ") + path; }
+// Why a pack leaves an entry out, in the words of this window's columns.
+inline QString LeftOutReasonText(LeftOutReason reason) {
+  switch (reason) {
+  case LeftOutReason::ClassNameHasLineBreak:
+    return QStringLiteral("区段含有换行符");
+  case LeftOutReason::TextOneHasLineBreak:
+    return QStringLiteral("原文含有换行符");
+  case LeftOutReason::TextTwoHasLineBreak:
+    return QStringLiteral("译文含有换行符");
+  case LeftOutReason::TextOneStartsWithBracketOrSemicolon:
+    return QStringLiteral("原文以“[”或“;”开头");
+  case LeftOutReason::TextOneStartsWithByteOrderMark:
+    return QStringLiteral("原文以字节顺序标记（U+FEFF）开头");
+  case LeftOutReason::TextOneHoldsEquals:
+    break;
+  }
+  return QStringLiteral("原文含有“=”");
+}
+
+// LeftOutOfPack followed by the first originals left out, "等" after them when there are more:
+// "有N条文本…未写入语言包：“A”、“B”等".
+inline QString LeftOutNamed(qsizetype count, const QStringList &firstOriginals) {
+  QStringList quoted;
+  for (const QString &original : firstOriginals)
+    quoted.append(QStringLiteral("“") + original + QStringLiteral("”"));
+  return text::LeftOutOfPack(count) + QStringLiteral("：") + quoted.join(QStringLiteral("、")) +
+         (count > firstOriginals.size() ? QStringLiteral("等") : QString());
+}
+
 // "N 条已失效、M 条未翻译的条目没有写入"
 inline QString NotCarried(qsizetype gone, qsizetype untranslated) {
   return QStringLiteral("%1 条已失效、%2 条未翻译的条目没有写入")

@@ -2,6 +2,7 @@
 #include "packwindow/pack_window.h"
 
 #include "gui/build_dialog.h"
+#include "gui/cells.h"
 #include "gui/drops.h"
 #include "gui/failure.h"
 
@@ -55,6 +56,22 @@ std::optional<QString> DroppedPackOrBuild(const QMimeData *data) {
 
 QString WithSuffix(const QString &path, const QString &suffix) {
   return QFileInfo(path).suffix().isEmpty() ? path + suffix : path;
+}
+
+// The entries a pack cannot hold taken out of `entries`, and the notice naming them; an empty
+// notice when none.
+QString TakeLeftOut(QList<PackEntry> &entries) {
+  constexpr qsizetype kNamed = 5;
+  QStringList named;
+  qsizetype count = 0;
+  entries.removeIf([&](const PackEntry &entry) {
+    if (!PackLeftOutReason(entry.section, entry.key, entry.value))
+      return false;
+    if (count++ < kNamed)
+      named.append(OneLine(entry.key));
+    return true;
+  });
+  return count == 0 ? QString() : packtext::LeftOutNamed(count, named);
 }
 
 } // namespace
@@ -500,9 +517,10 @@ bool PackWindow::saveAs() {
 bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
   if (isRunning())
     return false;
-  const CarriedPack carried = CarryEntries(entries_->rows());
+  CarriedPack carried = CarryEntries(entries_->rows());
+  const QString leftOut = TakeLeftOut(carried.entries);
   if (carried.entries.isEmpty()) {
-    dialogs_.notice(this, packtext::NothingToSave());
+    dialogs_.notice(this, leftOut.isEmpty() ? packtext::NothingToSave() : leftOut);
     return false;
   }
   bool written = false;
@@ -522,8 +540,8 @@ bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
     if (carried.gone > 0 || carried.untranslated > 0)
       status += QStringLiteral("；") + packtext::NotCarried(carried.gone, carried.untranslated);
     setStatus(status);
-    if (saved.leftOut > 0)
-      dialogs_.notice(this, text::LeftOutOfPack(saved.leftOut));
+    if (!leftOut.isEmpty())
+      dialogs_.notice(this, leftOut);
   });
   updateTitle();
   return written;
@@ -602,8 +620,9 @@ void PackWindow::exportFile() {
   *path = WithSuffix(*path, QStringLiteral(".json"));
   // What a save would write, then the build's new texts untranslated, for the platform to fill.
   QList<PackEntry> out = CarryEntries(entries_->rows()).entries;
+  const QString leftOut = TakeLeftOut(out);
   for (const WorkRow &work : worklist_->rows())
-    if (work.entry < 0 && work.readable)
+    if (work.entry < 0 && work.readable && !KeyLeftOutReason(work.section, work.text))
       out.append({work.section, work.text, QString()});
   if (out.isEmpty()) {
     dialogs_.notice(this, packtext::NothingToSave());
@@ -616,6 +635,8 @@ void PackWindow::exportFile() {
   guarded([&] {
     WriteExchangeFile(ToNativePath(*path), out);
     setStatus(packtext::Exported(*path));
+    if (!leftOut.isEmpty())
+      dialogs_.notice(this, leftOut);
   });
 }
 

@@ -46,6 +46,15 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
   const int entry = entryOf(index.row());
   const QString translation = entry >= 0 ? entries_->rows()[entry].translation : QString();
   switch (role) {
+  case Qt::ForegroundRole:
+  case Qt::FontRole:
+  case Qt::ToolTipRole:
+    if (index.column() != ClassColumn)
+      if (const auto why = PackLeftOutReason(work.section, work.text, translation))
+        return LeftOutData(*why, role);
+    break;
+  }
+  switch (role) {
   case Qt::DisplayRole: // of the translation: the other columns are answered above
     return index.column() == TranslationColumn ? QVariant(OneLine(translation)) : QVariant();
   case Qt::EditRole:
@@ -65,7 +74,7 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
   case ProblemCodesRole:
     return entry >= 0 ? entries_->data(entries_->index(entry, 0), ProblemCodesRole) : QStringList();
   case TodoRole:
-    return translation.isEmpty();
+    return translation.isEmpty() && !KeyLeftOutReason(work.section, work.text);
   }
   return {};
 }
@@ -88,12 +97,17 @@ Qt::ItemFlags WorklistModel::flags(const QModelIndex &index) const {
   if (!index.isValid())
     return Qt::NoItemFlags;
   const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  return index.column() == TranslationColumn ? flags | Qt::ItemIsEditable : flags;
+  // A translation of a text no pack can hold would be lost at the save.
+  const WorkRow &work = rows_[index.row()];
+  return index.column() == TranslationColumn && !KeyLeftOutReason(work.section, work.text)
+             ? flags | Qt::ItemIsEditable
+             : flags;
 }
 
 bool WorklistModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   if (role != Qt::EditRole || !index.isValid() || index.column() != TranslationColumn ||
-      index.row() >= rows_.size())
+      index.row() >= rows_.size() ||
+      KeyLeftOutReason(rows_[index.row()].section, rows_[index.row()].text))
     return false;
   const QString translation = value.toString();
   const int entry = entryOf(index.row());

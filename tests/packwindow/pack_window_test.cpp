@@ -247,7 +247,7 @@ TEST_F(PackWindowTest, SavingRefusesAnEmptyPackAndShowsTheRowsThePackCannotHold)
   dialogs.saveAnswers.append(path("out.ini"));
   trigger(window->saveAction);
   EXPECT_EQ(PackLines("out.ini"), QStringList{"A.class|One|一"});
-  EXPECT_EQ(dialogs.notices.last(), text::LeftOutOfPack(1));
+  EXPECT_EQ(dialogs.notices.last(), packtext::LeftOutNamed(1, {"Two"}));
 }
 
 TEST_F(PackWindowTest, ClosingWithUnsavedEditsAsksFirst) {

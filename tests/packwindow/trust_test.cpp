@@ -4,6 +4,7 @@
 #include "pack_window_fixture.h"
 #include "packwindow/pack_texts.h"
 
+#include <QFont>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -73,6 +74,63 @@ TEST_F(TrustTest, EditsLandInTheRowsTheyWereTypedInWhateverTheTableDoesMeanwhile
   EXPECT_EQ(translationOf("Open the gate"), "开门");
   EXPECT_EQ(translationOf("Reset all settings to their defaults"), "重置");
   EXPECT_EQ(window->entries()->rowCount(), 3);
+}
+
+TEST_F(TrustTest, TextsAPackCannotHoldAreStruckOutRefusedAndNamedWhenLeftOut) {
+  openWorklist({"Ratio = 2:1", "[Debug] Open", "Open the gate"});
+  const QAbstractItemModel *work = window->workView->model();
+  const int ratio = RowShowing(work, WorklistModel::OriginalColumn, "Ratio = 2:1");
+  const int bracket = RowShowing(work, WorklistModel::OriginalColumn, "[Debug] Open");
+  const int gate = RowShowing(work, WorklistModel::OriginalColumn, "Open the gate");
+  ASSERT_GE(ratio, 0);
+  ASSERT_GE(bracket, 0);
+  const struct {
+    int row;
+    QString tooltip; // empty: not struck out
+  } cases[] = {
+      {ratio, text::NotInPack("原文含有“=”")},
+      {bracket, text::NotInPack("原文以“[”或“;”开头")},
+      {gate, QString()},
+  };
+  for (const auto &c : cases) {
+    const QModelIndex cell = work->index(c.row, WorklistModel::TranslationColumn);
+    SCOPED_TRACE(work->index(c.row, WorklistModel::OriginalColumn).data().toString().toStdString());
+    EXPECT_EQ(cell.data(Qt::FontRole).value<QFont>().strikeOut(), !c.tooltip.isEmpty());
+    EXPECT_EQ(cell.flags().testFlag(Qt::ItemIsEditable), c.tooltip.isEmpty());
+    if (!c.tooltip.isEmpty()) {
+      EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), c.tooltip);
+    }
+  }
+
+  // F2 and typing open no editor on such a row; Tab goes past it to the row that wants work.
+  PackTableView *view = window->workView;
+  view->setCurrentIndex(work->index(ratio, WorklistModel::TranslationColumn));
+  QTest::keyClick(view, Qt::Key_F2);
+  Type(view, "比例");
+  EXPECT_EQ(QApplication::focusWidget(), view);
+  EXPECT_EQ(window->entries()->rowCount(), 0);
+  view->setCurrentIndex(work->index(ratio, 0));
+  ASSERT_TRUE(view->moveToTodo(true, false));
+  EXPECT_EQ(view->currentIndex().row(), gate);
+
+  // The export leaves them out; an entry of such a text imported is named when the save leaves
+  // it out.
+  dialogs.saveAnswers.append(path("todo.csv"));
+  trigger(window->exportAction);
+  const QByteArray exported = ReadFile(tree.path("todo.csv"));
+  EXPECT_TRUE(exported.contains("Open the gate"));
+  EXPECT_FALSE(exported.contains("Ratio")) << exported.toStdString();
+  EXPECT_FALSE(exported.contains("[Debug]"));
+  tree.write("back.json", R"([{"key": "Menu.class:Ratio = 2:1", "original": "Ratio = 2:1",)"
+                          R"( "translation": "比例 = 2:1"}, {"key": "Menu.class:Open the gate",)"
+                          R"( "original": "Open the gate", "translation": "开门"}])");
+  dialogs.openAnswers.append(path("back.json"));
+  trigger(window->importAction);
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("\n").toStdString();
+  dialogs.saveAnswers.append(path("new.ini"));
+  trigger(window->saveAction);
+  EXPECT_EQ(PackLines("new.ini"), QStringList{"Menu.class|Open the gate|开门"});
+  EXPECT_EQ(dialogs.notices, QStringList{packtext::LeftOutNamed(1, {"Ratio = 2:1"})});
 }
 
 } // namespace
