@@ -9,6 +9,8 @@ namespace brenvik::packtext {
 
 inline QString AppTitle() { return QStringLiteral("Brenvik 语言包"); }
 inline QString NewPackName() { return QStringLiteral("新语言包"); }
+// Marks a proposed file name as the new one beside an old one: "crystal-1.1-新.ini".
+inline QString NewNameMark() { return QStringLiteral("-新"); }
 inline QString NoBuild() { return QStringLiteral("未打开构建"); }
 inline QString PackLabel() { return QStringLiteral("语言包："); }
 inline QString BuildLabel() { return QStringLiteral("构建："); }

@@ -54,10 +54,6 @@ std::optional<QString> DroppedPackOrBuild(const QMimeData *data) {
                      [](const QString &path) { return IsPackFile(path) || IsModBuild(path); });
 }
 
-QString WithSuffix(const QString &path, const QString &suffix) {
-  return QFileInfo(path).suffix().isEmpty() ? path + suffix : path;
-}
-
 // The entries a pack cannot hold taken out of `entries`, and the notice naming them; an empty
 // notice when none.
 QString TakeLeftOut(QList<PackEntry> &entries) {
@@ -301,6 +297,13 @@ void PackWindow::updateTitle() {
   setWindowModified(hasUnsavedEdits());
 }
 
+void PackWindow::updatePackBox() {
+  // After a save the pack being edited is the one saved.
+  packEdit->setText(!savePath_.isEmpty() ? savePath_
+                    : packPath_          ? DisplayPath(*packPath_)
+                                         : packtext::NewPackName());
+}
+
 void PackWindow::updateCounts() {
   const std::array<qsizetype, 4> counts = entries_->statusCounts();
   countsLabel->setText(packtext::StatusCounts(counts[0], counts[1], counts[2], counts[3]));
@@ -467,7 +470,7 @@ void PackWindow::showCheckedEntries(PackRunResult &result) {
   entries_->reset(std::move(result.entries), result.checked);
   worklist_->reset({});
   entryView->fitColumns({EntriesModel::SectionColumn, EntriesModel::StatusColumn});
-  packEdit->setText(packPath_ ? DisplayPath(*packPath_) : packtext::NewPackName());
+  updatePackBox();
   buildEdit->setText(buildPath_ ? DisplayPath(*buildPath_) : packtext::NoBuild());
   updateTitle();
   if (result.checked)
@@ -500,18 +503,36 @@ bool PackWindow::save() {
   return saveTo(savePath_, false);
 }
 
+QString PackWindow::proposedPackPath() const {
+  // Beside last version's pack, named after the build: pressing Enter must not replace the pack
+  // it came from, whose gone entries the new one leaves out.
+  QString folder = QDir::homePath();
+  if (packPath_)
+    folder = QFileInfo(DisplayPath(*packPath_)).path();
+  else if (buildPath_)
+    folder = QFileInfo(DisplayPath(*buildPath_)).path();
+  QString name = packtext::NewPackName();
+  if (buildPath_) {
+    const QFileInfo build(DisplayPath(*buildPath_));
+    name = build.isDir() ? build.fileName() : build.completeBaseName();
+  } else if (packPath_) {
+    name = QFileInfo(DisplayPath(*packPath_)).completeBaseName() + packtext::NewNameMark();
+  }
+  QString proposed = QDir(folder).filePath(name + QStringLiteral(".ini"));
+  if (packPath_ && QFileInfo(proposed) == QFileInfo(DisplayPath(*packPath_)))
+    proposed = QDir(folder).filePath(name + packtext::NewNameMark() + QStringLiteral(".ini"));
+  return proposed;
+}
+
 bool PackWindow::saveAs() {
   if (isRunning())
     return false;
-  QString proposed = savePath_;
-  if (proposed.isEmpty())
-    proposed = packPath_ ? DisplayPath(*packPath_)
-                         : QDir::home().filePath(packtext::NewPackName() + QStringLiteral(".ini"));
+  const QString proposed = savePath_.isEmpty() ? proposedPackPath() : savePath_;
   const std::optional<QString> path = dialogs_.chooseSaveFile(
       this, {packtext::SavePackTitle(), packtext::PackFilter(), QString(), proposed});
   if (!path)
     return false;
-  return saveTo(WithSuffix(*path, QStringLiteral(".ini")), true);
+  return saveTo(WithTypeSuffix(*path, packtext::PackFilter()), true);
 }
 
 bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
@@ -534,6 +555,7 @@ bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
     }
     written = true;
     savePath_ = path;
+    updatePackBox();
     editsBeforeRun_ = false;
     undo_->setClean();
     QString status = packtext::Saved(path);
@@ -608,16 +630,13 @@ void PackWindow::importFile() {
 void PackWindow::exportFile() {
   if (isRunning())
     return;
-  QString proposed = savePath_.isEmpty() && packPath_ ? DisplayPath(*packPath_) : savePath_;
-  if (proposed.isEmpty())
-    proposed = QDir::home().filePath(packtext::NewPackName());
-  proposed = QFileInfo(proposed).path() + u'/' + QFileInfo(proposed).completeBaseName() +
-             QStringLiteral(".json");
+  const QFileInfo pack(savePath_.isEmpty() ? proposedPackPath() : savePath_);
+  const QString proposed = pack.path() + u'/' + pack.completeBaseName() + QStringLiteral(".json");
   std::optional<QString> path = dialogs_.chooseSaveFile(
       this, {packtext::ExportTitle(), packtext::ExchangeFilter(), QString(), proposed});
   if (!path)
     return;
-  *path = WithSuffix(*path, QStringLiteral(".json"));
+  *path = WithTypeSuffix(*path, packtext::ExchangeFilter());
   // What a save would write, then the build's new texts untranslated, for the platform to fill.
   QList<PackEntry> out = CarryEntries(entries_->rows()).entries;
   const QString leftOut = TakeLeftOut(out);

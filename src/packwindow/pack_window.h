@@ -91,6 +91,10 @@ private:
   void buildActions();
   void buildLayout();
   void updateTitle();
+  void updatePackBox();
+  // Where Save As proposes to save: beside the pack opened, named after the build, never the
+  // opened pack itself.
+  QString proposedPackPath() const;
   void updateCounts();
   void setStatus(const QString &text);
   void applyStatusFilter();

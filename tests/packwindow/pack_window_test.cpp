@@ -207,7 +207,7 @@ TEST_F(PackWindowTest, SavingAsksForANameAndBeforeReplacingAFile) {
   dialogs.saveAnswers.append(path("new"));
   dialogs.overwriteAnswers.append(false);
   QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(dialogs.saveRequests.last().proposed, path("last.ini"));
+  EXPECT_EQ(dialogs.saveRequests.last().proposed, path("last-新.ini"));
   EXPECT_EQ(dialogs.questions, QStringList{text::OverwriteQuestion()});
   EXPECT_EQ(ReadFile(tree.path("new.ini")), "old content");
   EXPECT_EQ(window->statusLine->text(), text::SaveDeclined());

@@ -133,5 +133,47 @@ TEST_F(TrustTest, TextsAPackCannotHoldAreStruckOutRefusedAndNamedWhenLeftOut) {
   EXPECT_EQ(dialogs.notices, QStringList{packtext::LeftOutNamed(1, {"Ratio = 2:1"})});
 }
 
+TEST_F(TrustTest, SaveProposesANewNameBesideTheOldPackAndNamesGetTheirType) {
+  tree.write("packs/crystal-1.1.ini", "[Menu.class]\r\nOpen the gate=开门\r\n");
+  tree.write("crystal-1.2/Menu.class", LiteralClassBytes("Menu", {"Open the gate"}));
+  tree.write("crystal/Menu.class", LiteralClassBytes("Menu", {"Open the gate"}));
+  tree.write("packs/crystal.ini", "[Menu.class]\r\nOpen the gate=开门\r\n");
+
+  // Never the pack opened: the build's name beside it, or the old name marked new.
+  const struct {
+    const char *pack, *build, *proposed;
+  } cases[] = {
+      {"packs/crystal-1.1.ini", nullptr, "packs/crystal-1.1-新.ini"},
+      {"packs/crystal-1.1.ini", "crystal-1.2", "packs/crystal-1.2.ini"},
+      {"packs/crystal.ini", "crystal", "packs/crystal-新.ini"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.proposed);
+    openPack(c.pack);
+    if (c.build)
+      openFolder(c.build);
+    dialogs.saveAnswers.append(std::nullopt);
+    trigger(window->saveAction);
+    EXPECT_EQ(dialogs.saveRequests.last().proposed, path(c.proposed));
+  }
+
+  // A name whose extension is not the type's gets it; the pack box shows what was saved.
+  dialogs.saveAnswers.append(path("packs/crystal-1.2"));
+  trigger(window->saveAsAction);
+  EXPECT_EQ(PackLines("packs/crystal-1.2.ini"), QStringList{"Menu.class|Open the gate|开门"});
+  EXPECT_EQ(window->packEdit->text(), path("packs/crystal-1.2.ini"));
+  const struct {
+    const char *answer, *written;
+  } exports[] = {{"packs/crystal-1.2", "packs/crystal-1.2.json"},
+                 {"packs/team.PO", "packs/team.PO"},
+                 {"packs/team.xliff", "packs/team.xliff"}};
+  for (const auto &e : exports) {
+    dialogs.saveAnswers.append(path(e.answer));
+    trigger(window->exportAction);
+    EXPECT_TRUE(QFileInfo::exists(path(e.written))) << e.written;
+  }
+  EXPECT_EQ(dialogs.saveRequests[4].proposed, path("packs/crystal-1.2.json"));
+}
+
 } // namespace
 } // namespace brenvik::test
