@@ -98,10 +98,16 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
       return OneLine(entry.original);
     case TranslationColumn:
       return OneLine(entry.translation);
-    case StatusColumn:
-      return entry.status == RowStatus::Gone && !entry.near.isEmpty()
-                 ? packtext::GoneWithNear(OneLine(entry.near))
-                 : statusName(entry.status);
+    case StatusColumn: {
+      QString status = entry.status == RowStatus::Gone && !entry.near.isEmpty()
+                           ? packtext::GoneWithNear(OneLine(entry.near))
+                           : statusName(entry.status);
+      if (entry.review)
+        status = packtext::WithMark(status, packtext::NeedsReview());
+      else if (untranslated(entry))
+        status = packtext::WithMark(status, packtext::Untranslated());
+      return status;
+    }
     case ProblemsColumn:
       return Names(entry.problems);
     }
@@ -113,7 +119,8 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
         (index.column() == TranslationColumn || index.column() == ProblemsColumn))
       return Explanations(entry.problems);
     if (index.column() == StatusColumn)
-      return StatusDetail(entry);
+      return entry.review ? StatusDetail(entry) + u'\n' + packtext::NeedsReviewDetail()
+                          : StatusDetail(entry);
     if (index.column() == OriginalColumn)
       return entry.original;
     if (index.column() == TranslationColumn)
@@ -130,8 +137,12 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
   case TodoRole:
     if (KeyLeftOutReason(entry.section, entry.original))
       return false;
-    return entry.translation.isEmpty() || !entry.problems.isEmpty() ||
+    return entry.translation.isEmpty() || !entry.problems.isEmpty() || entry.review ||
            (entry.status == RowStatus::Gone && !entry.near.isEmpty());
+  case UntranslatedRole:
+    return untranslated(entry);
+  case ReviewRole:
+    return entry.review;
   case ReadableRole:
     return true;
   }
@@ -201,11 +212,17 @@ void EntriesModel::reset(QList<EntryRow> rows, bool problemsFound) {
   emit countsChanged();
 }
 
-void EntriesModel::setTranslation(int row, const QString &translation) {
+bool EntriesModel::untranslated(const EntryRow &entry) {
+  return entry.translation.isEmpty() && !KeyLeftOutReason(entry.section, entry.original);
+}
+
+void EntriesModel::setTranslation(int row, const QString &translation, bool review) {
   EntryRow &entry = rows_[row];
   entry.translation = translation;
+  entry.review = review;
   recheck(entry);
   emit dataChanged(index(row, 0), index(row, ProblemsColumn));
+  emit countsChanged();
 }
 
 void EntriesModel::replaceRow(int row, EntryRow entry) {
@@ -243,6 +260,13 @@ bool EntriesModel::adoptNear(int row) {
       rows_[row].near.isEmpty())
     return false;
   undo_->push(new AdoptNearCommand(this, row));
+  return true;
+}
+
+bool EntriesModel::confirm(int row) {
+  if (row < 0 || row >= rows_.size() || !rows_[row].review)
+    return false;
+  undo_->push(new EntryTranslationCommand(this, row, rows_[row].translation));
   return true;
 }
 

@@ -48,6 +48,9 @@ struct EntryRow {
   QStringList classes; // applies, moved: the class files that hold the original, as listed
   QString near;        // gone: the likely new wording, or empty
   QList<EntryProblem> problems;
+  // The translation was kept though the original changed (re-keyed): it wants a look, until it
+  // is edited or confirmed. Exports carry it where the format has such a mark.
+  bool review = false;
 };
 
 // One text of the build that no entry covers: a string literal of a class file.
@@ -66,6 +69,8 @@ enum PackRole {
   ProblemCodesRole,              // QStringList of the row's problem codes
   TodoRole,                      // bool: the row still wants the translator's work
   ReadableRole,                  // bool: a player likely reads the text
+  UntranslatedRole,              // bool: no translation yet, and a pack could hold one
+  ReviewRole,                    // bool: the translation wants a look (EntryRow::review)
 };
 
 // The pack that saving the entries writes: CarryPack of the rows as checked.

@@ -39,8 +39,8 @@ public:
   void reset(QList<EntryRow> rows, bool problemsFound = false);
   const QList<EntryRow> &rows() const { return rows_; }
 
-  // Sets a translation without the undo stack (the commands' own step).
-  void setTranslation(int row, const QString &translation);
+  // Sets a translation and its review mark without the undo stack (the commands' own step).
+  void setTranslation(int row, const QString &translation, bool review);
   // Replaces a row whole, problems worked out again (the commands' own step).
   void replaceRow(int row, EntryRow entry);
   // Appends rows and removes the last `count` (the commands' own steps), in one change of the
@@ -49,8 +49,11 @@ public:
   void removeLast(qsizetype count);
 
   // Pushes the command that takes a gone entry's near text as its new original: the entry then
-  // applies. False when the row has no near text.
+  // applies, its translation marked for review. False when the row has no near text.
   bool adoptNear(int row);
+  // Pushes the command that confirms a row's translation as it is, clearing its review mark.
+  // False when there is nothing to confirm.
+  bool confirm(int row);
 
   // The status as the status column names it.
   static QString statusName(RowStatus status);
@@ -66,6 +69,8 @@ signals:
   void countsChanged();
 
 private:
+  // No translation yet, for a text a pack could hold.
+  static bool untranslated(const EntryRow &entry);
   void recheck(EntryRow &entry) const;
 
   QUndoStack *undo_;
@@ -124,6 +129,8 @@ public:
   explicit TableFilter(QObject *parent = nullptr);
 
   void setStatus(std::optional<RowStatus> status);
+  // Keeps only the rows for which `role` (UntranslatedRole, ReviewRole) is true; nothing: all.
+  void setMark(std::optional<int> role);
   // `code` is used with ProblemFilter::Code only.
   void setProblem(ProblemFilter filter, const QString &code = {});
   void setReadableOnly(bool readableOnly);
@@ -134,6 +141,7 @@ protected:
 
 private:
   std::optional<RowStatus> status_;
+  std::optional<int> mark_;
   ProblemFilter problem_ = ProblemFilter::Any;
   QString code_;
   bool readableOnly_ = false;

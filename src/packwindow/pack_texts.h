@@ -29,6 +29,7 @@ inline QString RedoAction() { return QStringLiteral("重做"); }
 inline QString FindAction() { return QStringLiteral("查找"); }
 inline QString NextTodoAction() { return QStringLiteral("下一条待办"); }
 inline QString AdoptNearAction() { return QStringLiteral("改用新原文"); }
+inline QString ConfirmAction() { return QStringLiteral("确认译文"); }
 inline QString StopAction() { return QStringLiteral("停止"); }
 inline QString FileMenu() { return QStringLiteral("文件"); }
 inline QString EditMenu() { return QStringLiteral("编辑"); }
@@ -49,6 +50,15 @@ inline QString Unchecked() { return QStringLiteral("未核对"); }
 inline QString Applies() { return QStringLiteral("适用"); }
 inline QString Moved() { return QStringLiteral("已移动"); }
 inline QString Gone() { return QStringLiteral("已失效"); }
+inline QString Untranslated() { return QStringLiteral("未翻译"); }
+inline QString NeedsReview() { return QStringLiteral("需复核"); }
+// A status with the marks of the row's translation: "适用 · 未翻译".
+inline QString WithMark(const QString &status, const QString &mark) {
+  return status + QStringLiteral(" · ") + mark;
+}
+inline QString NeedsReviewDetail() {
+  return QStringLiteral("原文已改，译文沿用旧的，请复核后编辑或确认（Ctrl+Enter）");
+}
 inline QString AllStatuses() { return QStringLiteral("全部状态"); }
 inline QString AllEntries() { return QStringLiteral("全部条目"); }
 inline QString WithProblems() { return QStringLiteral("有问题"); }

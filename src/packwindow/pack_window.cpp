@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QUndoStack>
@@ -41,6 +42,10 @@
 namespace brenvik {
 
 namespace {
+
+// The status box's data of its choices that are no status: all rows, or those of a mark of the
+// translation (the mark's role, negated).
+constexpr int kAllStatuses = -1;
 
 bool IsPackName(const QString &path) {
   return path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive);
@@ -133,6 +138,8 @@ void PackWindow::buildActions() {
   });
   adoptNearAction = make(packtext::AdoptNearAction(), QKeySequence(QStringLiteral("Ctrl+R")),
                          &PackWindow::adoptNear);
+  confirmAction = make(packtext::ConfirmAction(), QKeySequence(QStringLiteral("Ctrl+Return")),
+                       &PackWindow::confirmTranslation);
   stopAction = make(packtext::StopAction(), QKeySequence(Qt::Key_Escape), [this] {
     if (job_)
       job_->requestStop();
@@ -160,7 +167,7 @@ void PackWindow::buildActions() {
   QMenu *edit = menuBar()->addMenu(packtext::EditMenu());
   edit->addActions({undoAction, redoAction});
   edit->addSeparator();
-  edit->addActions({findAction, adoptNearAction, stopAction});
+  edit->addActions({findAction, adoptNearAction, confirmAction, stopAction});
 }
 
 void PackWindow::buildLayout() {
@@ -196,10 +203,13 @@ void PackWindow::buildLayout() {
 
   auto *filters = new QHBoxLayout;
   statusBox = new QComboBox(central);
-  statusBox->addItem(packtext::AllStatuses(), -1);
+  statusBox->addItem(packtext::AllStatuses(), kAllStatuses);
   for (RowStatus status :
        {RowStatus::Applies, RowStatus::Moved, RowStatus::Gone, RowStatus::Unchecked})
     statusBox->addItem(EntriesModel::statusName(status), int(status));
+  // The marks of a translation, whatever the status: kept apart from the statuses by their role.
+  statusBox->addItem(packtext::Untranslated(), -int(UntranslatedRole));
+  statusBox->addItem(packtext::NeedsReview(), -int(ReviewRole));
   problemBox = new QComboBox(central);
   problemBox->addItem(packtext::AllEntries(), int(TableFilter::ProblemFilter::Any));
   problemBox->addItem(packtext::WithProblems(), int(TableFilter::ProblemFilter::With));
@@ -275,8 +285,9 @@ void PackWindow::buildLayout() {
 }
 
 void PackWindow::applyStatusFilter() {
-  const int status = statusBox->currentData().toInt();
-  entryFilter_->setStatus(status < 0 ? std::nullopt : std::optional(RowStatus(status)));
+  const int choice = statusBox->currentData().toInt();
+  entryFilter_->setStatus(choice < 0 ? std::nullopt : std::optional(RowStatus(choice)));
+  entryFilter_->setMark(choice < kAllStatuses ? std::optional(-choice) : std::nullopt);
 }
 
 void PackWindow::applyProblemFilter() {
@@ -485,8 +496,9 @@ void PackWindow::stopRun() {
 }
 
 void PackWindow::setIdle(bool idle) {
-  for (QAction *action : {openPackAction, newPackAction, openFolderAction, openJarAction,
-                          saveAction, saveAsAction, importAction, exportAction, adoptNearAction})
+  for (QAction *action :
+       {openPackAction, newPackAction, openFolderAction, openJarAction, saveAction, saveAsAction,
+        importAction, exportAction, adoptNearAction, confirmAction})
     action->setEnabled(idle);
   stopAction->setEnabled(!idle);
   // The tables are replaced when the run ends, so edits made meanwhile would be lost.
@@ -577,6 +589,12 @@ void PackWindow::adoptNear() {
     dialogs_.notice(this, packtext::NoNearText());
 }
 
+void PackWindow::confirmTranslation() {
+  const QModelIndex current = entryFilter_->mapToSource(entryView->currentIndex());
+  if (current.isValid())
+    entries_->confirm(current.row());
+}
+
 // ---- import and export
 
 void PackWindow::importFile() {
@@ -640,6 +658,15 @@ void PackWindow::exportFile() {
   // What a save would write, then the build's new texts untranslated, for the platform to fill.
   QList<PackEntry> out = CarryEntries(entries_->rows()).entries;
   const QString leftOut = TakeLeftOut(out);
+  // The carry may file an entry under other sections: its text and translation find it.
+  QSet<QString> review;
+  for (const EntryRow &entry : entries_->rows())
+    if (entry.review)
+      review.insert(entry.original + QChar(0) + entry.translation);
+  ExchangeMarks marks;
+  for (qsizetype i = 0; i < out.size(); ++i)
+    if (review.contains(out[i].key + QChar(0) + out[i].value))
+      marks.needsReview.insert(i);
   for (const WorkRow &work : worklist_->rows())
     if (work.entry < 0 && work.readable && !KeyLeftOutReason(work.section, work.text))
       out.append({work.section, work.text, QString()});
@@ -652,7 +679,7 @@ void PackWindow::exportFile() {
     return;
   }
   guarded([&] {
-    WriteExchangeFile(ToNativePath(*path), out);
+    WriteExchangeFile(ToNativePath(*path), out, {}, marks);
     setStatus(packtext::Exported(*path));
     if (!leftOut.isEmpty())
       dialogs_.notice(this, leftOut);

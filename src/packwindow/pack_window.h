@@ -54,6 +54,8 @@ public:
   void exportFile();
   // Takes the near text of the current gone entry as its new original.
   void adoptNear();
+  // Confirms the current entry's translation as it is: it no longer wants review.
+  void confirmTranslation();
 
   bool isRunning() const { return job_ != nullptr; }
   bool hasUnsavedEdits() const;
@@ -74,7 +76,7 @@ public:
   QProgressBar *progressBar;
   QAction *openPackAction, *newPackAction, *openFolderAction, *openJarAction, *saveAction,
       *saveAsAction, *importAction, *exportAction, *quitAction, *undoAction, *redoAction,
-      *findAction, *adoptNearAction, *stopAction;
+      *findAction, *adoptNearAction, *confirmAction, *stopAction;
 
 signals:
   // A run against a build has its entries checked and shown; the build's new texts follow.

@@ -74,7 +74,10 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
   case ProblemCodesRole:
     return entry >= 0 ? entries_->data(entries_->index(entry, 0), ProblemCodesRole) : QStringList();
   case TodoRole:
+  case UntranslatedRole:
     return translation.isEmpty() && !KeyLeftOutReason(work.section, work.text);
+  case ReviewRole:
+    return entry >= 0 && entries_->rows()[entry].review;
   }
   return {};
 }

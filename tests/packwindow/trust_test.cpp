@@ -4,6 +4,7 @@
 #include "pack_window_fixture.h"
 #include "packwindow/pack_texts.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -173,6 +174,67 @@ TEST_F(TrustTest, SaveProposesANewNameBesideTheOldPackAndNamesGetTheirType) {
     EXPECT_TRUE(QFileInfo::exists(path(e.written))) << e.written;
   }
   EXPECT_EQ(dialogs.saveRequests[4].proposed, path("packs/crystal-1.2.json"));
+}
+
+TEST_F(TrustTest, UntranslatedAndReKeyedRowsAreMarkedFilteredAndExportedSo) {
+  tree.write("last.ini", "[Menu.class]\r\nRight-click an anvil=右键敲打铁砧\r\nOpen the gate=\r\n");
+  tree.write("build/Menu.class",
+             LiteralClassBytes("Menu", {"Right-click an anvil to repair", "Open the gate"}));
+  openPack("last.ini");
+  openFolder("build");
+  const TableFilter *shown = window->entryFilter();
+  auto status = [&](int row) {
+    return window->entries()->index(row, EntriesModel::StatusColumn).data().toString();
+  };
+  auto showOnly = [&](const QString &choice) {
+    window->statusBox->setCurrentIndex(window->statusBox->findText(choice));
+    return Column(shown, EntriesModel::OriginalColumn);
+  };
+  EXPECT_EQ(status(1), "适用 · 未翻译");
+  EXPECT_EQ(showOnly("未翻译"), QStringList{"Open the gate"});
+  EXPECT_EQ(showOnly("需复核"), QStringList());
+
+  // Re-keyed, the old translation is kept and marked; Tab visits it as work to do.
+  window->statusBox->setCurrentIndex(0);
+  window->entryView->setCurrentIndex(shown->index(0, 0));
+  QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(status(0), "适用 · 需复核");
+  EXPECT_TRUE(shown->index(0, 0).data(TodoRole).toBool());
+  EXPECT_EQ(showOnly("需复核"), QStringList{"Right-click an anvil to repair"});
+
+  // Exports carry the mark where the format has one.
+  window->entries()->setData(window->entries()->index(1, EntriesModel::TranslationColumn), "开门",
+                             Qt::EditRole);
+  const struct {
+    const char *file, *marked, *unmarked;
+  } formats[] = {
+      {"out.po", "#, fuzzy\nmsgctxt \"Menu.class\"\nmsgid \"Right-click",
+       "#, fuzzy\nmsgctxt \"Menu.class\"\nmsgid \"Open"},
+      {"out.xlf", "needs-review-translation", nullptr},
+      {"out.json", "\"stage\": 2", nullptr},
+  };
+  for (const auto &f : formats) {
+    dialogs.saveAnswers.append(path(f.file));
+    trigger(window->exportAction);
+    const QByteArray written = ReadFile(tree.path(f.file));
+    EXPECT_TRUE(written.contains(f.marked)) << written.toStdString();
+    EXPECT_EQ(written.count(f.unmarked ? f.unmarked : f.marked), f.unmarked ? 0 : 1);
+  }
+
+  // Confirmed (Ctrl+Enter) or edited, the mark goes; undone, it is back.
+  window->statusBox->setCurrentIndex(0);
+  window->entryView->setFocus();
+  window->entryView->setCurrentIndex(shown->index(0, 0));
+  QTest::keyClick(window->entryView, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(status(0), "适用");
+  EXPECT_EQ(window->entries()->rows()[0].translation, "右键敲打铁砧");
+  window->undoStack()->undo();
+  EXPECT_EQ(status(0), "适用 · 需复核");
+  window->entries()->setData(window->entries()->index(0, EntriesModel::TranslationColumn),
+                             "右键铁砧修理", Qt::EditRole);
+  EXPECT_FALSE(window->entries()->rows()[0].review);
+  window->undoStack()->undo();
+  EXPECT_TRUE(window->entries()->rows()[0].review);
 }
 
 } // namespace
