@@ -29,8 +29,8 @@ void BM_CheckExtractedRows(benchmark::State &state) {
     return;
   }
   for (auto _ : state)
-    for (const TTextRow &row : rows)
-      benchmark::DoNotOptimize(CheckTranslation(row.TextOne, row.TextTwo));
+    for (const TextPair &row : rows)
+      benchmark::DoNotOptimize(CheckTranslation(row.original, row.translation));
   state.SetItemsProcessed(state.iterations() * rows.size());
   state.SetLabel(std::to_string(rows.size()) + " rows");
 }

@@ -29,9 +29,9 @@ QString Text(FuzzedDataProvider &input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzedDataProvider input(data, size);
-  brenvik::TextTable rows;
+  QList<brenvik::PackEntry> rows;
   while (input.remaining_bytes() > 0 && rows.size() < 64)
-    rows.append({QString::number(rows.size() + 1), Text(input), Text(input), Text(input)});
+    rows.append({Text(input), Text(input), Text(input)});
 
   const brenvik::test::ExpectedPack expected = brenvik::test::ExpectedPackOf(rows);
   QString expectedText;

@@ -67,18 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const bool utf16 = data[0] % 4 != 3;
     if (utf16 && !read.undecodedLineNumbers.isEmpty())
       std::abort();
-    if ((utf16 || read.encoding == brenvik::TextEncoding::Gb18030) &&
-        read.entries != utf8.entries)
+    if ((utf16 || read.encoding == brenvik::TextEncoding::Gb18030) && read.entries != utf8.entries)
       std::abort();
   }
   if (!read.undecodedLineNumbers.isEmpty())
     return 0; // read with U+FFFD in places: not accepted as it stands
 
-  brenvik::TextTable rows;
-  for (const brenvik::PackEntry &entry : read.entries)
-    rows.append({QString(), entry.section, entry.key, entry.value});
   const brenvik::LanguagePackContents again =
-      brenvik::ParseLanguagePack(brenvik::FormatLanguagePack(rows));
+      brenvik::ParseLanguagePack(brenvik::FormatLanguagePack(read.entries));
   QList<brenvik::PackEntry> kept; // a key beginning with "[" (from "[x=y") the writer leaves out
   for (const brenvik::PackEntry &entry : read.entries)
     if (!entry.key.startsWith(u'['))

@@ -14,12 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (read.skippedLineNumbers[i] <= read.skippedLineNumbers[i - 1])
       std::abort();
 
-  brenvik::TextTable rows;
-  for (const brenvik::PackEntry &entry : read.entries)
-    rows.append({QString(), entry.section, entry.key, entry.value});
   qsizetype leftOut = -1;
   const brenvik::LanguagePackContents again =
-      brenvik::ParseLanguagePack(brenvik::FormatLanguagePack(rows, &leftOut));
+      brenvik::ParseLanguagePack(brenvik::FormatLanguagePack(read.entries, &leftOut));
   // Entries the writer cannot hold (a key beginning with "[", as "[x=y" reads) are left out; the
   // rest must come back as they were, in their order.
   QList<brenvik::PackEntry> kept;

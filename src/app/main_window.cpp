@@ -454,9 +454,9 @@ void MainWindow::onSaveClicked() {
     return;
   lastSavePath_ = *path;
   guarded([&] {
-    const SaveResult saved = SaveLanguagePack(ToNativePath(*path), textModel_->rows(), [this] {
-      return dialogs_.askOverwrite(this, text::OverwriteQuestion());
-    });
+    const SaveResult saved =
+        SaveLanguagePack(ToNativePath(*path), PackEntriesOf(textModel_->rows()),
+                         [this] { return dialogs_.askOverwrite(this, text::OverwriteQuestion()); });
     setStatus(text::SaveStatus(saved));
     if (saved.leftOut > 0)
       dialogs_.notice(this, text::LeftOutOfPackRows(

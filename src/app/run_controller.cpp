@@ -42,11 +42,11 @@ public:
     const std::lock_guard lock(mutex_);
     post_.status = status;
   }
-  void changedClass(const TChangedClassRow &row) {
+  void changedClass(const ChangedClass &row) {
     const std::lock_guard lock(mutex_);
     post_.classRows.append(row);
   }
-  void text(const TTextRow &row) {
+  void text(const TextPair &row) {
     const std::lock_guard lock(mutex_);
     post_.textRows.append(row);
   }
@@ -96,7 +96,7 @@ void RunController::startComparison(std::shared_ptr<const Build> first,
     observer.pairStarted = [&inbox](qsizetype index, qsizetype count, const QString &name) {
       inbox.pairStarted(text::Comparing(index + 1, count, name));
     };
-    observer.rowAdded = [&inbox](const TChangedClassRow &row) { inbox.changedClass(row); };
+    observer.rowAdded = [&inbox](const ChangedClass &row) { inbox.changedClass(row); };
     observer.stopRequested = [&inbox] { return inbox.stopRequested(); };
     inbox.completed(compare(first, second, observer));
   });
@@ -110,7 +110,7 @@ void RunController::startExtraction(ChangedClassTable changed) {
     observer.rowBegun = [&inbox](qsizetype, const QString &name) {
       inbox.status(text::Extracting(name));
     };
-    observer.rowAdded = [&inbox](const TTextRow &row) { inbox.text(row); };
+    observer.rowAdded = [&inbox](const TextPair &row) { inbox.text(row); };
     observer.stopRequested = [&inbox] { return inbox.stopRequested(); };
     inbox.completed(extract(changed, observer));
   });

@@ -8,25 +8,24 @@
 
 namespace brenvik {
 
-QString ChangedClassModel::cell(const TChangedClassRow &row, int column) const {
+QString ChangedClassModel::cell(const ChangedClass &row, int column) const {
   switch (column) {
   case 0:
-    return row.Number;
+    return QString::number(row.number);
   case 1:
-    return row.ClassFileName;
+    return row.classFileName;
   case 2:
-    return DisplayPath(row.FirstFolderPath);
+    return DisplayPath(row.firstPath);
   case 3:
-    return DisplayPath(row.SecondFolderPath);
+    return DisplayPath(row.secondPath);
   }
   return {};
 }
 
-QString ChangedClassModel::tip(const TChangedClassRow &row, int column) const {
+QString ChangedClassModel::tip(const ChangedClass &row, int column) const {
   if (column != 1)
     return cell(row, column);
-  return QStringList{row.ClassFileName, DisplayPath(row.FirstFolderPath),
-                     DisplayPath(row.SecondFolderPath)}
+  return QStringList{row.classFileName, DisplayPath(row.firstPath), DisplayPath(row.secondPath)}
       .join(u'\n');
 }
 
@@ -44,8 +43,8 @@ Qt::Alignment ChangedClassModel::alignment(int column) const {
 TextModel::TextModel() {
   // A translation that would crash the game or garble its text is shown, not refused: the
   // translator may still save it and fix it later.
-  markers_.append([](const TTextRow &row, RowLook &look) {
-    const TranslationProblems problems = CheckTranslation(row.TextOne, row.TextTwo);
+  markers_.append([](const TextPair &row, RowLook &look) {
+    const TranslationProblems problems = CheckTranslation(row.original, row.translation);
     if (problems.empty())
       return;
     look.background = kProblemBackground;
@@ -53,11 +52,11 @@ TextModel::TextModel() {
       if (problems.has(problem))
         look.notes.append(ProblemExplanation(problem));
   });
-  markers_.append([](const TTextRow &row, RowLook &look) {
-    if (const std::optional<LeftOutReason> why = PackLeftOutReason(row)) {
+  markers_.append([](const TextPair &row, RowLook &look) {
+    if (const std::optional<LeftOutReason> why = PackLeftOutReason(PackEntryOf(row))) {
       look.struckOut = true;
       look.foreground = kLeftOutForeground;
-      look.notes.append(text::NotInPack(text::LeftOutReasonText(*why, row)));
+      look.notes.append(text::NotInPack(text::LeftOutReasonText(*why, row.original)));
     }
   });
 }
@@ -71,22 +70,22 @@ void TextModel::addMarker(Marker marker) {
 
 QStringList TextModel::leftOutOfPack() const {
   QStringList numbers;
-  for (const TTextRow &row : rows_)
-    if (PackLeftOutReason(row))
-      numbers.append(row.Number);
+  for (const TextPair &row : rows_)
+    if (PackLeftOutReason(PackEntryOf(row)))
+      numbers.append(QString::number(row.number));
   return numbers;
 }
 
-QString TextModel::cell(const TTextRow &row, int column) const {
+QString TextModel::cell(const TextPair &row, int column) const {
   switch (column) {
   case 0:
-    return row.Number;
+    return QString::number(row.number);
   case 1:
-    return row.ClassFileName;
+    return row.classFileName;
   case 2:
-    return row.TextOne;
+    return row.original;
   case 3:
-    return row.TextTwo;
+    return row.translation;
   }
   return {};
 }
@@ -102,7 +101,7 @@ Qt::Alignment TextModel::alignment(int column) const {
   return (column == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
 }
 
-RowLook TextModel::lookOf(const TTextRow &row) const {
+RowLook TextModel::lookOf(const TextPair &row) const {
   RowLook look;
   for (const Marker &marker : markers_)
     marker(row, look);

@@ -132,34 +132,34 @@ protected:
 
 // The changed-class table: 序号, 更改过的class, and the two full paths. The paths' columns are
 // too narrow to read, so the class name's tooltip names both files.
-class ChangedClassModel final : public ReportModel<TChangedClassRow> {
+class ChangedClassModel final : public ReportModel<ChangedClass> {
 protected:
-  QString cell(const TChangedClassRow &row, int column) const override;
-  QString tip(const TChangedClassRow &row, int column) const override;
+  QString cell(const ChangedClass &row, int column) const override;
+  QString tip(const ChangedClass &row, int column) const override;
   const std::array<QString, kColumns> &headers() const override;
   Qt::Alignment alignment(int column) const override;
 };
 
 // The text table: 序号, 所在class, 文本一, 文本二. Rows that a language pack leaves out are
 // struck out, their tooltips saying why; further markers can give rows a look of their own.
-class TextModel final : public ReportModel<TTextRow> {
+class TextModel final : public ReportModel<TextPair> {
 public:
   // Adds to the look of a row; markers run in the order they were added.
-  using Marker = std::function<void(const TTextRow &row, RowLook &look)>;
+  using Marker = std::function<void(const TextPair &row, RowLook &look)>;
 
   TextModel();
 
   // Adds `marker` and looks every row up again.
   void addMarker(Marker marker);
 
-  // The Number of every row that a language pack leaves out, in table order.
+  // The number of every row that a language pack leaves out, in table order.
   QStringList leftOutOfPack() const;
 
 protected:
-  QString cell(const TTextRow &row, int column) const override;
+  QString cell(const TextPair &row, int column) const override;
   const std::array<QString, kColumns> &headers() const override;
   Qt::Alignment alignment(int column) const override;
-  RowLook lookOf(const TTextRow &row) const override;
+  RowLook lookOf(const TextPair &row) const override;
 
 private:
   QList<Marker> markers_;

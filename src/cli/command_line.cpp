@@ -184,9 +184,9 @@ LanguagePackContents ReadPackFile(const char *path, PackUse use) {
   return contents;
 }
 
-int SavePackRows(const TextTable &rows, const char *path, bool overwrite) {
+int SavePack(const QList<PackEntry> &entries, const char *path, bool overwrite) {
   const SaveResult saved =
-      SaveLanguagePack(NativePath(path), rows, [overwrite] { return overwrite; });
+      SaveLanguagePack(NativePath(path), entries, [overwrite] { return overwrite; });
   if (saved.outcome == SaveOutcome::Declined)
     return RefuseReplacing(path, text::SaveStatus(saved));
   if (saved.outcome == SaveOutcome::Saved)

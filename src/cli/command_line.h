@@ -74,10 +74,10 @@ int Refuse(const QString &notice);
 // replacement; returns kRefused.
 int RefuseReplacing(const char *path, const QString &status);
 
-// Saves a non-empty text table as the language pack at `path` (an existing file only with
-// `overwrite`), reporting on stderr as `pack` does: the status, and the rows left out. When
-// every row is left out, nothing is written and the save is refused.
-int SavePackRows(const TextTable &rows, const char *path, bool overwrite);
+// Saves `entries` as the language pack at `path` (an existing file only with `overwrite`),
+// reporting on stderr as `pack` does: the status, and the entries left out. When every entry is
+// left out, nothing is written and the save is refused.
+int SavePack(const QList<PackEntry> &entries, const char *path, bool overwrite);
 
 // What a command does with the pack it reads.
 enum class PackUse {

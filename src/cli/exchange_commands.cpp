@@ -41,7 +41,7 @@ int ImportPack(const char *in, const char *out, bool overwrite) {
     PrintLine(stderr, text::UntranslatedLeftOut(imported.untranslated));
   if (imported.entries.isEmpty())
     return Refuse(text::NothingToSave());
-  return SavePackRows(PackRows(imported.entries), out, overwrite);
+  return SavePack(imported.entries, out, overwrite);
 }
 
 } // namespace brenvik::cli

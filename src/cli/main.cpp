@@ -140,22 +140,23 @@ int List(Output &out, const char *dir) {
   return kDone;
 }
 
-void AppendChangedRow(Output &out, const TChangedClassRow &row) {
-  const QString first = DisplayPath(row.FirstFolderPath);
-  const QString second = DisplayPath(row.SecondFolderPath);
-  AppendJsonObjectLine(out.buffer(), {{"number", &row.Number},
-                                      {"class", &row.ClassFileName},
-                                      {"first", &first},
-                                      {"second", &second}});
+void AppendChangedRow(Output &out, const ChangedClass &row) {
+  const QString first = DisplayPath(row.firstPath);
+  const QString second = DisplayPath(row.secondPath);
+  const QString number = QString::number(row.number);
+  AppendJsonObjectLine(
+      out.buffer(),
+      {{"number", &number}, {"class", &row.classFileName}, {"first", &first}, {"second", &second}});
   out.lineDone();
 }
 
-void AppendTextRow(Output &out, const TTextRow &row) {
-  AppendJsonObjectLine(out.buffer(), {{"number", &row.Number},
-                                      {"class", &row.ClassFileName},
-                                      {"one", &row.TextOne},
-                                      {"two", &row.TextTwo}});
-  AddProblemsMember(out.buffer(), CheckTranslation(row.TextOne, row.TextTwo));
+void AppendTextRow(Output &out, const TextPair &row) {
+  const QString number = QString::number(row.number);
+  AppendJsonObjectLine(out.buffer(), {{"number", &number},
+                                      {"class", &row.classFileName},
+                                      {"one", &row.original},
+                                      {"two", &row.translation}});
+  AddProblemsMember(out.buffer(), CheckTranslation(row.original, row.translation));
   out.lineDone();
 }
 
@@ -164,7 +165,7 @@ int Diff(Output &out, const char *dir1, const char *dir2) {
   if (const std::optional<int> status = OpenBoth(first, second, dir1, dir2))
     return *status;
   ComparisonObserver observer;
-  observer.rowAdded = [&out](const TChangedClassRow &row) { AppendChangedRow(out, row); };
+  observer.rowAdded = [&out](const ChangedClass &row) { AppendChangedRow(out, row); };
   const ComparisonResult result = RunComparison(first.build, second.build, observer);
   out.flush();
   PrintLine(stderr, text::ComparisonDone(result.rows.size()));
@@ -192,12 +193,12 @@ ExtractionResult CompareAndExtract(Output *partial, const FolderSlot &first,
   const ComparisonResult compared = RunComparison(first.build, second.build);
   TextTable found;
   ExtractionObserver observer;
-  observer.rowAdded = [&found](const TTextRow &row) { found.append(row); };
+  observer.rowAdded = [&found](const TextPair &row) { found.append(row); };
   try {
     return RunExtraction(compared.rows, observer);
   } catch (...) {
     if (partial)
-      for (const TTextRow &row : found)
+      for (const TextPair &row : found)
         AppendTextRow(*partial, row);
     throw;
   }
@@ -208,7 +209,7 @@ int Extract(Output &out, const char *dir1, const char *dir2) {
   if (const std::optional<int> status = OpenBoth(first, second, dir1, dir2))
     return *status;
   const ExtractionResult result = CompareAndExtract(&out, first, second);
-  for (const TTextRow &row : result.rows)
+  for (const TextPair &row : result.rows)
     AppendTextRow(out, row);
   out.flush();
   PrintLine(stderr, text::ExtractionDone());
@@ -223,7 +224,7 @@ int Pack(const char *dir1, const char *dir2, const char *pack, bool overwrite) {
   const ExtractionResult extracted = CompareAndExtract(nullptr, first, second);
   if (extracted.rows.isEmpty())
     return Refuse(text::NothingToSave());
-  return SavePackRows(extracted.rows, pack, overwrite);
+  return SavePack(PackEntriesOf(extracted.rows), pack, overwrite);
 }
 
 int Run(int argc, char **argv) {

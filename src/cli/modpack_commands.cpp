@@ -13,6 +13,7 @@
 #include "langpack/pack_reader.h"
 #include "messages/texts.h"
 #include "mods/modpack.h"
+#include "packcheck/carry.h"
 #include "packcheck/pack_check.h"
 #include "platform/error.h"
 #include "platform/parallel.h"
@@ -264,17 +265,17 @@ void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const cha
   qsizetype problems = 0;
   for (const EntryCheck &check : result.entries)
     problems += check.problems != TranslationProblems();
-  const TextTable rows = CarriedRows(result);
+  const QList<PackEntry> carried = CarryPack(result.entries).entries;
   AppendModStart(out, modpack, mod, "carried");
   AppendCount(out, "applies", counts[0]);
   AppendCount(out, "moved", counts[1]);
   AppendCount(out, "gone", counts[2]);
   AppendCount(out, "new", newTexts);
   AppendCount(out, "problems", problems);
-  if (!rows.isEmpty()) {
+  if (!carried.isEmpty()) {
     const NativePath path = Joined(outDir, mod.id + QStringLiteral(".ini"));
     const std::optional<qsizetype> leftOut =
-        overwrite ? WriteLanguagePack(path, rows) : CreateLanguagePack(path, rows);
+        overwrite ? WriteLanguagePack(path, carried) : CreateLanguagePack(path, carried);
     if (!leftOut)
       throw Error(DisplayPath(path) + QStringLiteral(": appeared meanwhile, kept as it is"));
     if (*leftOut > 0)
@@ -498,11 +499,7 @@ int ImportModpack(const char *inDir, const char *outDir) {
     if (FileExists(path))
       entries = ReadPackArgument(path.constData(), PackUse::Carried);
     entries.append(mod.entries);
-    TextTable rows;
-    rows.reserve(entries.size());
-    for (const PackEntry &entry : entries)
-      rows.append({QString::number(rows.size() + 1), entry.section, entry.key, entry.value});
-    const qsizetype leftOut = WriteLanguagePack(path, rows);
+    const qsizetype leftOut = WriteLanguagePack(path, entries);
     PrintLine(stderr, QStringLiteral("%1: %2 translations imported into %3")
                           .arg(mod.id, QString::number(mod.entries.size()), DisplayPath(path)));
     if (leftOut > 0)

@@ -180,7 +180,7 @@ int Carry(const char *pack, const char *build, const char *outPath, bool overwri
   }
   if (carried.entries.isEmpty())
     return Refuse(text::NothingToSave());
-  return SavePackRows(PackRows(carried.entries), outPath, overwrite);
+  return SavePack(carried.entries, outPath, overwrite);
 }
 
 // The worklist as a template for a translation platform: each text an entry of its class file's
@@ -250,10 +250,6 @@ std::array<qsizetype, 3> CountStatuses(const QList<EntryCheck> &entries) {
   for (const EntryCheck &check : entries)
     ++counts[static_cast<size_t>(check.status)];
   return counts;
-}
-
-TextTable CarriedRows(const PackCheckResult &result) {
-  return PackRows(CarryPack(result.entries).entries);
 }
 
 void AppendWorkItemLine(std::string &out, const WorkItem &item, const QString *mod) {

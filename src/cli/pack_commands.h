@@ -24,9 +24,6 @@ QList<PackEntry> ReadPackArgument(const char *pack, PackUse use);
 // How many entries apply, moved and are gone, in that order.
 std::array<qsizetype, 3> CountStatuses(const QList<EntryCheck> &entries);
 
-// The rows of the pack that `carry` writes from a check, by the one carry rule (see CarryPack).
-TextTable CarriedRows(const PackCheckResult &result);
-
 // Appends the worklist line of `item`: {"class","text","shared"}, after a "mod" member when
 // `mod` is given.
 void AppendWorkItemLine(std::string &out, const WorkItem &item, const QString *mod);

@@ -58,7 +58,7 @@ ComparisonResult RunComparison(const std::shared_ptr<const Build> &firstBuild,
             std::rethrow_exception(verdicts[k].error);
           if (!verdicts[k].same) {
             const auto index = static_cast<qsizetype>(i);
-            result.rows.append({QString::number(result.rows.size() + 1),
+            result.rows.append({result.rows.size() + 1,
                                 name,
                                 first[i],
                                 second[i],

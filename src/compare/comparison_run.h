@@ -19,7 +19,7 @@ struct ComparisonObserver {
   // from any thread.
   std::function<void(qsizetype index, qsizetype count, const QString &fileName)> pairBegun;
   // After a changed pair has been appended to the table.
-  std::function<void(const TChangedClassRow &row)> rowAdded;
+  std::function<void(const ChangedClass &row)> rowAdded;
   // Asked between pairs; true ends the run early.
   std::function<bool()> stopRequested;
 };

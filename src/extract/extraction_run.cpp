@@ -6,10 +6,10 @@
 
 namespace brenvik {
 
-bool NeedsExchange(const QString &firstTextOne) {
-  if (firstTextOne.isEmpty())
+bool NeedsExchange(const QString &firstText) {
+  if (firstText.isEmpty())
     return false;
-  return firstTextOne.front().unicode() >= 127 || firstTextOne.back().unicode() >= 127;
+  return firstText.front().unicode() >= 127 || firstText.back().unicode() >= 127;
 }
 
 namespace {
@@ -32,17 +32,17 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
       static_cast<std::size_t>(changed.size()),
       [&](std::size_t r) {
         if (observer.rowBegun)
-          observer.rowBegun(r, changed[r].ClassFileName);
-        return Lists(ScanRowFile(changed[r].First), ScanRowFile(changed[r].Second));
+          observer.rowBegun(r, changed[r].classFileName);
+        return Lists(ScanRowFile(changed[r].first), ScanRowFile(changed[r].second));
       },
       [&](std::size_t r, Lists &lists) {
         const auto &[first, second] = lists;
         if (first.size() != second.size())
           return;
-        const TChangedClassRow &row = changed[r];
+        const ChangedClass &row = changed[r];
         for (qsizetype i = 0; i < first.size(); ++i) {
           if (observer.pairReached)
-            observer.pairReached(row.ClassFileName);
+            observer.pairReached(row.classFileName);
           // Equal bytes decode to equal strings; only differing bytes need the strings, and
           // may still give equal ones (two ill-formed parts both become U+FFFD).
           if (first.bytes(i) == second.bytes(i))
@@ -50,8 +50,8 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
           QString one = first.text(i);
           QString two = second.text(i);
           if (one != two) {
-            result.rows.append({QString::number(result.rows.size() + 1), row.ClassFileName,
-                                std::move(one), std::move(two)});
+            result.rows.append(
+                {result.rows.size() + 1, row.classFileName, std::move(one), std::move(two)});
             if (observer.rowAdded)
               observer.rowAdded(result.rows.last());
           }
@@ -63,11 +63,11 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
   if (!result.rows.isEmpty()) {
     if (observer.orienting)
       observer.orienting();
-    if (NeedsExchange(result.rows.first().TextOne)) {
+    if (NeedsExchange(result.rows.first().original)) {
       if (observer.exchanging)
         observer.exchanging();
-      for (TTextRow &row : result.rows)
-        std::swap(row.TextOne, row.TextTwo);
+      for (TextPair &row : result.rows)
+        std::swap(row.original, row.translation);
       result.exchanged = true;
     }
   }

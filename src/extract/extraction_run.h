@@ -21,8 +21,8 @@ struct ExtractionObserver {
   // row).
   std::function<void()> orienting;
   // After a differing pair has been appended to the table.
-  std::function<void(const TTextRow &row)> rowAdded;
-  // When the run has decided to exchange TextOne and TextTwo in every row (before it does).
+  std::function<void(const TextPair &row)> rowAdded;
+  // When the run has decided to exchange the two texts of every row (before it does).
   std::function<void()> exchanging;
   // Asked between rows of the changed-class table; true ends the run early.
   std::function<bool()> stopRequested;
@@ -30,13 +30,13 @@ struct ExtractionObserver {
 
 struct ExtractionResult {
   TextTable rows;         // oriented when `completed`
-  bool exchanged = false; // TextOne and TextTwo were exchanged in every row
+  bool exchanged = false; // the two texts of every row were exchanged
   bool completed = false; // false when stopped early
 };
 
-// True when the first row's TextOne calls for the exchange: its first code unit, else its last,
+// True when the first row's first text calls for the exchange: its first code unit, else its last,
 // is 127 or more. An empty text calls for none.
-bool NeedsExchange(const QString &firstTextOne);
+bool NeedsExchange(const QString &firstText);
 
 // Scans both files of every changed-class row (read through the row's builds), in table order;
 // where both candidate lists are equally long, every position whose strings differ becomes a row,

@@ -18,64 +18,63 @@ bool HasLineBreak(const QString &s) { return s.contains(u'\n') || s.contains(u'\
 
 } // namespace
 
-std::optional<LeftOutReason> PackLeftOutReason(const TTextRow &row) {
-  return PackLeftOutReason(row.ClassFileName, row.TextOne, row.TextTwo);
-}
-
-std::optional<LeftOutReason> PackLeftOutReason(const QString &section, const QString &key,
-                                               const QString &value) {
-  if (HasLineBreak(section))
-    return LeftOutReason::ClassNameHasLineBreak;
-  if (HasLineBreak(key))
-    return LeftOutReason::TextOneHasLineBreak;
-  if (HasLineBreak(value))
-    return LeftOutReason::TextTwoHasLineBreak;
-  if (key.startsWith(u'[') || key.startsWith(u';'))
-    return LeftOutReason::TextOneStartsWithBracketOrSemicolon;
-  if (key.startsWith(QChar::ByteOrderMark)) // readers drop it where a line begins
-    return LeftOutReason::TextOneStartsWithByteOrderMark;
-  if (key.contains(u'=')) // every reader splits at the first "=": it would lose the key
-    return LeftOutReason::TextOneHoldsEquals;
+std::optional<LeftOutReason> PackLeftOutReason(const PackEntry &entry) {
+  if (HasLineBreak(entry.section))
+    return LeftOutReason::SectionHasLineBreak;
+  if (HasLineBreak(entry.key))
+    return LeftOutReason::KeyHasLineBreak;
+  if (HasLineBreak(entry.value))
+    return LeftOutReason::ValueHasLineBreak;
+  if (entry.key.startsWith(u'[') || entry.key.startsWith(u';'))
+    return LeftOutReason::KeyStartsWithBracketOrSemicolon;
+  if (entry.key.startsWith(QChar::ByteOrderMark)) // readers drop it where a line begins
+    return LeftOutReason::KeyStartsWithByteOrderMark;
+  if (entry.key.contains(u'=')) // every reader splits at the first "=": it would lose the key
+    return LeftOutReason::KeyHoldsEquals;
   return std::nullopt;
 }
 
-TextTable PackRows(const QList<PackEntry> &entries) {
-  TextTable rows;
-  rows.reserve(entries.size());
-  for (const PackEntry &entry : entries)
-    rows.append({QString::number(rows.size() + 1), entry.section, entry.key, entry.value});
-  return rows;
+PackEntry PackEntryOf(const TextPair &row) {
+  return {row.classFileName, row.original, row.translation};
 }
 
-QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
+QList<PackEntry> PackEntriesOf(const TextTable &rows) {
+  QList<PackEntry> entries;
+  entries.reserve(rows.size());
+  for (const TextPair &row : rows)
+    entries.append(PackEntryOf(row));
+  return entries;
+}
+
+QByteArray FormatLanguagePack(const QList<PackEntry> &entries, qsizetype *leftOut) {
   std::vector<Section> sections; // numbered as `merge` numbers them
   PackMerge merge;
   qsizetype skipped = 0;
   qsizetype size = 0;
-  // The rows of a section mostly come one after the other: its name is folded once a run.
+  // The entries of a section mostly come one after the other: its name is folded once a run.
   const QString *runName = nullptr;
   qsizetype number = -1;
-  for (const TTextRow &row : rows) {
-    if (PackLeftOutReason(row)) {
+  for (const PackEntry &entry : entries) {
+    if (PackLeftOutReason(entry)) {
       ++skipped;
       continue;
     }
-    if (!runName || row.ClassFileName != *runName) {
-      const PackMerge::Place named = merge.section(row.ClassFileName);
+    if (!runName || entry.section != *runName) {
+      const PackMerge::Place named = merge.section(entry.section);
       number = named.at;
-      runName = &row.ClassFileName;
+      runName = &entry.section;
       if (named.added) {
-        sections.push_back({row.ClassFileName, {}});
-        size += row.ClassFileName.size() + 4;
+        sections.push_back({entry.section, {}});
+        size += entry.section.size() + 4;
       }
     }
     Section &section = sections[static_cast<size_t>(number)];
-    const PackMerge::Place entry = merge.key(number, row.TextOne);
-    if (entry.added)
-      section.entries.emplace_back(row.TextOne, row.TextTwo);
+    const PackMerge::Place key = merge.key(number, entry.key);
+    if (key.added)
+      section.entries.emplace_back(entry.key, entry.value);
     else
-      section.entries[static_cast<size_t>(entry.at)].second = row.TextTwo;
-    size += row.TextOne.size() + row.TextTwo.size() + 3;
+      section.entries[static_cast<size_t>(key.at)].second = entry.value;
+    size += entry.key.size() + entry.value.size() + 3;
   }
   if (leftOut)
     *leftOut = skipped;
@@ -98,23 +97,24 @@ QByteArray FormatLanguagePack(const TextTable &rows, qsizetype *leftOut) {
   return text.toUtf8();
 }
 
-qsizetype WriteLanguagePack(const NativePath &path, const TextTable &rows) {
+qsizetype WriteLanguagePack(const NativePath &path, const QList<PackEntry> &entries) {
   qsizetype leftOut = 0;
-  PlaceFile(path, FormatLanguagePack(rows, &leftOut), true);
+  PlaceFile(path, FormatLanguagePack(entries, &leftOut), true);
   return leftOut;
 }
 
-std::optional<qsizetype> CreateLanguagePack(const NativePath &path, const TextTable &rows) {
+std::optional<qsizetype> CreateLanguagePack(const NativePath &path,
+                                            const QList<PackEntry> &entries) {
   qsizetype leftOut = 0;
-  if (!CreateFileInOneStep(path, FormatLanguagePack(rows, &leftOut)))
+  if (!CreateFileInOneStep(path, FormatLanguagePack(entries, &leftOut)))
     return std::nullopt;
   return leftOut;
 }
 
-SaveResult SaveLanguagePack(const NativePath &path, const TextTable &rows,
+SaveResult SaveLanguagePack(const NativePath &path, const QList<PackEntry> &entries,
                             const std::function<bool()> &confirmOverwrite) {
   SaveResult result;
-  const QByteArray pack = FormatLanguagePack(rows, &result.leftOut);
+  const QByteArray pack = FormatLanguagePack(entries, &result.leftOut);
   if (pack.isEmpty()) {
     // An empty file in place of a translator's pack would lose it all, and ask for nothing.
     result.outcome = SaveOutcome::Empty;

@@ -101,20 +101,21 @@ inline const QString TextOneStartsWithByteOrderMark() {
   return QStringLiteral("文本一以字节顺序标记（U+FEFF）开头");
 }
 
-// Why `row` stays out of a language pack, as PackLeftOutReason found.
-inline QString LeftOutReasonText(LeftOutReason reason, const TTextRow &row) {
+// Why the entry of `key` stays out of a language pack, as PackLeftOutReason found (the text table
+// shows the key as 文本一).
+inline QString LeftOutReasonText(LeftOutReason reason, QStringView key) {
   switch (reason) {
-  case LeftOutReason::ClassNameHasLineBreak:
+  case LeftOutReason::SectionHasLineBreak:
     return ClassNameHasLineBreak();
-  case LeftOutReason::TextOneHasLineBreak:
+  case LeftOutReason::KeyHasLineBreak:
     return TextOneHasLineBreak();
-  case LeftOutReason::TextTwoHasLineBreak:
+  case LeftOutReason::ValueHasLineBreak:
     return TextTwoHasLineBreak();
-  case LeftOutReason::TextOneStartsWithBracketOrSemicolon:
-    return TextOneStartsWith(row.TextOne.front());
-  case LeftOutReason::TextOneStartsWithByteOrderMark:
+  case LeftOutReason::KeyStartsWithBracketOrSemicolon:
+    return TextOneStartsWith(key.front());
+  case LeftOutReason::KeyStartsWithByteOrderMark:
     return TextOneStartsWithByteOrderMark();
-  case LeftOutReason::TextOneHoldsEquals:
+  case LeftOutReason::KeyHoldsEquals:
     break;
   }
   return TextOneHoldsEquals();

@@ -18,27 +18,29 @@ struct BuildFile {
   qsizetype index = -1;
 };
 
-// A pair of class files whose contents differ. `Number` is the row's 1-based position when added.
-struct TChangedClassRow {
-  QString Number;
-  QString ClassFileName;       // the file name of the first folder's file
-  NativePath FirstFolderPath;  // full path in the first folder
-  NativePath SecondFolderPath; // full path in the second folder
-  BuildFile First;             // the files themselves, to be read
-  BuildFile Second;
+// A pair of class files whose contents differ.
+struct ChangedClass {
+  qsizetype number = 0;  // 1-based, in the order the comparison found the pairs
+  QString classFileName; // the file name of the first folder's file
+  NativePath firstPath;  // full path in the first folder
+  NativePath secondPath; // full path in the second folder
+  BuildFile first;       // the files themselves, to be read
+  BuildFile second;
 };
 
-// A pair of differing strings from one changed class.
-struct TTextRow {
-  QString Number;
-  QString ClassFileName;
-  QString TextOne;
-  QString TextTwo;
+// A pair of differing strings from one changed class: what a pack entry is made of. Once the
+// extraction has put the untranslated build first, `original` is the text the game holds (the
+// pack's key) and `translation` the text that replaces it (the value).
+struct TextPair {
+  qsizetype number = 0; // 1-based, in the order the extraction found them
+  QString classFileName;
+  QString original;
+  QString translation;
 
-  friend bool operator==(const TTextRow &, const TTextRow &) = default;
+  friend bool operator==(const TextPair &, const TextPair &) = default;
 };
 
-using ChangedClassTable = QList<TChangedClassRow>;
-using TextTable = QList<TTextRow>;
+using ChangedClassTable = QList<ChangedClass>;
+using TextTable = QList<TextPair>;
 
 } // namespace brenvik

@@ -85,7 +85,7 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
   case Qt::FontRole:
   case Qt::ToolTipRole:
     if (index.column() != StatusColumn)
-      if (const auto why = PackLeftOutReason(entry.section, entry.original, entry.translation))
+      if (const auto why = PackLeftOutReason({entry.section, entry.original, entry.translation}))
         return LeftOutData(*why, role);
     break;
   }
@@ -115,8 +115,9 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
   case Qt::EditRole:
     return index.column() == TranslationColumn ? entry.translation : data(index, Qt::DisplayRole);
   case Qt::ToolTipRole:
-    if (!entry.problems.isEmpty() &&
-        (index.column() == TranslationColumn || index.column() == ProblemsColumn))
+    if (!entry.problems.isEmpty() && index.column() == ProblemsColumn)
+      return Names(entry.problems) + u'\n' + Explanations(entry.problems);
+    if (!entry.problems.isEmpty() && index.column() == TranslationColumn)
       return Explanations(entry.problems);
     if (index.column() == StatusColumn)
       return entry.review ? StatusDetail(entry) + u'\n' + packtext::NeedsReviewDetail()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "packwindow/pack_rows.h"
+#include "suggest/translation_memory.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -80,13 +81,14 @@ private:
   mutable bool keysStale_ = true;
 };
 
-// The worklist table: class文件, 原文, 译文 (editable). A typed translation is added to the
+// The worklist table: class文件, 原文, 译文 (editable), 建议. A typed translation is added to the
 // entries as a new entry under the text's class file; the cell then shows that entry's
-// translation, wherever it is edited.
+// translation, wherever it is edited. An untranslated text shows the translation memory's best
+// suggestion for it, all of them in the tooltip.
 class WorklistModel final : public QAbstractTableModel {
   Q_OBJECT
 public:
-  enum Column { ClassColumn, OriginalColumn, TranslationColumn };
+  enum Column { ClassColumn, OriginalColumn, TranslationColumn, SuggestionColumn };
 
   WorklistModel(EntriesModel *entries, QUndoStack *undo, QObject *parent = nullptr);
 
@@ -107,6 +109,14 @@ public:
   // Links a row to the entry its translation went to (-1: none); the commands' own step.
   void link(int row, int entry);
 
+  // The memory the suggestions come from (null: none); it must outlive the model. Call
+  // memoryChanged after changing it.
+  void setMemory(const TranslationMemory *memory);
+  void memoryChanged();
+  // The translation suggested for row `row`: the memory's best for its text, while the row has
+  // no translation and a pack could hold one.
+  std::optional<Suggestion> suggestion(int row) const;
+
   // The entry that holds row `row`'s text: the one its translation was added as, or any entry
   // of the same section and original (a gone entry re-keyed to it, say); -1 for none.
   int entryOf(int row) const;
@@ -115,6 +125,7 @@ private:
   EntriesModel *entries_;
   QUndoStack *undo_;
   QList<WorkRow> rows_;
+  const TranslationMemory *memory_ = nullptr;
 };
 
 // The filter and sort in front of either table: by status, by problem, player texts only, and

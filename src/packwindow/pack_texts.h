@@ -43,6 +43,18 @@ inline QString SectionColumn() { return QStringLiteral("区段"); }
 inline QString ClassColumn() { return QStringLiteral("class文件"); }
 inline QString OriginalColumn() { return QStringLiteral("原文"); }
 inline QString TranslationColumn() { return QStringLiteral("译文"); }
+inline QString SuggestionColumn() { return QStringLiteral("建议"); }
+// A line of the suggestions' tooltip: "铜矿石（同一原文，来自 本语言包）" or
+// "铜矿（相近原文“Copper Ores”，来自 other-mod）".
+inline QString SuggestionLine(const QString &translation, const QString &original,
+                              const QString &source, bool sameOriginal) {
+  if (sameOriginal)
+    return QStringLiteral("%1（同一原文，来自 %2）").arg(translation, source);
+  return QStringLiteral("%1（相近原文“%2”，来自 %3）").arg(translation, original, source);
+}
+inline QString ThisPackSource() { return QStringLiteral("本语言包"); }
+inline QString AcceptSuggestionAction() { return QStringLiteral("采用建议"); }
+inline QString NoSuggestion() { return QStringLiteral("这一行没有可采用的建议"); }
 inline QString StatusColumn() { return QStringLiteral("状态"); }
 inline QString ProblemsColumn() { return QStringLiteral("问题"); }
 
@@ -93,6 +105,14 @@ inline QString SharedWarning() {
 
 // "适用 3 · 已移动 1 · 已失效 2"
 QString StatusCounts(qsizetype unchecked, qsizetype applies, qsizetype moved, qsizetype gone);
+
+// "条目已译 N，待办 M · 新文本已译 A，待译 B": the progress of the work.
+inline QString Progress(qsizetype entriesDone, qsizetype entriesTodo, qsizetype textsDone,
+                        qsizetype textsTodo) {
+  return QStringLiteral("条目已译 %1，待办 %2 · 新文本已译 %3，待译 %4")
+      .arg(QString::number(entriesDone), QString::number(entriesTodo), QString::number(textsDone),
+           QString::number(textsTodo));
+}
 
 inline QString ReadingPack() { return QStringLiteral("正在读取语言包……"); }
 inline QString ListingBuild() { return QStringLiteral("正在列出class文件……"); }
@@ -170,17 +190,17 @@ inline QString Saved(const QString &path) { return QStringLiteral("已保存到 
 // Why a pack leaves an entry out, in the words of this window's columns.
 inline QString LeftOutReasonText(LeftOutReason reason) {
   switch (reason) {
-  case LeftOutReason::ClassNameHasLineBreak:
+  case LeftOutReason::SectionHasLineBreak:
     return QStringLiteral("区段含有换行符");
-  case LeftOutReason::TextOneHasLineBreak:
+  case LeftOutReason::KeyHasLineBreak:
     return QStringLiteral("原文含有换行符");
-  case LeftOutReason::TextTwoHasLineBreak:
+  case LeftOutReason::ValueHasLineBreak:
     return QStringLiteral("译文含有换行符");
-  case LeftOutReason::TextOneStartsWithBracketOrSemicolon:
+  case LeftOutReason::KeyStartsWithBracketOrSemicolon:
     return QStringLiteral("原文以“[”或“;”开头");
-  case LeftOutReason::TextOneStartsWithByteOrderMark:
+  case LeftOutReason::KeyStartsWithByteOrderMark:
     return QStringLiteral("原文以字节顺序标记（U+FEFF）开头");
-  case LeftOutReason::TextOneHoldsEquals:
+  case LeftOutReason::KeyHoldsEquals:
     break;
   }
   return QStringLiteral("原文含有“=”");

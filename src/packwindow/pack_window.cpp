@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QUndoStack>
@@ -59,6 +60,15 @@ std::optional<QString> DroppedPackOrBuild(const QMimeData *data) {
                      [](const QString &path) { return IsPackFile(path) || IsModBuild(path); });
 }
 
+// The user's settings of this window. (Tests point QSettings' user scope at a folder of their
+// own.)
+std::unique_ptr<QSettings> UserSettings() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                     QStringLiteral("Brenvik"), QStringLiteral("brenvik-pack"));
+}
+const QString kLastPack = QStringLiteral("last/pack");
+const QString kLastBuild = QStringLiteral("last/build");
+
 // The entries a pack cannot hold taken out of `entries`, and the notice naming them; an empty
 // notice when none.
 QString TakeLeftOut(QList<PackEntry> &entries) {
@@ -66,7 +76,7 @@ QString TakeLeftOut(QList<PackEntry> &entries) {
   QStringList named;
   qsizetype count = 0;
   entries.removeIf([&](const PackEntry &entry) {
-    if (!PackLeftOutReason(entry.section, entry.key, entry.value))
+    if (!PackLeftOutReason(entry))
       return false;
     if (count++ < kNamed)
       named.append(OneLine(entry.key));
@@ -87,6 +97,17 @@ PackWindow::PackWindow(Dialogs &dialogs, QWidget *parent)
   connect(undo_, &QUndoStack::cleanChanged, this, &PackWindow::updateTitle);
   connect(undo_, &QUndoStack::indexChanged, this, &PackWindow::updateTitle);
   connect(entries_, &EntriesModel::countsChanged, this, &PackWindow::updateCounts);
+  // Every change of a translation reaches the memory: a text translated once is suggested for
+  // the same text in other classes at once.
+  connect(entries_, &EntriesModel::countsChanged, this, [this] {
+    QList<MemoryPair> pairs;
+    pairs.reserve(entries_->rows().size());
+    for (const EntryRow &entry : entries_->rows())
+      pairs.append({entry.original, entry.translation});
+    memory_.setSource(packtext::ThisPackSource(), pairs);
+    memoryChanged();
+  });
+  worklist_->setMemory(&memory_);
   entries_->setProblemCheck(CheckEntry);
   buildActions();
   buildLayout();
@@ -138,6 +159,9 @@ void PackWindow::buildActions() {
   });
   adoptNearAction = make(packtext::AdoptNearAction(), QKeySequence(QStringLiteral("Ctrl+R")),
                          &PackWindow::adoptNear);
+  acceptSuggestionAction =
+      make(packtext::AcceptSuggestionAction(), QKeySequence(QStringLiteral("Ctrl+I")),
+           &PackWindow::acceptSuggestion);
   confirmAction = make(packtext::ConfirmAction(), QKeySequence(QStringLiteral("Ctrl+Return")),
                        &PackWindow::confirmTranslation);
   stopAction = make(packtext::StopAction(), QKeySequence(Qt::Key_Escape), [this] {
@@ -167,7 +191,8 @@ void PackWindow::buildActions() {
   QMenu *edit = menuBar()->addMenu(packtext::EditMenu());
   edit->addActions({undoAction, redoAction});
   edit->addSeparator();
-  edit->addActions({findAction, adoptNearAction, confirmAction, stopAction});
+  edit->addActions(
+      {findAction, adoptNearAction, confirmAction, acceptSuggestionAction, stopAction});
 }
 
 void PackWindow::buildLayout() {
@@ -219,6 +244,7 @@ void PackWindow::buildLayout() {
     problemBox->setItemData(problemBox->count() - 1, kind.explanation, Qt::ToolTipRole);
   }
   searchBox = new QLineEdit(central);
+  searchBox->setMinimumWidth(fontMetrics().averageCharWidth() * 20);
   searchBox->setPlaceholderText(packtext::SearchPrompt());
   searchBox->setClearButtonEnabled(true);
   allLiteralsBox = new QCheckBox(packtext::ShowAllLiterals(), central);
@@ -242,6 +268,7 @@ void PackWindow::buildLayout() {
   entryView->setColumnWidth(EntriesModel::StatusColumn, nameWidth);
   entryView->setColumnWidth(EntriesModel::ProblemsColumn, nameWidth / 2);
   workView->setTextColumns({WorklistModel::OriginalColumn, WorklistModel::TranslationColumn});
+  workView->setColumnWidth(WorklistModel::SuggestionColumn, nameWidth);
   workView->setColumnWidth(WorklistModel::ClassColumn, nameWidth);
   setCentralWidget(central);
 
@@ -270,7 +297,10 @@ void PackWindow::buildLayout() {
   });
 
   statusLine = new QLabel(central);
+  // A long status is cut at the window's edge rather than pushed over the counts.
+  statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   countsLabel = new QLabel(central);
+  progressLabel = new QLabel(central);
   progressBar = new QProgressBar(central);
   progressBar->setMaximumWidth(240);
   progressBar->setTextVisible(false);
@@ -278,9 +308,11 @@ void PackWindow::buildLayout() {
   statusBar()->addWidget(statusLine, 1);
   statusBar()->addPermanentWidget(progressBar);
   statusBar()->addPermanentWidget(countsLabel);
+  statusBar()->addPermanentWidget(progressLabel);
 
   packEdit->setText(packtext::NewPackName());
   buildEdit->setText(packtext::NoBuild());
+  setMinimumSize(760, 420);
   resize(1000, 640);
 }
 
@@ -317,7 +349,49 @@ void PackWindow::updatePackBox() {
 
 void PackWindow::updateCounts() {
   const std::array<qsizetype, 4> counts = entries_->statusCounts();
+  // The progress of the work: the rows translated, and those still wanting work, of both tables
+  // (of the new texts those a player reads, as the table lists them by default).
+  qsizetype entriesDone = 0, entriesTodo = 0, textsDone = 0, textsTodo = 0;
+  for (int row = 0; row < entries_->rowCount(); ++row) {
+    const QModelIndex first = entries_->index(row, 0);
+    entriesDone += !entries_->rows()[row].translation.isEmpty();
+    entriesTodo += first.data(TodoRole).toBool();
+  }
+  for (int row = 0; row < worklist_->rowCount(); ++row) {
+    if (!worklist_->rows()[row].readable)
+      continue;
+    const QModelIndex first = worklist_->index(row, 0);
+    textsTodo += first.data(UntranslatedRole).toBool();
+    textsDone +=
+        !worklist_->index(row, WorklistModel::TranslationColumn).data().toString().isEmpty();
+  }
   countsLabel->setText(packtext::StatusCounts(counts[0], counts[1], counts[2], counts[3]));
+  progressLabel->setText(packtext::Progress(entriesDone, entriesTodo, textsDone, textsTodo));
+}
+
+void PackWindow::rememberOpened() {
+  const std::unique_ptr<QSettings> settings = UserSettings();
+  const QString pack = !savePath_.isEmpty() ? savePath_
+                       : packPath_          ? DisplayPath(*packPath_)
+                                            : QString();
+  settings->setValue(kLastPack, pack);
+  settings->setValue(kLastBuild, buildPath_ ? DisplayPath(*buildPath_) : QString());
+}
+
+void PackWindow::reopenLast() {
+  const std::unique_ptr<QSettings> settings = UserSettings();
+  QString pack = settings->value(kLastPack).toString();
+  QString build = settings->value(kLastBuild).toString();
+  if (!IsPackFile(pack))
+    pack.clear();
+  if (!build.isEmpty() && !IsModBuild(build))
+    build.clear();
+  if (!pack.isEmpty() && !build.isEmpty())
+    openPackAndBuild(pack, build);
+  else if (!pack.isEmpty())
+    openPack(pack);
+  else if (!build.isEmpty())
+    openBuild(build);
 }
 
 void PackWindow::setStatus(const QString &text) {
@@ -441,7 +515,8 @@ void PackWindow::finishRun(PackRunResult *result, const QString *failure) {
     if (!runShownEntries_)
       showCheckedEntries(*result);
     worklist_->reset(std::move(result->worklist));
-    workView->fitColumns({WorklistModel::ClassColumn});
+    updateCounts();
+    workView->fitColumns({WorklistModel::ClassColumn, WorklistModel::SuggestionColumn});
     QStringList notes;
     notes.append(result->checked ? packtext::CheckDone(worklist_->rowCount())
                                  : packtext::PackOpened(entries_->rowCount()));
@@ -480,8 +555,10 @@ void PackWindow::showCheckedEntries(PackRunResult &result) {
   // A run against a build found the translations' problems too, off this thread.
   entries_->reset(std::move(result.entries), result.checked);
   worklist_->reset({});
-  entryView->fitColumns({EntriesModel::SectionColumn, EntriesModel::StatusColumn});
+  entryView->fitColumns(
+      {EntriesModel::SectionColumn, EntriesModel::StatusColumn, EntriesModel::ProblemsColumn});
   updatePackBox();
+  rememberOpened();
   buildEdit->setText(buildPath_ ? DisplayPath(*buildPath_) : packtext::NoBuild());
   updateTitle();
   if (result.checked)
@@ -498,7 +575,7 @@ void PackWindow::stopRun() {
 void PackWindow::setIdle(bool idle) {
   for (QAction *action :
        {openPackAction, newPackAction, openFolderAction, openJarAction, saveAction, saveAsAction,
-        importAction, exportAction, adoptNearAction, confirmAction})
+        importAction, exportAction, adoptNearAction, confirmAction, acceptSuggestionAction})
     action->setEnabled(idle);
   stopAction->setEnabled(!idle);
   // The tables are replaced when the run ends, so edits made meanwhile would be lost.
@@ -558,7 +635,7 @@ bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
   }
   bool written = false;
   guarded([&] {
-    const SaveResult saved = SaveLanguagePack(ToNativePath(path), PackRows(carried.entries), [&] {
+    const SaveResult saved = SaveLanguagePack(ToNativePath(path), carried.entries, [&] {
       return !askOverwrite || dialogs_.askOverwrite(this, text::OverwriteQuestion());
     });
     if (saved.outcome != SaveOutcome::Saved) {
@@ -568,6 +645,7 @@ bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
     written = true;
     savePath_ = path;
     updatePackBox();
+    rememberOpened();
     editsBeforeRun_ = false;
     undo_->setClean();
     QString status = packtext::Saved(path);
@@ -594,6 +672,21 @@ void PackWindow::confirmTranslation() {
   if (current.isValid())
     entries_->confirm(current.row());
 }
+
+void PackWindow::acceptSuggestion() {
+  const QModelIndex current = workFilter_->mapToSource(workView->currentIndex());
+  const std::optional<Suggestion> offered = tabs->currentIndex() == 1 && current.isValid()
+                                                ? worklist_->suggestion(current.row())
+                                                : std::nullopt;
+  if (!offered) {
+    setStatus(packtext::NoSuggestion());
+    return;
+  }
+  worklist_->setData(worklist_->index(current.row(), WorklistModel::TranslationColumn),
+                     offered->translation, Qt::EditRole);
+}
+
+void PackWindow::memoryChanged() { worklist_->memoryChanged(); }
 
 // ---- import and export
 

@@ -123,9 +123,9 @@ TEST_F(HandlersTest, WholeJobFromTwoFoldersToASavedPack) {
 
   // Row 1's text one is Chinese, so the columns are exchanged: the original becomes the key.
   runAndWait(form->extractButton);
-  const TextTable expected = {{"1", "Block.class", "Stone", "石头"},
-                              {"2", "Block.class", "Dirt", "泥土"},
-                              {"3", "Item.class", "Sword", "剑"}};
+  const TextTable expected = {{1, "Block.class", "Stone", "石头"},
+                              {2, "Block.class", "Dirt", "泥土"},
+                              {3, "Item.class", "Sword", "剑"}};
   EXPECT_EQ(form->texts()->rows(), expected);
   EXPECT_EQ(Column(form->texts(), 2), QStringList({"Stone", "Dirt", "Sword"}));
   EXPECT_EQ(CurrentRow(form->textView), 2);
@@ -141,7 +141,7 @@ TEST_F(HandlersTest, WholeJobFromTwoFoldersToASavedPack) {
   EXPECT_TRUE(dialogs.questions.isEmpty());
   EXPECT_TRUE(dialogs.notices.isEmpty());
   EXPECT_EQ(status(), text::SaveSucceeded());
-  EXPECT_EQ(ReadFile(ToNativePath(pack)), FormatLanguagePack(expected));
+  EXPECT_EQ(ReadFile(ToNativePath(pack)), FormatLanguagePack(PackEntriesOf(expected)));
   EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
@@ -176,7 +176,7 @@ TEST_F(HandlersTest, SaveAsksBeforeReplacingAndProposesTheLastFile) {
   click(form->saveButton);
   EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_EQ(status(), text::SaveSucceeded());
-  EXPECT_EQ(ReadFile(ToNativePath(pack)), FormatLanguagePack(form->texts()->rows()));
+  EXPECT_EQ(ReadFile(ToNativePath(pack)), FormatLanguagePack(PackEntriesOf(form->texts()->rows())));
 
   ASSERT_EQ(dialogs.saveRequests.size(), 3);
   EXPECT_EQ(dialogs.saveRequests[1].lastPath, ""); // a cancel chooses nothing

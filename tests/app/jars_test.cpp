@@ -129,10 +129,10 @@ TEST_F(JarsTest, JarsGiveTheSamePackAsFolders) {
       folderPack = pack;
     EXPECT_EQ(pack, *folderPack);
   }
-  const TextTable expected = {{"1", "Block.class", "Stone", "石头"},
-                              {"2", "Block.class", "Dirt", "泥土"},
-                              {"3", "Item.class", "Sword", "剑"}};
-  EXPECT_EQ(*folderPack, FormatLanguagePack(expected));
+  const TextTable expected = {{1, "Block.class", "Stone", "石头"},
+                              {2, "Block.class", "Dirt", "泥土"},
+                              {3, "Item.class", "Sword", "剑"}};
+  EXPECT_EQ(*folderPack, FormatLanguagePack(PackEntriesOf(expected)));
   EXPECT_TRUE(dialogs.notices.isEmpty());
   EXPECT_TRUE(dialogs.errors.isEmpty());
 }

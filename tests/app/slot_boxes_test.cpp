@@ -81,7 +81,7 @@ TEST_F(SlotBoxesTest, AnEmptyReopeningKeepsWhatTheSlotShowsAndThatIsCompared) {
   runAndWait(form->compareButton);
   EXPECT_EQ(dialogs.notices, QStringList{text::NoClassFiles()});
   ASSERT_EQ(form->changedClasses()->rowCount(), 1);
-  EXPECT_EQ(DisplayPath(form->changedClasses()->rows()[0].SecondFolderPath), folder("two/A.class"));
+  EXPECT_EQ(DisplayPath(form->changedClasses()->rows()[0].secondPath), folder("two/A.class"));
 }
 
 TEST(FitToWidth, ShortensTheLongestBracketedPartFirst) {

@@ -31,25 +31,25 @@ TEST(ComparisonRun, ListsChangedPairsNumberedInOrderFound) {
   test::TempTree tree;
   const auto [first, second] = MakePairs(tree, {2, 6});
   QStringList started; // "index/count name"
-  QList<TChangedClassRow> reported;
+  QList<ChangedClass> reported;
   ComparisonObserver observer;
   observer.pairStarted = [&](qsizetype index, qsizetype count, const QString &name) {
     started.append(QStringLiteral("%1/%2 %3").arg(index).arg(count).arg(name));
   };
-  observer.rowAdded = [&](const TChangedClassRow &row) { reported.append(row); };
+  observer.rowAdded = [&](const ChangedClass &row) { reported.append(row); };
   const ComparisonResult result = RunComparison(first, second, observer);
 
   ASSERT_EQ(result.rows.size(), 2);
-  EXPECT_EQ(result.rows[0].Number, "1");
-  EXPECT_EQ(result.rows[0].ClassFileName, "C2.class");
-  EXPECT_EQ(result.rows[0].FirstFolderPath, first->files()[2]);
-  EXPECT_EQ(result.rows[0].SecondFolderPath, second->files()[2]);
-  EXPECT_EQ(result.rows[0].First.build, first);
-  EXPECT_EQ(result.rows[0].First.index, 2);
-  EXPECT_EQ(result.rows[0].Second.build, second);
-  EXPECT_EQ(result.rows[0].Second.index, 2);
-  EXPECT_EQ(result.rows[1].Number, "2");
-  EXPECT_EQ(result.rows[1].ClassFileName, "C6.class");
+  EXPECT_EQ(result.rows[0].number, 1);
+  EXPECT_EQ(result.rows[0].classFileName, "C2.class");
+  EXPECT_EQ(result.rows[0].firstPath, first->files()[2]);
+  EXPECT_EQ(result.rows[0].secondPath, second->files()[2]);
+  EXPECT_EQ(result.rows[0].first.build, first);
+  EXPECT_EQ(result.rows[0].first.index, 2);
+  EXPECT_EQ(result.rows[0].second.build, second);
+  EXPECT_EQ(result.rows[0].second.index, 2);
+  EXPECT_EQ(result.rows[1].number, 2);
+  EXPECT_EQ(result.rows[1].classFileName, "C6.class");
   EXPECT_EQ(reported.size(), 2);
   ASSERT_EQ(started.size(), 10);
   EXPECT_EQ(started[0], QStringLiteral("0/10 C0.class"));
@@ -100,7 +100,7 @@ TEST(ComparisonRun, NameComesFromFirstFolderAndMissingFileCountsAsChanged) {
   ASSERT_EQ(::unlink(gone.constData()), 0);
   const ComparisonResult result = RunComparison(first, second);
   ASSERT_EQ(result.rows.size(), 1);
-  EXPECT_EQ(result.rows[0].ClassFileName, "Gone.class");
+  EXPECT_EQ(result.rows[0].classFileName, "Gone.class");
 }
 
 TEST(ComparisonRun, EmptyListsCompleteWithZero) {
@@ -115,13 +115,13 @@ TEST(ComparisonRun, FailureEndsRunAfterReportingEarlierRows) {
   test::TempTree tree;
   auto [first, second] = MakePairs(tree, {1, 3, 5});
   ASSERT_EQ(::chmod(second->files()[4].constData(), 0), 0);
-  QList<TChangedClassRow> reported;
+  QList<ChangedClass> reported;
   ComparisonObserver observer;
-  observer.rowAdded = [&](const TChangedClassRow &row) { reported.append(row); };
+  observer.rowAdded = [&](const ChangedClass &row) { reported.append(row); };
   test::Unprivileged user;
   EXPECT_THROW(RunComparison(first, second, observer), Error);
   ASSERT_EQ(reported.size(), 2);
-  EXPECT_EQ(reported[1].ClassFileName, "C3.class");
+  EXPECT_EQ(reported[1].classFileName, "C3.class");
 }
 
 TEST(ComparisonRun, StopRequestEndsRunIncomplete) {

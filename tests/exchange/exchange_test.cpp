@@ -86,18 +86,18 @@ TEST_P(RoundTrip, GeneratedEntriesComeBackUnchanged) {
 TEST_P(RoundTrip, PackComesBackByteIdentical) {
   for (unsigned seed = 1; seed <= 100; ++seed) {
     std::mt19937 random(seed);
-    TextTable rows;
+    QList<PackEntry> rows;
     for (const PackEntry &entry :
          test::GeneratedEntries(random, 1 + seed % 50, {.lineBreaks = false}))
       if (!entry.value.isEmpty())
-        rows.append({"0", entry.section, entry.key, entry.value});
+        rows.append({entry.section, entry.key, entry.value});
     const QByteArray pack = FormatLanguagePack(rows);
     const QList<PackEntry> entries = ParseLanguagePack(pack).entries;
     const ImportedEntries read =
         ParseExchange(FormatExchange(entries, GetParam()), GetParam(), QStringLiteral("t"));
-    TextTable imported;
+    QList<PackEntry> imported;
     for (const PackEntry &entry : read.entries)
-      imported.append({"0", entry.section, entry.key, entry.value});
+      imported.append({entry.section, entry.key, entry.value});
     ASSERT_EQ(FormatLanguagePack(imported), pack) << "seed " << seed;
   }
 }

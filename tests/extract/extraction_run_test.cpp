@@ -22,7 +22,7 @@ protected:
         tree_.write("one/" + QByteArray::number(changed_.size()) + file, test::ClassBytes(one));
     const NativePath second =
         tree_.write("two/" + QByteArray::number(changed_.size()) + file, test::ClassBytes(two));
-    changed_.append({QString::number(changed_.size() + 1),
+    changed_.append({changed_.size() + 1,
                      name,
                      first,
                      second,
@@ -33,7 +33,7 @@ protected:
     ExtractionObserver observer;
     observer.pairReached = [this](const QString &name) { events_.append(name); };
     observer.orienting = [this] { events_.append(QStringLiteral("orienting")); };
-    observer.rowAdded = [this](const TTextRow &row) { reported_.append(row); };
+    observer.rowAdded = [this](const TextPair &row) { reported_.append(row); };
     return RunExtraction(changed_, observer);
   }
 
@@ -48,9 +48,9 @@ TEST_F(ExtractionRunTest, PairsByPositionAndNumbersAcrossTheRun) {
   addClass("B.class", {"One", "Two", "Three"}, {"Uno", "Dos", "Tres", "Quatro"}); // 3 vs 4
   addClass("C.class", {"Stone"}, {"stone"});
   const ExtractionResult result = run();
-  const TextTable expected = {{"1", "A.class", "Stone", "Stone!"},
-                              {"2", "A.class", "Dirt", "dirt"},
-                              {"3", "C.class", "Stone", "stone"}};
+  const TextTable expected = {{1, "A.class", "Stone", "Stone!"},
+                              {2, "A.class", "Dirt", "dirt"},
+                              {3, "C.class", "Stone", "stone"}};
   EXPECT_EQ(result.rows, expected);
   EXPECT_EQ(reported_, expected);
   EXPECT_FALSE(result.exchanged);
@@ -68,9 +68,9 @@ TEST_F(ExtractionRunTest, EqualListsGiveNoRowsAndNoAdjustingText) {
 
 TEST_F(ExtractionRunTest, MissingFileOrNoSignatureAddsNothing) {
   addClass("A.class", {"Stone"}, {"石头"});
-  ASSERT_EQ(::unlink(changed_[0].SecondFolderPath.constData()), 0);
+  ASSERT_EQ(::unlink(changed_[0].secondPath.constData()), 0);
   addClass("B.class", {"Stone"}, {"石头"});
-  tree_.write(changed_[1].FirstFolderPath.mid(tree_.root().size() + 1), "no signature");
+  tree_.write(changed_[1].firstPath.mid(tree_.root().size() + 1), "no signature");
   EXPECT_TRUE(run().rows.isEmpty());
 }
 
@@ -78,7 +78,7 @@ TEST_F(ExtractionRunTest, FirstRowDecidesTheExchangeForEveryRow) {
   addClass("A.class", {"石头", "Dirt"}, {"Stone", "泥土"});
   const ExtractionResult result = run();
   EXPECT_TRUE(result.exchanged);
-  const TextTable expected = {{"1", "A.class", "Stone", "石头"}, {"2", "A.class", "泥土", "Dirt"}};
+  const TextTable expected = {{1, "A.class", "Stone", "石头"}, {2, "A.class", "泥土", "Dirt"}};
   EXPECT_EQ(result.rows, expected);
 }
 
@@ -91,7 +91,7 @@ TEST_F(ExtractionRunTest, EachRowIsReportedAsItsScanBegins) {
   std::map<qsizetype, QStringList> begun;
   ExtractionObserver observer;
   observer.rowBegun = [&](qsizetype index, const QString &name) {
-    QFile file(DisplayPath(changed_[index].SecondFolderPath));
+    QFile file(DisplayPath(changed_[index].secondPath));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(test::ClassBytes({"Stone"}));
     file.close();
@@ -103,7 +103,7 @@ TEST_F(ExtractionRunTest, EachRowIsReportedAsItsScanBegins) {
   EXPECT_TRUE(result.rows.isEmpty());
   ASSERT_EQ(begun.size(), std::size_t(changed_.size()));
   for (const auto &[index, names] : begun)
-    EXPECT_EQ(names, QStringList{changed_[index].ClassFileName});
+    EXPECT_EQ(names, QStringList{changed_[index].classFileName});
 }
 
 TEST(Extraction, ExchangeDecision) {
@@ -121,11 +121,11 @@ TEST(Extraction, ExchangeDecision) {
 TEST_F(ExtractionRunTest, UnreadableFileEndsRunKeepingEarlierRows) {
   addClass("A.class", {"Stone"}, {"石头"});
   addClass("B.class", {"Dirt"}, {"泥土"});
-  ASSERT_EQ(::chmod(changed_[1].FirstFolderPath.constData(), 0), 0);
+  ASSERT_EQ(::chmod(changed_[1].firstPath.constData(), 0), 0);
   test::Unprivileged user;
   EXPECT_THROW(run(), Error);
   ASSERT_EQ(reported_.size(), 1);
-  EXPECT_EQ(reported_[0].TextOne, "Stone");
+  EXPECT_EQ(reported_[0].original, "Stone");
   EXPECT_FALSE(events_.contains("orienting"));
 }
 

@@ -81,10 +81,10 @@ TEST_P(ChangedAfterListing, PairCountsAsChanged) {
   ASSERT_NO_THROW(result = RunComparison(one, two));
   EXPECT_TRUE(result.completed);
   ASSERT_EQ(result.rows.size(), 1);
-  EXPECT_EQ(result.rows[0].Number, "1");
-  EXPECT_EQ(result.rows[0].ClassFileName, "B.class");
-  EXPECT_EQ(result.rows[0].FirstFolderPath, first[1]);
-  EXPECT_EQ(result.rows[0].SecondFolderPath, second[1]);
+  EXPECT_EQ(result.rows[0].number, 1);
+  EXPECT_EQ(result.rows[0].classFileName, "B.class");
+  EXPECT_EQ(result.rows[0].firstPath, first[1]);
+  EXPECT_EQ(result.rows[0].secondPath, second[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ChangedAfterListing, testing::ValuesIn(kCases), CaseName);
@@ -104,17 +104,17 @@ TEST_P(ChangedAfterComparison, RowIsSkipped) {
   const ComparisonResult compared =
       RunComparison(Build::Open(tree.path("one")), Build::Open(tree.path("two")));
   ASSERT_EQ(compared.rows.size(), 3);
-  const TChangedClassRow &middle = compared.rows[1];
-  ASSERT_EQ(middle.ClassFileName, "B.class");
+  const ChangedClass &middle = compared.rows[1];
+  ASSERT_EQ(middle.classFileName, "B.class");
   Apply(tree, GetParam().change,
-        GetParam().side == Side::First ? middle.FirstFolderPath : middle.SecondFolderPath);
+        GetParam().side == Side::First ? middle.firstPath : middle.secondPath);
 
   ExtractionResult result;
   ASSERT_NO_THROW(result = RunExtraction(compared.rows));
   EXPECT_TRUE(result.completed);
-  const TextTable expected = {{"1", "A.class", "Stone", "石头"},
-                              {"2", "A.class", "Dirt", "泥土"},
-                              {"3", "C.class", "Shield", "盾"}};
+  const TextTable expected = {{1, "A.class", "Stone", "石头"},
+                              {2, "A.class", "Dirt", "泥土"},
+                              {3, "C.class", "Shield", "盾"}};
   EXPECT_EQ(result.rows, expected);
 }
 

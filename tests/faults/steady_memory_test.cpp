@@ -42,12 +42,8 @@ TEST(SteadyMemory, TwentyThousandPairs) {
   // Equal lists on both sides: every string is scanned and paired, none becomes a row.
   ChangedClassTable changed;
   for (qsizetype i = 0; i < kExtracted; ++i)
-    changed.append({QString::number(i + 1),
-                    "C.class",
-                    first->files()[i],
-                    second->files()[i],
-                    {first, i},
-                    {second, i}});
+    changed.append(
+        {i + 1, "C.class", first->files()[i], second->files()[i], {first, i}, {second, i}});
   const auto run = [&] {
     const ComparisonResult compared = RunComparison(first, second);
     EXPECT_TRUE(compared.completed);

@@ -23,10 +23,10 @@ constexpr rlim_t kFileLimit = 16 * 1024;
 const QByteArray kEarlier = "[Old.class]\r\nold=entry\r\n";
 
 // About 600 KiB of pack.
-TextTable LargeTable() {
-  TextTable rows;
+QList<PackEntry> LargeTable() {
+  QList<PackEntry> rows;
   for (int i = 0; i < 20000; ++i)
-    rows.append({QString::number(i + 1), QStringLiteral("Class%1.class").arg(i / 100),
+    rows.append({QStringLiteral("Class%1.class").arg(i / 100),
                  QStringLiteral("Key number %1").arg(i), QStringLiteral("译文第%1条").arg(i)});
   return rows;
 }
@@ -39,7 +39,8 @@ struct ChildEnd {
 // Writes `rows` to `path` in a child process whose files cannot grow past kFileLimit. With
 // `ignoreSignal`, SIGXFSZ is ignored and the write fails with EFBIG, as on a full disk;
 // otherwise the signal kills the child in the middle of the write.
-ChildEnd SaveInLimitedChild(const NativePath &path, const TextTable &rows, bool ignoreSignal) {
+ChildEnd SaveInLimitedChild(const NativePath &path, const QList<PackEntry> &rows,
+                            bool ignoreSignal) {
   int pipeFds[2];
   EXPECT_EQ(::pipe(pipeFds), 0);
   const pid_t pid = ::fork();
@@ -114,9 +115,9 @@ TEST(InterruptedSave, FullDiskFailsNamingThePackAndLeavesNothingBehind) {
 // A save ended by Ctrl+C or a kill while its temporary file is written: the child saving is
 // signalled as soon as the file appears (inotify tells), and leaves the folder as it was.
 TEST(InterruptedSave, SignalledMidWriteLeavesNoTemporaryBehind) {
-  TextTable rows;
+  QList<PackEntry> rows;
   for (int i = 0; i < 400000; ++i) // about 15 MB: the write lasts long enough to be cut off
-    rows.append({QString::number(i + 1), QStringLiteral("Class%1.class").arg(i / 100),
+    rows.append({QStringLiteral("Class%1.class").arg(i / 100),
                  QStringLiteral("Key number %1").arg(i), QStringLiteral("译文第%1条").arg(i)});
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));

@@ -18,14 +18,14 @@
 namespace brenvik {
 namespace {
 
-TTextRow Row(const char *cls, const char *one, const char *two) {
+PackEntry Row(const char *cls, const char *one, const char *two) {
   // Not QString::fromUtf8, which drops a leading U+FEFF.
-  return {"0", DecodeUtf8(cls), DecodeUtf8(one), DecodeUtf8(two)};
+  return {DecodeUtf8(cls), DecodeUtf8(one), DecodeUtf8(two)};
 }
 
 struct FormatCase {
   const char *name;
-  TextTable rows;
+  QList<PackEntry> rows;
   QByteArray expected;
   qsizetype leftOut;
 };
@@ -78,7 +78,7 @@ QStringList Entries(const NativePath &folder) {
 TEST(LanguagePack, SaveAsksBeforeReplacingAndReplacesWhole) {
   test::TempTree tree;
   const NativePath path = tree.write("pack.ini", "[Old.class]\r\nold=entry\r\n");
-  const TextTable rows = {Row("A.class", "Stone", "石头")};
+  const QList<PackEntry> rows = {Row("A.class", "Stone", "石头")};
 
   int asked = 0;
   SaveResult no = SaveLanguagePack(path, rows, [&] {
@@ -135,32 +135,32 @@ TEST(LanguagePack, SaveWithEveryRowLeftOutWritesNothing) {
 
 TEST(LanguagePack, NamesWhyARowIsLeftOut) {
   struct Case {
-    TTextRow row;
+    PackEntry row;
     std::optional<LeftOutReason> why; // none: the row is written
   };
   const Case cases[] = {
       {Row("A.class", "Stone", "石头"), {}},
-      {Row("A\n.class", "Stone", "石头"), LeftOutReason::ClassNameHasLineBreak},
-      {Row("A.class", "a\rb", "x"), LeftOutReason::TextOneHasLineBreak},
-      {Row("A.class", "ab", "x\r\ny"), LeftOutReason::TextTwoHasLineBreak},
-      {Row("A.class", "[ab", "x"), LeftOutReason::TextOneStartsWithBracketOrSemicolon},
-      {Row("A.class", ";ab", "x"), LeftOutReason::TextOneStartsWithBracketOrSemicolon},
+      {Row("A\n.class", "Stone", "石头"), LeftOutReason::SectionHasLineBreak},
+      {Row("A.class", "a\rb", "x"), LeftOutReason::KeyHasLineBreak},
+      {Row("A.class", "ab", "x\r\ny"), LeftOutReason::ValueHasLineBreak},
+      {Row("A.class", "[ab", "x"), LeftOutReason::KeyStartsWithBracketOrSemicolon},
+      {Row("A.class", ";ab", "x"), LeftOutReason::KeyStartsWithBracketOrSemicolon},
       {Row("A.class",
            "\xEF\xBB\xBF"
            "ab",
            "x"),
-       LeftOutReason::TextOneStartsWithByteOrderMark},
+       LeftOutReason::KeyStartsWithByteOrderMark},
       {Row("\xEF\xBB\xBF", "a\xEF\xBB\xBF",
            "\xEF\xBB\xBF"
            "x"),
        {}},
       {Row("A.class", "a[b;", "[x"), {}},
       {Row("A.class", " ;ab", ";x"), {}},
-      {Row("A.class", "a=b", "x"), LeftOutReason::TextOneHoldsEquals},
+      {Row("A.class", "a=b", "x"), LeftOutReason::KeyHoldsEquals},
       {Row("A.class", "ab", "x=y"), {}},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE((c.row.ClassFileName + "|" + c.row.TextOne + "|" + c.row.TextTwo).toStdString());
+    SCOPED_TRACE((c.row.section + "|" + c.row.key + "|" + c.row.value).toStdString());
     EXPECT_EQ(PackLeftOutReason(c.row), c.why);
     qsizetype leftOut = -1;
     FormatLanguagePack({c.row}, &leftOut);
@@ -170,7 +170,7 @@ TEST(LanguagePack, NamesWhyARowIsLeftOut) {
 
 TEST(LanguagePack, FailedWriteLeavesEarlierFileAndNamesThePathAndTheReason) {
   test::TempTree tree;
-  const TextTable rows = {Row("A.class", "k", "v")};
+  const QList<PackEntry> rows = {Row("A.class", "k", "v")};
   const NativePath readOnly = tree.write("ro.ini", "old");
   ASSERT_EQ(::chmod(readOnly.constData(), 0444), 0);
   const NativePath closedFolder = tree.mkdir("closed");

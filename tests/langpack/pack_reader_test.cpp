@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PackReadBack, EveryRowSetReadsAsTheWriterMergedIt) {
   std::uint64_t state = 12;
   for (int round = 0; round < 3000; ++round) {
-    const TextTable rows = test::GeneratedRows(state, 12);
+    const QList<PackEntry> rows = test::GeneratedPackEntries(state, 12);
     const test::ExpectedPack expected = test::ExpectedPackOf(rows);
     qsizetype leftOut = -1;
     const QByteArray pack = FormatLanguagePack(rows, &leftOut);

@@ -5,6 +5,7 @@
 #include "packwindow/pack_texts.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFont>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -235,6 +236,116 @@ TEST_F(TrustTest, UntranslatedAndReKeyedRowsAreMarkedFilteredAndExportedSo) {
   EXPECT_FALSE(window->entries()->rows()[0].review);
   window->undoStack()->undo();
   EXPECT_TRUE(window->entries()->rows()[0].review);
+}
+
+TEST_F(TrustTest, NewTextsShowTheMemorysSuggestionAndCtrlITakesIt) {
+  tree.write("last.ini",
+             "[Block.class]\r\nCopper Ore=铜矿石\r\n[Old.class]\r\nGold Nugget=金粒\r\n");
+  tree.write("build/Menu.class",
+             LiteralClassBytes("Menu", {"Copper Ore", "Iron Ingot", "Gold Nuggets"}));
+  tree.write("build/Block.class", LiteralClassBytes("Block", {"Copper Ore", "Iron Ingots"}));
+  openPack("last.ini");
+  openFolder("build");
+  window->tabs->setCurrentIndex(1);
+  const QAbstractItemModel *work = window->workView->model();
+  auto row = [&](const QString &section, const QString &text) {
+    for (int r = 0; r < work->rowCount(); ++r)
+      if (work->index(r, WorklistModel::ClassColumn).data().toString() == section &&
+          work->index(r, WorklistModel::OriginalColumn).data().toString() == text)
+        return r;
+    ADD_FAILURE() << text.toStdString();
+    return 0;
+  };
+  auto suggested = [&](const QString &section, const QString &text) {
+    return work->index(row(section, text), WorklistModel::SuggestionColumn).data().toString();
+  };
+  // The translation of the same original in another class; a gone entry's for a near one.
+  EXPECT_EQ(suggested("Menu.class", "Copper Ore"), "铜矿石");
+  EXPECT_EQ(suggested("Menu.class", "Gold Nuggets"), "金粒");
+  EXPECT_EQ(work->index(row("Menu.class", "Copper Ore"), WorklistModel::SuggestionColumn)
+                .data(Qt::ToolTipRole)
+                .toString(),
+            packtext::SuggestionLine("铜矿石", "Copper Ore", packtext::ThisPackSource(), true));
+  EXPECT_EQ(suggested("Menu.class", "Iron Ingot"), "");
+
+  // Ctrl+I takes it, one undo step; the row then has a translation and no suggestion.
+  window->workView->setFocus();
+  window->workView->setCurrentIndex(work->index(row("Menu.class", "Copper Ore"), 0));
+  QTest::keyClick(window->workView, Qt::Key_I, Qt::ControlModifier);
+  auto translated = [&](const QString &section, const QString &text) {
+    return work->index(row(section, text), WorklistModel::TranslationColumn).data().toString();
+  };
+  EXPECT_EQ(translated("Menu.class", "Copper Ore"), "铜矿石");
+  EXPECT_EQ(suggested("Menu.class", "Copper Ore"), "");
+  // A translation typed is suggested at once for a near text of another class.
+  typeInto("Iron Ingot", "铁锭");
+  EXPECT_EQ(suggested("Block.class", "Iron Ingots"), "铁锭");
+  window->undoStack()->undo();
+  EXPECT_EQ(suggested("Block.class", "Iron Ingots"), "");
+  window->undoStack()->undo();
+  EXPECT_EQ(translated("Menu.class", "Copper Ore"), "");
+
+  // Nothing to take: the status line says so.
+  window->workView->setCurrentIndex(work->index(row("Menu.class", "Iron Ingot"), 0));
+  QTest::keyClick(window->workView, Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(window->statusLine->text(), packtext::NoSuggestion());
+}
+
+TEST_F(TrustTest, TheStatusBarCountsTheWorkAndTheNextStartReopensPackAndBuild) {
+  tree.write("last.ini", "[Menu.class]\r\nOpen the gate=开门\r\nClose the gate=\r\n");
+  tree.write("build/Menu.class",
+             LiteralClassBytes("Menu", {"Open the gate", "Close the gate", "Ring the bell"}));
+  openPack("last.ini");
+  openFolder("build");
+  EXPECT_EQ(window->progressLabel->text(), packtext::Progress(1, 1, 0, 1));
+  window->entries()->setData(window->entries()->index(1, EntriesModel::TranslationColumn), "关门",
+                             Qt::EditRole);
+  window->tabs->setCurrentIndex(1);
+  typeInto("Ring the bell", "敲钟");
+  EXPECT_EQ(window->progressLabel->text(), packtext::Progress(3, 0, 1, 0));
+
+  // A window made afterwards opens the same pack and build; with the build gone, the pack alone.
+  window->undoStack()->setClean();
+  for (bool buildThere : {true, false}) {
+    if (!buildThere)
+      QDir(path("build")).removeRecursively();
+    PackWindow next(dialogs);
+    next.reopenLast();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !next.isRunning(); }, 20000));
+    EXPECT_EQ(next.packEdit->text(), path("last.ini"));
+    EXPECT_EQ(next.buildEdit->text(), buildThere ? path("build") : packtext::NoBuild());
+    EXPECT_EQ(next.entries()->rowCount(), 2);
+  }
+}
+
+TEST_F(TrustTest, ColumnsShowTheirContentAndTheSmallestWindowKeepsItsControlsApart) {
+  tree.write("last.ini", "[GuiMachineConfiguration.class]\r\n§aSmelted %d items=熔炼了%物品\r\n");
+  tree.write("build/GuiMachineConfiguration.class",
+             LiteralClassBytes("GuiMachineConfiguration", {"§aSmelted %d items", "Ring the bell"}));
+  // As the command line starts it: the run before the window is shown.
+  PackWindow fresh(dialogs);
+  fresh.showRun(PackWindow::StartPackAndBuild(path("last.ini"), path("build")), true);
+  fresh.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !fresh.isRunning(); }, 20000));
+  const QFontMetrics metrics = fresh.workView->fontMetrics();
+  EXPECT_GE(fresh.workView->columnWidth(WorklistModel::ClassColumn),
+            metrics.horizontalAdvance("GuiMachineConfiguration.class"));
+  const QModelIndex problems = fresh.entries()->index(0, EntriesModel::ProblemsColumn);
+  EXPECT_EQ(problems.data().toString(), "格式符、颜色代码");
+  EXPECT_GE(fresh.entryView->columnWidth(EntriesModel::ProblemsColumn),
+            metrics.horizontalAdvance(problems.data().toString()));
+  EXPECT_TRUE(problems.data(Qt::ToolTipRole).toString().startsWith("格式符、颜色代码\n"));
+
+  // At its smallest, with a long status: the search box keeps its room, the status its own.
+  fresh.resize(fresh.minimumSize());
+  fresh.statusLine->setText(QString(200, u'长'));
+  QApplication::processEvents();
+  EXPECT_GE(fresh.minimumWidth(), 600);
+  EXPECT_GE(fresh.searchBox->width(), fresh.searchBox->minimumWidth());
+  EXPECT_GT(fresh.searchBox->minimumWidth(), 100);
+  const QRect status = fresh.statusLine->geometry();
+  EXPECT_FALSE(status.intersects(fresh.countsLabel->geometry()));
+  EXPECT_FALSE(status.intersects(fresh.progressLabel->geometry()));
 }
 
 } // namespace

@@ -22,32 +22,31 @@ std::uint64_t Next(std::uint64_t &state) { // splitmix64
 
 } // namespace
 
-ExpectedPack ExpectedPackOf(const TextTable &rows) {
+ExpectedPack ExpectedPackOf(const QList<PackEntry> &rows) {
   struct Section {
     QString name;
     QList<PackEntry> entries;
   };
   QList<Section> sections;
   ExpectedPack expected;
-  for (const TTextRow &row : rows) {
-    if (Breaks(row.ClassFileName) || Breaks(row.TextOne) || Breaks(row.TextTwo) ||
-        row.TextOne.startsWith(u'[') || row.TextOne.startsWith(u';') ||
-        row.TextOne.startsWith(QChar::ByteOrderMark) || row.TextOne.contains(u'=')) {
+  for (const PackEntry &row : rows) {
+    if (Breaks(row.section) || Breaks(row.key) || Breaks(row.value) || row.key.startsWith(u'[') ||
+        row.key.startsWith(u';') || row.key.startsWith(QChar::ByteOrderMark) ||
+        row.key.contains(u'=')) {
       ++expected.leftOut;
       continue;
     }
     auto section = std::find_if(sections.begin(), sections.end(), [&](const Section &s) {
-      return SameIgnoringCase(s.name, row.ClassFileName);
+      return SameIgnoringCase(s.name, row.section);
     });
     if (section == sections.end())
-      section = sections.insert(sections.end(), {row.ClassFileName, {}});
-    auto entry =
-        std::find_if(section->entries.begin(), section->entries.end(),
-                     [&](const PackEntry &e) { return SameIgnoringCase(e.key, row.TextOne); });
+      section = sections.insert(sections.end(), {row.section, {}});
+    auto entry = std::find_if(section->entries.begin(), section->entries.end(),
+                              [&](const PackEntry &e) { return SameIgnoringCase(e.key, row.key); });
     if (entry == section->entries.end())
-      section->entries.append({section->name, row.TextOne, row.TextTwo});
+      section->entries.append({section->name, row.key, row.value});
     else
-      entry->value = row.TextTwo;
+      entry->value = row.value;
   }
   for (const Section &section : sections)
     expected.entries.append(section.entries);
@@ -66,16 +65,16 @@ QString GeneratedText(std::uint64_t &state, int maxPieces) {
   return text;
 }
 
-TextTable GeneratedRows(std::uint64_t &state, int maxRows) {
+QList<PackEntry> GeneratedPackEntries(std::uint64_t &state, int maxRows) {
   static const char16_t *const classes[] = {u"A.class",  u"a.CLASS",      u"B.class",
                                             u"中.class", u"Straße.class", u"STRASSE.class"};
-  TextTable rows;
+  QList<PackEntry> rows;
   const int count = static_cast<int>(Next(state) % (maxRows + 1));
   for (int i = 0; i < count; ++i) {
     const QString cls = Next(state) % 8 == 0
                             ? GeneratedText(state, 3)
                             : QString::fromUtf16(classes[Next(state) % std::size(classes)]);
-    rows.append({QString::number(i + 1), cls, GeneratedText(state, 4), GeneratedText(state, 4)});
+    rows.append({cls, GeneratedText(state, 4), GeneratedText(state, 4)});
   }
   return rows;
 }
