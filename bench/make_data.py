@@ -5,6 +5,9 @@ Layout under the data folder (default /tmp/brenvik-bench):
   build1/      the classes of a few JDK modules, as a mod's original build
   build2/      the same tree with the user texts of a tenth of the classes rewritten into Chinese
   wide/        100,000 small class files in 400 folders (20 x 20)
+  flat/        100,000 tiny class files in 400 folders of 250, named as inner classes are
+               (p000/q0/C0$0.class ... p099/q3/C49$4.class): short names alike in their first
+               characters, the listing's sorting at its hardest
   scan.class   55 MB (or just over) of whole class files end to end
   big1/Big.class, big2/Big.class
                two 300 MB (or just over) files of class files end to end that differ only in the middle
@@ -21,7 +24,7 @@ Layout under the data folder (default /tmp/brenvik-bench):
                pair has about 1,000 entries, nearly all gone from the new version, most with a
                likely new wording among the 4,000 texts
   stamp.json   the parameters the data was made with; when they match, nothing is made again
-               (jars/stamp.json and many/stamp.json the same for the jars)
+               (jars/, many/, reworded/ and flat/ have a stamp.json of their own)
 """
 
 import argparse
@@ -48,6 +51,9 @@ JAR_DATE = (2024, 6, 11, 0, 0, 0)
 MANY_FORMAT_VERSION = 1
 MANY_FILES = 200_000
 MANY_FOLDERS = 200
+FLAT_FORMAT_VERSION = 1
+FLAT_OUTER, FLAT_INNER = 100, 4  # p000..p099, q0..q3: 400 folders
+FLAT_CLASSES, FLAT_NESTED = 50, 5  # C0$0..C49$4: 250 files a folder
 REWORDED_FORMAT_VERSION = 1
 REWORDED_TEXTS = 4000
 REWORDED_GONE = 1000
@@ -384,6 +390,28 @@ def make_many(out):
         json.dump({"params": params}, f)
 
 
+def make_flat(out):
+    """A wide tree of tiny class files with short, alike names."""
+    folder = os.path.join(out, "flat")
+    params = {"version": FLAT_FORMAT_VERSION, "outer": FLAT_OUTER, "inner": FLAT_INNER,
+              "classes": FLAT_CLASSES, "nested": FLAT_NESTED}
+    if not fresh_folder(folder, params, "flat tree"):
+        return
+    data = small_class(["Generated"])
+    for outer in range(FLAT_OUTER):
+        for inner in range(FLAT_INNER):
+            leaf = os.path.join(folder, f"p{outer:03d}", f"q{inner}")
+            os.makedirs(leaf)
+            for c in range(FLAT_CLASSES):
+                for n in range(FLAT_NESTED):
+                    with open(os.path.join(leaf, f"C{c}${n}.class"), "wb") as f:
+                        f.write(data)
+    count = FLAT_OUTER * FLAT_INNER * FLAT_CLASSES * FLAT_NESTED
+    print(f"flat: {count} class files in {FLAT_OUTER * FLAT_INNER} folders")
+    with open(os.path.join(folder, "stamp.json"), "w") as f:
+        json.dump({"params": params}, f)
+
+
 def make_reworded(out):
     """One class with many texts, a thousand of them reworded in its next version: the JDK's own
     messages of build1, each with a word added, and a word or two of each of the thousand replaced
@@ -441,9 +469,6 @@ def make_reworded(out):
         json.dump({"params": params}, f)
 
 
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.environ.get("BRENVIK_BENCH_DATA", "/tmp/brenvik-bench"))
-    parser.add_argument("--seed", type=int, default=20240611)
 def parse_with_jmods(parser):
     """The arguments, with --jmods: the JDK's jmods folder, by default the JDK 17 one installed."""
     default_jmods = sorted(glob.glob("/usr/lib/jvm/*17*/jmods"))
@@ -470,6 +495,7 @@ def main():
                 make_jars(args.out, params)
                 make_many(args.out)
                 make_reworded(args.out)
+                make_flat(args.out)
                 return
     if os.path.exists(args.out):
         shutil.rmtree(args.out)
@@ -490,6 +516,7 @@ def main():
     make_jars(args.out, params)
     make_many(args.out)
     make_reworded(args.out)
+    make_flat(args.out)
 
 
 if __name__ == "__main__":

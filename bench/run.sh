@@ -59,9 +59,12 @@ echo "== in-process benchmarks"
 python3 - "$results/scanner.json" >>"$verdicts" <<'EOF'
 import json, sys
 runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-t = {name: runs[name]["real_time"] for name in ("BM_MemchrFloor", "BM_ScanBytes", "BM_ReferenceScan")}
+t = {name: runs[name]["real_time"]
+     for name in ("BM_MemchrFloor", "BM_ScanBytes", "BM_ScanCuts", "BM_ReferenceScan")}
 print(f"ScanBytes vs memchr floor (time ratio)\t{t['BM_ScanBytes'] / t['BM_MemchrFloor']:.2f}\t4\tmax\t"
       f"{t['BM_ScanBytes']:.1f} ms vs {t['BM_MemchrFloor']:.1f} ms")
+print(f"scanner's cuts vs memchr floor (time ratio)\t{t['BM_ScanCuts'] / t['BM_MemchrFloor']:.2f}\t2.5\t"
+      f"max\t{t['BM_ScanCuts']:.1f} ms vs {t['BM_MemchrFloor']:.1f} ms")
 print(f"ScanBytes vs literal hex-text + PCRE2 JIT (speed-up)\t"
       f"{t['BM_ReferenceScan'] / t['BM_ScanBytes']:.2f}\t6\tmin\t"
       f"{t['BM_ReferenceScan']:.1f} ms vs {t['BM_ScanBytes']:.1f} ms")
@@ -154,8 +157,10 @@ compare "brenvik-cli list on a 200,000-entry jar / on its unpacked folder" 1.5 \
   "$cli list $data/many/m1.jar" "$cli list $data/many/u1"
 compare "brenvik-cli diff on 200,000-entry jars / on their unpacked folders" 1.5 \
   "$cli diff $data/many/m1.jar $data/many/m2.jar" "$cli diff $data/many/u1 $data/many/u2"
-compare "brenvik-cli list vs find" 1.5 "$cli list $data/wide" "find $data/wide -name *.class"
-compare "brenvik-cli scan vs wc -l" 10 "$cli scan $data/scan.class" "wc -l $data/scan.class"
+compare "brenvik-cli list vs find" 1 "$cli list $data/wide" "find $data/wide -name *.class"
+compare "brenvik-cli list vs find, 400 folders of 250 inner-class names" 1 "$cli list $data/flat" \
+  "find $data/flat -name *.class"
+compare "brenvik-cli scan vs wc -l" 4 "$cli scan $data/scan.class" "wc -l $data/scan.class"
 
 # Mean wall time of one command against a limit in seconds; further arguments go to hyperfine.
 seconds() { # name limit command [hyperfine options...]
@@ -197,8 +202,10 @@ EOF
 # Peak memory of a command on jars against the same on their unpacked folders: at most twice
 # the folders' peak and 16 MiB.
 peak() { # KiB of the peak resident set of a command
-  /usr/bin/time -f %M -o "$results/peak.txt" "$@" >/dev/null 2>&1
-  cat "$results/peak.txt"
+  # time writes a line of its own before the figure when the command exits with a status (check
+  # and modpack do when entries are gone).
+  /usr/bin/time -f %M -o "$results/peak.txt" "$@" >/dev/null 2>&1 || true
+  tail -n 1 "$results/peak.txt"
 }
 compare_memory() { # name jar-command... -- folder-command...
   local name=$1 ours=() peer=()
@@ -228,7 +235,7 @@ compare_memory "brenvik-cli diff peak memory on 200,000-entry jars / (2 x on the
   "$cli" diff "$data/many/m1.jar" "$data/many/m2.jar" -- "$cli" diff "$data/many/u1" "$data/many/u2"
 
 # The modpack holds two mods in flight: its peak follows the largest mods, not the modpack.
-largest=$(ls -S "$modpack/mods" | head -n 1)
+largest=$(ls -S "$modpack/mods" | sed -n 1p) # head could end ls with SIGPIPE, failing the script
 largest_pack=$modpack/packs/${largest%%-*}.ini
 echo "== brenvik-cli modpack peak memory / (2 x check of its largest mod + 16 MiB)"
 mine=$(peak "$cli" modpack "$modpack/packs" "$modpack/mods" "$modpack/out" --overwrite)

@@ -57,6 +57,24 @@ void BM_ScanBytes(benchmark::State &state) {
   RunScan(state, [](const QByteArray &file) { return ScanBytes(file); });
 }
 
+// The scanner as the program takes its results: the candidates' cuts, not decoded (extract
+// compares cuts and decodes those that differ, check and todo look up cuts, scan writes them).
+void BM_ScanCuts(benchmark::State &state) {
+  const Corpus &corpus = ClassCorpus();
+  long long candidates = 0, bytes = 0;
+  for (auto _ : state) {
+    candidates = bytes = 0;
+    for (const QByteArray &file : corpus.files)
+      VisitCandidateCuts(file, [&](QByteArrayView cut) {
+        ++candidates;
+        bytes += cut.size();
+      });
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(state.iterations() * corpus.bytes);
+  state.counters["candidates"] = static_cast<double>(candidates);
+}
+
 void BM_ReferenceScan(benchmark::State &state) {
   RunScan(state, [](const QByteArray &file) { return test::ReferenceScan(file); });
 }
@@ -98,6 +116,7 @@ int main(int argc, char **argv) {
 
   benchmark::RegisterBenchmark("BM_MemchrFloor", BM_MemchrFloor)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ScanBytes", BM_ScanBytes)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ScanCuts", BM_ScanCuts)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ReferenceScan", BM_ReferenceScan)->Unit(benchmark::kMillisecond);
 
   // Loaded only when the data folder has it; the rows above do not depend on it.

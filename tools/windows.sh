@@ -57,13 +57,16 @@ fi
 export BRENVIK_WINDOWS_PREFIXES="$qt;$deps"
 export PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig"
 export PKG_CONFIG_PATH=""
-if [ ! -f "$build/build.ninja" ] || [ "$here/toolchain.cmake" -nt "$build/build.ninja" ]; then
+# With --test, the core test suites are built for Windows too and run under Wine.
+tests="${BRENVIK_WINDOWS_TESTS:-$([[ "${1:-}" == "--test" ]] && echo ON || echo OFF)}"
+if [ ! -f "$build/build.ninja" ] || [ "$here/toolchain.cmake" -nt "$build/build.ninja" ] ||
+   ! grep -q "^BRENVIK_BUILD_TESTS:BOOL=$tests\$" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" \
     -DCMAKE_PREFIX_PATH="$qt;$deps" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh" \
-    -DBRENVIK_BUILD_TESTS="${BRENVIK_WINDOWS_TESTS:-OFF}" ${BRENVIK_CMAKE_ARGS:-} >&2
+    -DBRENVIK_BUILD_TESTS="$tests" ${BRENVIK_CMAKE_ARGS:-} >&2
 fi
 cmake --build "$build" >&2
 
@@ -81,6 +84,8 @@ cp "$qt"/plugins/styles/qwindowsvistastyle.dll "$stage/styles/"
 cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$stage/translations/"
 mingw=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 cp "$mingw/libstdc++-6.dll" "$mingw/libgcc_s_seh-1.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$stage/"
+# Debugging symbols are no use to a translator: without them the zip is a third of the size.
+find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 # qt.conf: plugins and translations beside the programs, whatever folder they are in.
 printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$stage/qt.conf"
 cp "$here/README-windows.txt" "$stage/使用说明.txt"

@@ -6,15 +6,24 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 // BRENVIK_PORTABLE_SCAN builds the plain form of the mask computation on any processor, so that
-// form is tested too.
+// form is tested too; BRENVIK_SSE2_SCAN the SSE2 form alone, which processors without AVX2 take.
 #if defined(__SSE2__) && !defined(BRENVIK_PORTABLE_SCAN)
 #define BRENVIK_SCAN_SSE2 1
 #include <emmintrin.h>
+#if defined(__GNUC__) && !defined(BRENVIK_SSE2_SCAN)
+#define BRENVIK_SCAN_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 
 namespace brenvik {
@@ -48,12 +57,124 @@ inline std::uint64_t BitRange(unsigned from, unsigned to) {
   return below & (~std::uint64_t{0} << from);
 }
 
+// The bits of one 64-byte word before the data's end is taken into account.
+struct RawMasks {
+  std::uint64_t one, zero, anchor, high;
+};
+
+// The masks of word w of the n bytes at d from its raw bits, `p` being where its bytes (and the
+// one after them) were read: the data, or a copy of its end.
+inline MaskWord FinishMasks(RawMasks raw, const unsigned char *p, size_t n, size_t w) {
+  const size_t left = n - w * 64;
+  const std::uint64_t zeroAfter = (raw.zero >> 1) | (std::uint64_t{p[64] == 0x00} << 63);
+  MaskWord masks{raw.one & zeroAfter, raw.one | raw.zero, raw.anchor, raw.high};
+  if (left < 64) {
+    const std::uint64_t inside = BitRange(0, static_cast<unsigned>(left));
+    masks.low &= inside;
+    masks.anchor &= inside;
+    masks.high &= inside;
+  }
+  // A tag needs its length byte inside the data too.
+  if (left < 66)
+    masks.tag &= left > 2 ? BitRange(0, static_cast<unsigned>(left - 2)) : 0;
+  return masks;
+}
+
+// Where the 65 bytes of word w (the word and the byte after it) can be read: in the data, or
+// for the end of the data in `tail`, filled with a copy and FF bytes after it.
+inline const unsigned char *WordBytes(const unsigned char *d, size_t n, size_t w,
+                                      unsigned char (&tail)[65]) {
+  const size_t at = w * 64;
+  const size_t left = n - at;
+  if (left >= sizeof tail)
+    return d + at;
+  // The end of the data is looked at in a copy; bits past the end are cleared after.
+  std::memset(tail, 0xFF, sizeof tail);
+  std::memcpy(tail, d + at, left);
+  return tail;
+}
+
+// The masks of words [w, w + count) of the n bytes at d, into `out`: the form for any processor,
+// or with SSE2.
+void ComputeMasks(const unsigned char *d, size_t n, size_t w, size_t count, MaskWord *out) {
+  for (size_t i = 0; i < count; ++i) {
+    unsigned char tail[65];
+    const unsigned char *p = WordBytes(d, n, w + i, tail);
+    std::uint64_t one = 0, zero = 0, anchor = 0, high = 0;
+#if defined(BRENVIK_SCAN_SSE2)
+    for (unsigned j = 0; j < 4; ++j) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * j));
+      const auto bits = [j](__m128i m) {
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(m))} << (16 * j);
+      };
+      one |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(0x01)));
+      zero |= bits(_mm_cmpeq_epi8(x, _mm_setzero_si128()));
+      anchor |= bits(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('v')),
+                                               _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))),
+                                  _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(')')),
+                                               _mm_cmpeq_epi8(x, _mm_set1_epi8('.')))));
+      high |= bits(x);
+    }
+#else
+    for (unsigned k = 0; k < 64; ++k) {
+      one |= std::uint64_t{p[k] == 0x01} << k;
+      zero |= std::uint64_t{p[k] == 0x00} << k;
+      anchor |= std::uint64_t{kAnchor[p[k]]} << k;
+      high |= std::uint64_t{p[k] >= 0x80} << k;
+    }
+#endif
+    out[i] = FinishMasks({one, zero, anchor, high}, p, n, w + i);
+  }
+}
+
+#if defined(BRENVIK_SCAN_AVX2)
+// The top bits of the 32 bytes of `m`, as bits [32 half, 32 half + 32) of a word.
+__attribute__((target("avx2"))) inline std::uint64_t HalfBits(__m256i m, unsigned half) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(m))} << (32 * half);
+}
+
+// ComputeMasks with AVX2: half the instructions of SSE2 for the pass over every byte.
+__attribute__((target("avx2"))) void ComputeMasksAvx2(const unsigned char *d, size_t n, size_t w,
+                                                      size_t count, MaskWord *out) {
+  for (size_t i = 0; i < count; ++i) {
+    unsigned char tail[65];
+    const unsigned char *p = WordBytes(d, n, w + i, tail);
+    RawMasks raw{};
+    for (unsigned j = 0; j < 2; ++j) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * j));
+      raw.one |= HalfBits(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(0x01)), j);
+      raw.zero |= HalfBits(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()), j);
+      raw.anchor |=
+          HalfBits(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('v')),
+                                                   _mm256_cmpeq_epi8(x, _mm256_set1_epi8('>'))),
+                                   _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(')')),
+                                                   _mm256_cmpeq_epi8(x, _mm256_set1_epi8('.')))),
+                   j);
+      raw.high |= HalfBits(x, j);
+    }
+    out[i] = FinishMasks(raw, p, n, w + i);
+  }
+}
+#endif
+
+using MaskFill = void (*)(const unsigned char *, size_t, size_t, size_t, MaskWord *);
+
+// The fastest form of ComputeMasks this processor runs, chosen once.
+MaskFill ChosenMaskFill() {
+#if defined(BRENVIK_SCAN_AVX2)
+  static const MaskFill chosen = __builtin_cpu_supports("avx2") ? ComputeMasksAvx2 : ComputeMasks;
+  return chosen;
+#else
+  return ComputeMasks;
+#endif
+}
+
 // The masks of the n bytes at d, computed a window of words at a time when first asked for. A
 // window reaches a cut's length past its first kWindow words, so a search that moves forward
 // and looks at most one cut ahead seldom computes a word twice; any word may still be asked for.
 class ByteMasks {
 public:
-  ByteMasks(const unsigned char *d, size_t n) : d_(d), n_(n) {}
+  ByteMasks(const unsigned char *d, size_t n) : d_(d), n_(n), fill_(ChosenMaskFill()) {}
 
   // The masks of word w; 64w must lie inside the data.
   const MaskWord &word(size_t w) {
@@ -81,60 +202,12 @@ private:
   void fill(size_t w) {
     base_ = w;
     count_ = std::min(kReach, (n_ + 63) / 64 - w);
-    for (size_t i = 0; i < count_; ++i)
-      words_[i] = compute(w + i);
-  }
-
-  MaskWord compute(size_t w) const {
-    const size_t at = w * 64;
-    const size_t left = n_ - at;
-    const unsigned char *p = d_ + at;
-    unsigned char tail[65];
-    if (left < sizeof tail) {
-      // The end of the data is looked at in a copy; bits past the end are cleared below.
-      std::memset(tail, 0xFF, sizeof tail);
-      std::memcpy(tail, p, left);
-      p = tail;
-    }
-    std::uint64_t one = 0, zero = 0, anchor = 0, high = 0;
-#if defined(BRENVIK_SCAN_SSE2)
-    for (unsigned j = 0; j < 4; ++j) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * j));
-      const auto bits = [j](__m128i m) {
-        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(m))} << (16 * j);
-      };
-      one |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(0x01)));
-      zero |= bits(_mm_cmpeq_epi8(x, _mm_setzero_si128()));
-      anchor |= bits(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('v')),
-                                               _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))),
-                                  _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(')')),
-                                               _mm_cmpeq_epi8(x, _mm_set1_epi8('.')))));
-      high |= bits(x);
-    }
-#else
-    for (unsigned i = 0; i < 64; ++i) {
-      one |= std::uint64_t{p[i] == 0x01} << i;
-      zero |= std::uint64_t{p[i] == 0x00} << i;
-      anchor |= std::uint64_t{kAnchor[p[i]]} << i;
-      high |= std::uint64_t{p[i] >= 0x80} << i;
-    }
-#endif
-    const std::uint64_t zeroAfter = (zero >> 1) | (std::uint64_t{p[64] == 0x00} << 63);
-    MaskWord masks{one & zeroAfter, one | zero, anchor, high};
-    if (left < 64) {
-      const std::uint64_t inside = BitRange(0, static_cast<unsigned>(left));
-      masks.low &= inside;
-      masks.anchor &= inside;
-      masks.high &= inside;
-    }
-    // A tag needs its length byte inside the data too.
-    if (left < 66)
-      masks.tag &= left > 2 ? BitRange(0, static_cast<unsigned>(left - 2)) : 0;
-    return masks;
+    fill_(d_, n_, w, count_, words_.data());
   }
 
   const unsigned char *d_;
   size_t n_;
+  MaskFill fill_;
   size_t base_ = 0;
   size_t count_ = 0; // words_[0, count_) hold words base_ on
   std::array<MaskWord, kReach> words_;
@@ -286,6 +359,101 @@ template <typename Visit> void VisitBytes(QByteArrayView bytes, Visit &&visit) {
              static_cast<size_t>(bytes.size()), 0, true, visit);
 }
 
+using ReadFunction = std::function<std::int64_t(char *, std::int64_t)>;
+
+// Chunks from this size on are read on a thread of their own; smaller ones (in tests) in line,
+// as handing them over would cost more than reading them.
+constexpr std::int64_t kReadAheadChunk = 64 * 1024;
+
+// Reads the chunks of a stream on a thread of its own, each while the caller searches the one
+// before: for a large file, reading (the system copying its bytes) costs a fifth of the search.
+class ReadAhead {
+public:
+  ReadAhead(const ReadFunction &read, std::int64_t chunkSize) : read_(read) {
+    if (chunkSize >= kReadAheadChunk)
+      thread_ = std::thread([this] { run(); });
+  }
+  ~ReadAhead() {
+    if (!thread_.joinable())
+      return;
+    {
+      const std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  ReadAhead(const ReadAhead &) = delete;
+  ReadAhead &operator=(const ReadAhead &) = delete;
+
+  // Asks for up to `n` bytes to be read into `to`, after those asked for before (see wait).
+  void start(char *to, std::int64_t n) {
+    if (!thread_.joinable()) {
+      read(to, n);
+      return;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      to_ = to;
+      n_ = n;
+      asked_ = true;
+      done_ = false;
+    }
+    changed_.notify_all();
+  }
+
+  // Waits for the read asked for last, and gives its count; throws what reading threw.
+  std::int64_t wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return done_; });
+    if (failure_)
+      std::rethrow_exception(std::exchange(failure_, nullptr));
+    return got_;
+  }
+
+private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return asked_ || quit_; });
+      if (quit_)
+        return;
+      asked_ = false;
+      char *const to = to_;
+      const std::int64_t n = n_;
+      lock.unlock();
+      read(to, n);
+      changed_.notify_all();
+      lock.lock();
+    }
+  }
+
+  // Reads, keeping the count or the failure for wait().
+  void read(char *to, std::int64_t n) {
+    std::int64_t got = 0;
+    std::exception_ptr failure;
+    try {
+      got = read_(to, n);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard lock(mutex_);
+    got_ = got;
+    failure_ = failure;
+    done_ = true;
+  }
+
+  const ReadFunction &read_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  char *to_ = nullptr;
+  std::int64_t n_ = 0;
+  std::int64_t got_ = 0;
+  std::exception_ptr failure_;
+  bool asked_ = false, done_ = false, quit_ = false;
+  std::thread thread_; // none for small chunks; last, as it starts once the rest is made
+};
+
 template <typename Visit>
 void VisitStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
                  const std::function<void()> &rewind, std::int64_t chunkSize, Visit &&visit) {
@@ -311,20 +479,34 @@ void VisitStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
   if (!signature)
     return;
 
-  // Second pass: the search, carrying over the part that a later chunk may still complete.
+  // Second pass: the search, carrying over the part that a later chunk may still complete,
+  // while the next chunk is read into the other of two buffers. A chunk is read at kLongestMatch
+  // into its buffer, and what the search carries over goes right before it.
   rewind();
+  QByteArray second(buffer.size(), Qt::Uninitialized);
+  unsigned char *const buffers[2] = {data, reinterpret_cast<unsigned char *>(second.data())};
+  ReadAhead ahead(read, chunkSize);
+  int current = 0;
+  ahead.start(reinterpret_cast<char *>(buffers[current] + kLongestMatch), chunkSize);
+  const unsigned char *carried = nullptr;
   kept = 0;
   size_t pos = 0;
   for (;;) {
-    const std::int64_t got = read(buffer.data() + kept, chunkSize);
+    const std::int64_t got = ahead.wait();
+    unsigned char *const chunk = buffers[current] + kLongestMatch - kept;
+    if (kept > 0)
+      std::memcpy(chunk, carried, kept);
+    if (got != 0) // the other buffer is free now
+      ahead.start(reinterpret_cast<char *>(buffers[1 - current] + kLongestMatch), chunkSize);
     const size_t n = kept + static_cast<size_t>(got);
-    pos = ScanSpan(data, n, pos, got == 0, visit);
+    pos = ScanSpan(chunk, n, pos, got == 0, visit);
     if (got == 0)
       return;
     const size_t from = std::min(pos, n);
     kept = n - from;
-    std::memmove(data, data + from, kept);
+    carried = chunk + from;
     pos -= from;
+    current = 1 - current;
   }
 }
 

@@ -83,7 +83,7 @@ std::unique_ptr<ClassFile> OpenDiskFile(const NativePath &path, FolderHandles *f
       throw OpenError(DisplayPath(path), error);
     return nullptr;
   }
-  if (StatOpen(fd, status) != 0 || !status.isFile()) {
+  if (StatOpenToRead(fd, status) != 0 || !status.isFile()) {
     CloseFile(fd); // a folder, pipe or device is no file to read
     return nullptr;
   }

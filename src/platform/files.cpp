@@ -69,7 +69,7 @@ QByteArray ReadWholeFile(const NativePath &path) {
       throw OpenError(DisplayPath(path), err);
     return {};
   }
-  if (StatOpen(file.fd, status) != 0 || !status.isFile())
+  if (StatOpenToRead(file.fd, status) != 0 || !status.isFile())
     return {}; // a pipe or a device is no file to read: it could block or never end
   return ReadToEnd(status.size, [&file](char *to, std::int64_t capacity, std::int64_t enough) {
     return ReadUpTo(file.fd, to, capacity, enough);

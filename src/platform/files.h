@@ -66,6 +66,11 @@ int StatPath(const NativePath &path, FileStatus &status);
 // What the open descriptor `fd` is. 0, or -1 with errno set.
 int StatOpen(int fd, FileStatus &status);
 
+// As StatOpen, but only the kind and the size: the rest of `status` is left as it was. All that
+// reading a file needs, and far cheaper than its identity on some systems (under Wine, asking for
+// a file's volume costs a call to another process).
+int StatOpenToRead(int fd, FileStatus &status);
+
 // Closes a descriptor of OpenToRead.
 void CloseFile(int fd);
 

@@ -1,6 +1,8 @@
-// Numbers for texts: one open-addressed table, hashed cheaply, for the lookups that every entry
-// of a pack and every class file of a build goes through.
+// Numbers for texts, hashed cheaply, for the lookups that every entry of a pack and every class
+// file of a build goes through.
 #pragma once
+
+#include "platform/number_table.h"
 
 #include <QString>
 #include <QStringView>
@@ -30,17 +32,9 @@ public:
   static std::uint64_t Hash(QStringView text, std::uint32_t tag);
 
 private:
-  qsizetype probe(QStringView text, std::uint32_t tag, std::uint64_t hash, size_t *slot) const;
-  void grow();
-
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::int32_t number = -1; // -1: empty
-    std::uint32_t tag = 0;
-  };
-  std::vector<Slot> slots_;           // a power of two in size, at most half full
-  std::vector<std::uint32_t> filled_; // the slots in use
+  NumberTable table_;
   std::vector<QString> texts_;
+  std::vector<std::uint32_t> tags_; // parallel to texts_
 };
 
 } // namespace brenvik

@@ -4,6 +4,7 @@
 #include "checks/java_format.h"
 #include "checks/message_format.h"
 #include "checks/translation_checks.h"
+#include "support/java_compiler.h"
 
 #include <QFile>
 #include <QProcess>
@@ -217,6 +218,8 @@ using Pairs = std::vector<std::pair<QString, QString>>;
 // The oracle, compiled once for all tests.
 class OracleTest : public ::testing::Test {
 protected:
+  void SetUp() override { BRENVIK_SKIP_WITHOUT_JAVAC(); }
+
   static void SetUpTestSuite() {
     dir_ = new QTemporaryDir;
     const QString javac = QStringLiteral(BRENVIK_JAVAC);

@@ -17,6 +17,9 @@ const Utf8Constant *Find(const ClassFileConstants &constants, const QString &tex
 
 class JavacClasses : public testing::Test {
 protected:
+  // A skip in the suite's set-up does not skip its tests in this GoogleTest: each test skips too.
+  void SetUp() override { BRENVIK_SKIP_WITHOUT_JAVAC(); }
+
   static void SetUpTestSuite() {
     BRENVIK_SKIP_WITHOUT_JAVAC();
     tree_ = new test::TempTree;

@@ -162,5 +162,18 @@ TEST(Differential, StreamedScanEqualsWholeScan) {
   }
 }
 
+// Chunks of a large file are read on another thread while the one before is searched: the
+// result is the same at any such chunk size too.
+TEST(Differential, StreamedScanWithReadAheadEqualsWholeScan) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 4; ++round) {
+    QByteArray bytes;
+    while (bytes.size() < 400 * 1024)
+      bytes += Generate(rng);
+    const std::int64_t chunk = 64 * 1024 + rng() % 4096;
+    ASSERT_EQ(test::ScanInChunks(bytes, chunk), ScanBytes(bytes)) << "chunk " << chunk;
+  }
+}
+
 } // namespace
 } // namespace brenvik

@@ -120,6 +120,7 @@ TEST(Scanner, ScanClassFileReadsTheFile) {
 namespace brenvik {
 namespace {
 
+#ifndef _WIN32 // Windows writes a file made longer whole, unless it is marked sparse first
 // A file past 4 GiB is streamed: a string beyond the 32-bit border is still found, whole.
 TEST(Scanner, StringPastFourGibibytesOfSparseFile) {
   test::TempTree tree;
@@ -130,6 +131,7 @@ TEST(Scanner, StringPastFourGibibytesOfSparseFile) {
   std::fclose(f);
   EXPECT_EQ(test::ScanClassFile(test::OpenNamedFile(path).get()), QStringList({"AB", "Hello"}));
 }
+#endif
 
 } // namespace
 } // namespace brenvik

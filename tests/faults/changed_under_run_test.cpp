@@ -4,9 +4,12 @@
 #include "support/class_bytes.h"
 #include "support/temp_tree.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace brenvik {
 namespace {
@@ -29,7 +32,7 @@ void Apply(const test::TempTree &tree, Change change, const NativePath &path) {
     break;
   case Change::Folder:
     ASSERT_EQ(::unlink(path.constData()), 0);
-    ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkdir(DisplayPath(path)));
     tree.write(path.mid(tree.root().size() + 1) + "/Inner.class", test::ClassBytes({"Inner"}));
     break;
   case Change::OtherBytes: // more strings than the other side, so their lists cannot pair up
@@ -39,8 +42,10 @@ void Apply(const test::TempTree &tree, Change change, const NativePath &path) {
     tree.write(path.mid(tree.root().size() + 1), "\x01\x00\x05Plain");
     break;
   case Change::Pipe:
+#ifndef _WIN32
     ASSERT_EQ(::unlink(path.constData()), 0);
     ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);
+#endif
     break;
   }
 }
@@ -54,8 +59,10 @@ const ChangeCase kCases[] = {
     {"SecondRewritten", Change::OtherBytes, Side::Second},
     {"FirstLostSignature", Change::NoSignature, Side::First},
     {"SecondLostSignature", Change::NoSignature, Side::Second},
+#ifndef _WIN32 // Windows keeps its named pipes apart from folders
     {"FirstBecamePipe", Change::Pipe, Side::First},
     {"SecondBecamePipe", Change::Pipe, Side::Second},
+#endif
 };
 
 std::string CaseName(const testing::TestParamInfo<ChangeCase> &info) { return info.param.name; }

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <random>
+#include <set>
 #include <zip.h>
 
 namespace brenvik {
@@ -51,6 +52,72 @@ TEST(JarListing, SameOrderAndSkipsAsTheUnpackedFolder) {
   EXPECT_EQ(test::ListedFiles(jar), expected);
 }
 
+// A name's key in the order as written down: its upper-cased UTF-16 code units.
+QString UpperUnits(const NativePath &name) {
+  QString units = QString::fromUtf8(name);
+  for (QChar &c : units)
+    c = QChar(QChar::toUpper(c.unicode()));
+  return units;
+}
+
+bool ReferenceLess(const NativePath &a, const NativePath &b) {
+  return QString::compare(UpperUnits(a), UpperUnits(b), Qt::CaseSensitive) < 0;
+}
+
+TEST(JarListing, FolderAndJarSortNamesOfAnyLengthAsTheirUpperCasedUnits) {
+  // Names alike in their first characters, up to and past the eighth unit (the sort settles
+  // most comparisons on the first eight), letters of either case, signs between the cases, and
+  // letters beyond ASCII: two bytes, three (U+FF21 above the surrogates) and four (a surrogate
+  // pair).
+  const std::vector<QByteArray> parts = {"a",
+                                         "A",
+                                         "b",
+                                         "_",
+                                         "$",
+                                         "0",
+                                         "9",
+                                         ".",
+                                         "ab",
+                                         "AB",
+                                         "\xc3\xa9",
+                                         "\xc3\x89",
+                                         "\xef\xbc\xa1",
+                                         "\xf0\x9f\x98\x80"};
+  // Beginnings that make names alike up to the eighth unit and past it.
+  const std::vector<QByteArray> beginnings = {"",         "Block",   "BLOCKS",      "blockst",
+                                              "Blockst8", "BlockEn", "BlockEntity", "blockentity"};
+  std::mt19937 random(25);
+  std::set<NativePath> names;
+  std::set<QString> keys; // one name a key: a file system that ignores case keeps one of them
+  while (names.size() < 400) {
+    NativePath name = beginnings[random() % beginnings.size()];
+    const int count = std::uniform_int_distribution<int>(1, 6)(random);
+    for (int i = 0; i < count; ++i)
+      name += parts[std::uniform_int_distribution<std::size_t>(0, parts.size() - 1)(random)];
+    name += random() % 4 ? ".class" : ".CLASS";
+    if (!name.startsWith('.') && keys.insert(UpperUnits(name)).second) // not hidden, key unseen
+      names.insert(name);
+  }
+  test::TempTree tree;
+  std::vector<test::JarEntry> entries;
+  FileList expected;
+  for (const NativePath &name : names) {
+    tree.write("unpacked/" + name, "x");
+    entries.push_back({name, "x"});
+    expected.append(name);
+  }
+  std::sort(expected.begin(), expected.end(), ReferenceLess);
+  const NativePath jar = test::WriteJar(tree.path("mod.jar"), entries);
+
+  FileList fromFolder, fromJar;
+  for (const NativePath &path : test::ListedFiles(tree.path("unpacked")))
+    fromFolder.append(path.mid(tree.path("unpacked/").size()));
+  for (const NativePath &path : test::ListedFiles(jar))
+    fromJar.append(path.mid(jar.size() + 2));
+  EXPECT_EQ(fromFolder, expected);
+  EXPECT_EQ(fromJar, expected);
+}
+
 TEST(JarListing, JarWithoutClassEntriesListsNothing) {
   test::TempTree tree;
   const NativePath jar = test::WriteJar(
@@ -76,7 +143,9 @@ struct UnpackCase {
   QStringList warnings;                                    // "%1" stands for the jar's path
 };
 
-const std::uint32_t kLinkAttributes = std::uint32_t{S_IFLNK | 0777} << 16;
+// A symbolic link as a zip tool on Unix records it: the file type and mode in the upper half.
+constexpr std::uint32_t kUnixLinkType = 0120000;
+const std::uint32_t kLinkAttributes = std::uint32_t{kUnixLinkType | 0777} << 16;
 
 const UnpackCase kUnpackCases[] = {
     {"DotAndEmptyParts",

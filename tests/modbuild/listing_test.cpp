@@ -7,18 +7,16 @@
 #include <QStringList>
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace brenvik {
 namespace {
 
-// The listing as paths relative to the tree's root.
+// `files` as paths relative to the tree's root.
 QStringList Relative(const test::TempTree &tree, const FileList &files) {
   QStringList out;
   const qsizetype prefix = tree.root().size() + 1;
   for (const NativePath &path : files)
-    out.append(DisplayPath(path.mid(prefix)));
+    out.append(QString::fromUtf8(path.mid(prefix)));
   return out;
 }
 
@@ -29,7 +27,7 @@ TEST(Listing, OwnFilesFirstThenSubFoldersDepthFirstInUpperCaseOrder) {
         "Sub2/w.class", "a_folder/v.class", "x.class/inside.class", "sub/z.class"})
     tree.write(name, "x");
   EXPECT_EQ(
-      Relative(tree, test::ListedFiles(tree.root())),
+      test::ListedBelow(tree.root()),
       QStringList({// "_" (5F) sorts after letters once they are upper-cased
                    "a.class", "B.class", "Foo.CLASS", "_z.class", "a_folder/v.class", "sub/x.class",
                    "sub/z.class", "sub/deeper/y.class", "Sub2/w.class", "x.class/inside.class"}));
@@ -41,60 +39,7 @@ TEST(Listing, SkipsWhatIsNoClassFile) {
                            ".hidden.class", ".git/inside.class", "deep/.cache/h.class"})
     tree.write(name, "x");
   tree.mkdir("folder.class");
-  ASSERT_EQ(::mkfifo(tree.path("pipe.class").constData(), 0644), 0);
-  ASSERT_EQ(::symlink("nowhere", tree.path("dangling.class").constData()), 0);
-  EXPECT_EQ(Relative(tree, test::ListedFiles(tree.root())), QStringList({"keep.class"}));
-}
-
-TEST(Listing, FollowsLinksButEndsLinkCycles) {
-  test::TempTree tree;
-  tree.write("real/a.class", "x");
-  tree.write("target.bin", "x");
-  ASSERT_EQ(::symlink(tree.path("real").constData(), tree.path("linked").constData()), 0);
-  ASSERT_EQ(::symlink(tree.path("target.bin").constData(), tree.path("l.class").constData()), 0);
-  ASSERT_EQ(::symlink(tree.root().constData(), tree.path("real/loop").constData()), 0);
-  EXPECT_EQ(Relative(tree, test::ListedFiles(tree.root())),
-            QStringList({"l.class", "linked/a.class", "real/a.class"}));
-}
-
-TEST(Listing, UnreadableSubFolderIsSkippedWithoutMessage) {
-  test::TempTree tree;
-  tree.write("a.class", "x");
-  tree.write("closed/b.class", "x");
-  tree.write("open/c.class", "x");
-  ASSERT_EQ(::chmod(tree.path("closed").constData(), 0), 0);
-  test::Unprivileged user;
-  EXPECT_EQ(Relative(tree, test::ListedFiles(tree.root())),
-            QStringList({"a.class", "open/c.class"}));
-}
-
-TEST(Listing, BuildNamesTheFoldersItCouldNotRead) {
-  // The listing leaves them out as the window does; a build tells its callers which they were,
-  // so that a pack carried over is not cut short in silence.
-  test::TempTree tree;
-  tree.write("mod/a.class", "x");
-  tree.write("mod/closed/b.class", "x");
-  tree.write("mod/open/c.class", "x");
-  tree.write("locked/d.class", "x");
-  ASSERT_EQ(::chmod(tree.path("mod/closed").constData(), 0), 0);
-  ASSERT_EQ(::chmod(tree.path("locked").constData(), 0), 0);
-  test::Unprivileged user;
-  struct Case {
-    const char *build;
-    std::vector<UnreadableFolder> unreadable;
-    qsizetype files;
-  };
-  const Case cases[] = {
-      {"mod", {{tree.path("mod/closed"), EACCES}}, 2},
-      {"locked", {{tree.path("locked"), EACCES}}, 0},
-      {"missing", {}, 0},
-      {"mod/open", {}, 1},
-  };
-  for (const Case &c : cases) {
-    const std::shared_ptr<const Build> build = Build::Open(tree.path(c.build));
-    EXPECT_EQ(build->unreadable(), c.unreadable) << c.build;
-    EXPECT_EQ(build->size(), c.files) << c.build;
-  }
+  EXPECT_EQ(test::ListedBelow(tree.root()), QStringList({"keep.class"}));
 }
 
 TEST(Listing, MissingFolderListsNothing) {

@@ -3,10 +3,16 @@
 
 #include "modbuild/build.h"
 
+#include <QStringList>
+
 namespace brenvik::test {
 
 // The class files that Build::Open lists for `path`.
 FileList ListedFiles(const NativePath &path);
+
+// The class files that Build::Open lists for `root`, as paths below it ("sub/A.class", with "/"
+// on every system).
+QStringList ListedBelow(const NativePath &root);
 
 // The whole content of the file that `path` names (see Build::OpenFile); empty when it names
 // none. Throws as Build::open and ClassFile::read.

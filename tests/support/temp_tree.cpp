@@ -4,9 +4,34 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include "platform/win32/wide_path.h"
+#else
 #include <unistd.h>
+#endif
 
 namespace brenvik::test {
+namespace {
+
+// Paths go to the system as the core gives them: bytes on POSIX (any name, UTF-8 or not), and on
+// Windows UTF-8 turned into a wide path, since the narrow calls there use the ANSI code page.
+std::FILE *OpenFile(const NativePath &path, const char *mode) {
+#ifdef _WIN32
+  return _wfopen(win32::WidePath(path).c_str(), win32::ToWide(mode).c_str());
+#else
+  return std::fopen(path.constData(), mode);
+#endif
+}
+
+QString QtPath(const NativePath &path) {
+#ifdef _WIN32
+  return QString::fromUtf8(path);
+#else
+  return QFile::decodeName(path);
+#endif
+}
+
+} // namespace
 
 TempTree::TempTree() {
   EXPECT_TRUE(dir_.isValid());
@@ -16,15 +41,15 @@ TempTree::TempTree() {
                                          QFile::ExeOther);
 }
 
-NativePath TempTree::root() const { return QFile::encodeName(dir_.path()); }
+NativePath TempTree::root() const { return ToNativePath(dir_.path()); }
 
 NativePath TempTree::path(const NativePath &relative) const { return root() + '/' + relative; }
 
 NativePath TempTree::write(const NativePath &relative, const QByteArray &bytes) const {
   const NativePath full = path(relative);
   const qsizetype slash = full.lastIndexOf('/');
-  QDir().mkpath(QFile::decodeName(full.left(slash)));
-  std::FILE *f = std::fopen(full.constData(), "wb");
+  QDir().mkpath(QtPath(full.left(slash)));
+  std::FILE *f = OpenFile(full, "wb");
   EXPECT_NE(f, nullptr) << full.constData();
   if (f) {
     std::fwrite(bytes.constData(), 1, bytes.size(), f);
@@ -35,7 +60,7 @@ NativePath TempTree::write(const NativePath &relative, const QByteArray &bytes) 
 
 NativePath TempTree::mkdir(const NativePath &relative) const {
   const NativePath full = path(relative);
-  QDir().mkpath(QFile::decodeName(full));
+  QDir().mkpath(QtPath(full));
   return full;
 }
 
@@ -64,7 +89,7 @@ QByteArray Hex(std::string_view pairs) {
 
 QByteArray ReadFile(const NativePath &path) {
   QByteArray out;
-  if (std::FILE *f = std::fopen(path.constData(), "rb")) {
+  if (std::FILE *f = OpenFile(path, "rb")) {
     char buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
@@ -78,6 +103,11 @@ QByteArray ReadFile(const NativePath &path) {
 
 namespace brenvik::test {
 
+#ifdef _WIN32
+// Windows has no effective user to change; its tests of access rights are its own.
+Unprivileged::Unprivileged() = default;
+Unprivileged::~Unprivileged() = default;
+#else
 Unprivileged::Unprivileged() {
   if (::geteuid() == 0) {
     EXPECT_EQ(::seteuid(65534), 0);
@@ -90,5 +120,7 @@ Unprivileged::~Unprivileged() {
     EXPECT_EQ(::seteuid(0), 0);
   }
 }
+
+#endif
 
 } // namespace brenvik::test

@@ -12,7 +12,7 @@ if [ ! -d "$WINEPREFIX" ]; then
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
 fi
 status=0
-# The test programs, where the build made them (BRENVIK_WINDOWS_TESTS=ON).
+# The test programs, where the build made them (tools/windows.sh --test).
 if [ -f "$build/tests/CTestTestfile.cmake" ]; then
   (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2) || status=1
 fi

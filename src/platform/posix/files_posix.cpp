@@ -147,6 +147,8 @@ int StatOpen(int fd, FileStatus &status) {
   return 0;
 }
 
+int StatOpenToRead(int fd, FileStatus &status) { return StatOpen(fd, status); }
+
 void CloseFile(int fd) { ::close(fd); }
 
 std::int64_t ReadAt(int fd, char *buffer, std::int64_t length, std::int64_t offset) {

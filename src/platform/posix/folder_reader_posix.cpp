@@ -2,6 +2,7 @@
 #include "platform/folder_reader.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,7 +78,10 @@ bool FolderReader::next(FolderEntry &entry) {
     const char *name = d->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
       continue;
-    entry.name = NativePath(name);
+    // Into the room of the last name read: a wide folder's listing makes no string per entry.
+    const qsizetype length = static_cast<qsizetype>(std::strlen(name));
+    entry.name.resize(length);
+    std::memcpy(entry.name.data(), name, static_cast<std::size_t>(length));
     entry.hidden = name[0] == '.';
     unsigned char type = d->d_type;
     if (!entry.hidden && (type == DT_LNK || type == DT_UNKNOWN)) {

@@ -129,6 +129,18 @@ int StatPath(const NativePath &path, FileStatus &status) {
 
 int StatOpen(int fd, FileStatus &status) { return StatHandle(HandleOf(fd), status); }
 
+int StatOpenToRead(int fd, FileStatus &status) {
+  const HANDLE handle = HandleOf(fd);
+  FILE_STANDARD_INFO info;
+  if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info))
+    return win32::FailWithLastError();
+  status.kind = info.Directory                          ? FileStatus::Kind::Folder
+                : GetFileType(handle) == FILE_TYPE_DISK ? FileStatus::Kind::File
+                                                        : FileStatus::Kind::Other;
+  status.size = info.EndOfFile.QuadPart;
+  return 0;
+}
+
 void CloseFile(int fd) { _close(fd); }
 
 std::int64_t ReadAt(int fd, char *buffer, std::int64_t length, std::int64_t offset) {
