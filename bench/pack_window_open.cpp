@@ -5,6 +5,8 @@
 #include "packwindow/pack_window.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,9 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The window remembers what it opened in the user's settings: not the real user's.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   const bool untilNewTexts = argc == 4 && std::strcmp(argv[3], "--new-texts") == 0;
   if (argc != 3 && !untilNewTexts) {
     std::fprintf(stderr, "usage: %s PACK BUILD [--new-texts]\n", argv[0]);

@@ -83,23 +83,23 @@ std::optional<ExchangeFormat> ExchangeFormatOf(const NativePath &path) {
 }
 
 QByteArray FormatExchange(const QList<PackEntry> &entries, ExchangeFormat format,
-                          const ExchangeLanguages &languages) {
+                          const ExchangeLanguages &languages, const ExchangeMarks &marks) {
   switch (format) {
   case ExchangeFormat::ParaTranzJson:
-    return exchange::FormatParaTranz(entries);
+    return exchange::FormatParaTranz(entries, marks);
   case ExchangeFormat::Csv:
     return exchange::FormatCsv(entries);
   case ExchangeFormat::Xliff:
-    return exchange::FormatXliff(entries, languages);
+    return exchange::FormatXliff(entries, languages, marks);
   case ExchangeFormat::Po:
-    return exchange::FormatPo(entries, languages);
+    return exchange::FormatPo(entries, languages, marks);
   }
   return {};
 }
 
 void WriteExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
-                       const ExchangeLanguages &languages) {
-  WriteFileInOneStep(path, FormatExchange(entries, RequireExchangeFormat(path), languages));
+                       const ExchangeLanguages &languages, const ExchangeMarks &marks) {
+  WriteFileInOneStep(path, FormatExchange(entries, RequireExchangeFormat(path), languages, marks));
 }
 
 bool CreateExchangeFile(const NativePath &path, const QList<PackEntry> &entries,

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -26,18 +27,25 @@ struct ExchangeLanguages {
   QString target = QStringLiteral("zh-CN");
 };
 
+// Marks on the entries given to a writer, by their place in the list.
+struct ExchangeMarks {
+  // Translations that want a look (kept, though the original changed): PO "fuzzy", XLIFF
+  // "needs-review-translation", ParaTranz stage 2 (有疑问). CSV has no place for it.
+  QSet<qsizetype> needsReview;
+};
+
 // The entries as a file of `format`, in their order (XLIFF: one <file> per section, in the order
 // of each section's first entry). An entry with an empty value is written untranslated, so a list
 // of texts without values is a template to fill in. Every text survives ParseExchange unchanged,
 // line breaks and control characters included. Throws Error for a text the format cannot hold:
 // in PO a U+0000, in XLIFF a section name with a character that XML forbids.
 QByteArray FormatExchange(const QList<PackEntry> &entries, ExchangeFormat format,
-                          const ExchangeLanguages &languages = {});
+                          const ExchangeLanguages &languages = {}, const ExchangeMarks &marks = {});
 
 // Writes FormatExchange in the format of `path`'s extension to `path`, replacing any file there
 // in one step. Throws Error for an unknown extension and "Unable to write to <path>" on failure.
 void WriteExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
-                       const ExchangeLanguages &languages = {});
+                       const ExchangeLanguages &languages = {}, const ExchangeMarks &marks = {});
 
 // As WriteExchangeFile, but only where nothing is at `path` yet, the check and the creation one
 // step: false when an entry was there (it stays as it was).

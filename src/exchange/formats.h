@@ -6,16 +6,18 @@
 
 namespace brenvik::exchange {
 
-QByteArray FormatParaTranz(const QList<PackEntry> &entries);
+QByteArray FormatParaTranz(const QList<PackEntry> &entries, const ExchangeMarks &marks);
 ImportedEntries ParseParaTranz(const QByteArray &bytes, const QString &name);
 
 QByteArray FormatCsv(const QList<PackEntry> &entries);
 ImportedEntries ParseCsv(const QByteArray &bytes, const QString &name);
 
-QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages &languages);
+QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages &languages,
+                       const ExchangeMarks &marks);
 ImportedEntries ParseXliff(const QByteArray &bytes, const QString &name);
 
-QByteArray FormatPo(const QList<PackEntry> &entries, const ExchangeLanguages &languages);
+QByteArray FormatPo(const QList<PackEntry> &entries, const ExchangeLanguages &languages,
+                    const ExchangeMarks &marks);
 ImportedEntries ParsePo(const QByteArray &bytes, const QString &name);
 
 // The error for a file that is not what its format requires: names the file, the place

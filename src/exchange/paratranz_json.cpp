@@ -51,7 +51,7 @@ qsizetype LineOfOffset(const QByteArray &bytes, qsizetype offset) {
 
 } // namespace
 
-QByteArray FormatParaTranz(const QList<PackEntry> &entries) {
+QByteArray FormatParaTranz(const QList<PackEntry> &entries, const ExchangeMarks &marks) {
   // Written directly rather than through a document tree, which costs more than the file is worth
   // for a large pack; the layout is that of an indented document.
   std::string out;
@@ -63,6 +63,8 @@ QByteArray FormatParaTranz(const QList<PackEntry> &entries) {
     AppendMember(out, "context", entry.section, false);
     AppendMember(out, "key", EntryKey(entry), false);
     AppendMember(out, "original", entry.key, false);
+    if (!entry.value.isEmpty() && marks.needsReview.contains(i))
+      out += "        \"stage\": 2,\n"; // 有疑问: translated, but wants a look
     AppendMember(out, "translation", entry.value, true);
     out += "    }";
   }

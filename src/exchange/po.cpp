@@ -102,13 +102,17 @@ void AppendField(QByteArray &out, const char *keyword, QByteArrayView text) {
 
 } // namespace
 
-QByteArray FormatPo(const QList<PackEntry> &entries, const ExchangeLanguages &languages) {
+QByteArray FormatPo(const QList<PackEntry> &entries, const ExchangeLanguages &languages,
+                    const ExchangeMarks &marks) {
   QByteArray out;
   out.reserve(entries.size() * 120);
   AppendField(out, "msgid", "");
   AppendField(out, "msgstr", Header(languages));
-  for (const PackEntry &entry : entries) {
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const PackEntry &entry = entries[i];
     out += '\n';
+    if (!entry.value.isEmpty() && marks.needsReview.contains(i))
+      out += "#, fuzzy\n";
     AppendField(out, "msgctxt", CText(entry.section, entry));
     AppendField(out, "msgid", CText(entry.key, entry));
     AppendField(out, "msgstr", CText(entry.value, entry));

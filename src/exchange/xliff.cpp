@@ -94,7 +94,8 @@ QList<QList<qsizetype>> BySection(const QList<PackEntry> &entries) {
 
 } // namespace
 
-QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages &languages) {
+QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages &languages,
+                       const ExchangeMarks &marks) {
   // Written as UTF-16 and encoded once, which is much faster than encoding every call; a writer
   // into a string leaves the encoding out of its declaration, so the declaration is written here.
   QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -127,6 +128,8 @@ QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages 
       xml.writeStartElement(QStringLiteral("target"));
       xml.writeAttribute(QStringLiteral("state"), entry->value.isEmpty()
                                                       ? QStringLiteral("needs-translation")
+                                                  : marks.needsReview.contains(place)
+                                                      ? QStringLiteral("needs-review-translation")
                                                       : QStringLiteral("translated"));
       WriteInline(xml, entry->value);
       xml.writeEndElement();

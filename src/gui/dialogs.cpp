@@ -4,9 +4,11 @@
 #include "gui/build_dialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <cstdio>
 #include <memory>
 
@@ -56,6 +58,26 @@ std::optional<QString> QtDialogs::chooseSaveFile(QWidget *parent, const SaveFile
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
     return std::nullopt;
   return dialog->selectedFiles().constFirst();
+}
+
+QString WithTypeSuffix(const QString &path, const QString &filter) {
+  static const QRegularExpression kPatterns(QStringLiteral("\\(([^)]*)\\)"));
+  const QString name = QFileInfo(path).fileName();
+  QString first;
+  for (const QString &type : filter.split(QStringLiteral(";;"))) {
+    const QRegularExpressionMatch found = kPatterns.match(type);
+    if (!found.hasMatch())
+      continue;
+    for (const QString &pattern : found.captured(1).split(u' ', Qt::SkipEmptyParts)) {
+      if (!pattern.startsWith(QStringLiteral("*.")))
+        continue;
+      if (first.isEmpty())
+        first = pattern.mid(1);
+      if (name.endsWith(pattern.mid(1), Qt::CaseInsensitive))
+        return path;
+    }
+  }
+  return first.isEmpty() ? path : path + first;
 }
 
 QMessageBox *MakeOverwriteQuestion(QWidget *parent, const QString &caption, const QString &text) {

@@ -125,6 +125,12 @@ QMessageBox *MakeErrorBox(QWidget *parent, const QString &message);
 // that of ".", so "Out of memory" reads "Out of memory." but a message ending in "!" stays.
 QString ErrorBoxText(const QString &message);
 
+// `path` with an extension of the file types of `filter` (Qt's "name (*.a *.b);;…" form) added
+// when its name matches none of their patterns: "crystal-1.1" becomes "crystal-1.1.ini" for
+// "语言包 (*.ini)". The first pattern's extension is added; patterns without one ("*") are passed
+// over, so a type of all files adds nothing and matches nothing.
+QString WithTypeSuffix(const QString &path, const QString &filter);
+
 // The Qt file-dialog filter for a filter in "description|mask" form: the description alone,
 // which already names its mask in parentheses.
 QString QtFilter(const QString &descriptionAndMask);

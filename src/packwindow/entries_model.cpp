@@ -81,6 +81,15 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
     return {};
   const EntryRow &entry = rows_[index.row()];
   switch (role) {
+  case Qt::ForegroundRole:
+  case Qt::FontRole:
+  case Qt::ToolTipRole:
+    if (index.column() != StatusColumn)
+      if (const auto why = PackLeftOutReason({entry.section, entry.original, entry.translation}))
+        return LeftOutData(*why, role);
+    break;
+  }
+  switch (role) {
   case Qt::DisplayRole:
     switch (index.column()) {
     case SectionColumn:
@@ -89,10 +98,16 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
       return OneLine(entry.original);
     case TranslationColumn:
       return OneLine(entry.translation);
-    case StatusColumn:
-      return entry.status == RowStatus::Gone && !entry.near.isEmpty()
-                 ? packtext::GoneWithNear(OneLine(entry.near))
-                 : statusName(entry.status);
+    case StatusColumn: {
+      QString status = entry.status == RowStatus::Gone && !entry.near.isEmpty()
+                           ? packtext::GoneWithNear(OneLine(entry.near))
+                           : statusName(entry.status);
+      if (entry.review)
+        status = packtext::WithMark(status, packtext::NeedsReview());
+      else if (untranslated(entry))
+        status = packtext::WithMark(status, packtext::Untranslated());
+      return status;
+    }
     case ProblemsColumn:
       return Names(entry.problems);
     }
@@ -100,11 +115,13 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
   case Qt::EditRole:
     return index.column() == TranslationColumn ? entry.translation : data(index, Qt::DisplayRole);
   case Qt::ToolTipRole:
-    if (!entry.problems.isEmpty() &&
-        (index.column() == TranslationColumn || index.column() == ProblemsColumn))
+    if (!entry.problems.isEmpty() && index.column() == ProblemsColumn)
+      return Names(entry.problems) + u'\n' + Explanations(entry.problems);
+    if (!entry.problems.isEmpty() && index.column() == TranslationColumn)
       return Explanations(entry.problems);
     if (index.column() == StatusColumn)
-      return StatusDetail(entry);
+      return entry.review ? StatusDetail(entry) + u'\n' + packtext::NeedsReviewDetail()
+                          : StatusDetail(entry);
     if (index.column() == OriginalColumn)
       return entry.original;
     if (index.column() == TranslationColumn)
@@ -119,8 +136,14 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
   case ProblemCodesRole:
     return Codes(entry.problems);
   case TodoRole:
-    return entry.translation.isEmpty() || !entry.problems.isEmpty() ||
+    if (KeyLeftOutReason(entry.section, entry.original))
+      return false;
+    return entry.translation.isEmpty() || !entry.problems.isEmpty() || entry.review ||
            (entry.status == RowStatus::Gone && !entry.near.isEmpty());
+  case UntranslatedRole:
+    return untranslated(entry);
+  case ReviewRole:
+    return entry.review;
   case ReadableRole:
     return true;
   }
@@ -149,12 +172,17 @@ Qt::ItemFlags EntriesModel::flags(const QModelIndex &index) const {
   if (!index.isValid())
     return Qt::NoItemFlags;
   const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  return index.column() == TranslationColumn ? flags | Qt::ItemIsEditable : flags;
+  // A translation of a text no pack can hold would be lost at the save.
+  const EntryRow &entry = rows_[index.row()];
+  return index.column() == TranslationColumn && !KeyLeftOutReason(entry.section, entry.original)
+             ? flags | Qt::ItemIsEditable
+             : flags;
 }
 
 bool EntriesModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   if (role != Qt::EditRole || !index.isValid() || index.column() != TranslationColumn ||
-      index.row() >= rows_.size())
+      index.row() >= rows_.size() ||
+      KeyLeftOutReason(rows_[index.row()].section, rows_[index.row()].original))
     return false;
   const QString translation = value.toString();
   if (translation != rows_[index.row()].translation)
@@ -185,11 +213,17 @@ void EntriesModel::reset(QList<EntryRow> rows, bool problemsFound) {
   emit countsChanged();
 }
 
-void EntriesModel::setTranslation(int row, const QString &translation) {
+bool EntriesModel::untranslated(const EntryRow &entry) {
+  return entry.translation.isEmpty() && !KeyLeftOutReason(entry.section, entry.original);
+}
+
+void EntriesModel::setTranslation(int row, const QString &translation, bool review) {
   EntryRow &entry = rows_[row];
   entry.translation = translation;
+  entry.review = review;
   recheck(entry);
   emit dataChanged(index(row, 0), index(row, ProblemsColumn));
+  emit countsChanged();
 }
 
 void EntriesModel::replaceRow(int row, EntryRow entry) {
@@ -227,6 +261,13 @@ bool EntriesModel::adoptNear(int row) {
       rows_[row].near.isEmpty())
     return false;
   undo_->push(new AdoptNearCommand(this, row));
+  return true;
+}
+
+bool EntriesModel::confirm(int row) {
+  if (row < 0 || row >= rows_.size() || !rows_[row].review)
+    return false;
+  undo_->push(new EntryTranslationCommand(this, row, rows_[row].translation));
   return true;
 }
 

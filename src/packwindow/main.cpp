@@ -43,5 +43,7 @@ int main(int argc, char **argv) {
     window.openPack(pack);
   else if (!build.isEmpty())
     window.openBuild(build);
+  else
+    window.reopenLast();
   return QApplication::exec();
 }

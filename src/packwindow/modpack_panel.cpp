@@ -419,7 +419,7 @@ void ModpackPanel::updateSuggestion() {
     return;
   }
   if (found.isEmpty()) {
-    suggestionLabel->setText(packtext::NoSuggestion());
+    suggestionLabel->setText(packtext::NoModpackSuggestion());
     suggestionLabel->setToolTip({});
     return;
   }

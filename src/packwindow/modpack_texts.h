@@ -77,6 +77,6 @@ inline QString NearSuggestion(const QString &original, const QString &translatio
                               const QString &mod) {
   return QStringLiteral("其他模组中相近原文“%1”的译文：%2（%3）").arg(original, translation, mod);
 }
-inline QString NoSuggestion() { return QStringLiteral("其他模组的语言包里没有这条原文"); }
+inline QString NoModpackSuggestion() { return QStringLiteral("其他模组的语言包里没有这条原文"); }
 
 } // namespace brenvik::packtext

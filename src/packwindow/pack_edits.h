@@ -8,20 +8,22 @@
 
 namespace brenvik::edits {
 
+// A translation edited, or confirmed as it is (`after` the same): either settles its review.
 class EntryTranslationCommand final : public QUndoCommand {
 public:
   EntryTranslationCommand(EntriesModel *model, int row, QString after)
-      : model_(model), row_(row), before_(model->rows()[row].translation),
-        after_(std::move(after)) {
-    setText(packtext::TranslationColumn());
+      : model_(model), row_(row), before_(model->rows()[row].translation), after_(std::move(after)),
+        reviewBefore_(model->rows()[row].review) {
+    setText(before_ == after_ ? packtext::ConfirmAction() : packtext::TranslationColumn());
   }
-  void redo() override { model_->setTranslation(row_, after_); }
-  void undo() override { model_->setTranslation(row_, before_); }
+  void redo() override { model_->setTranslation(row_, after_, false); }
+  void undo() override { model_->setTranslation(row_, before_, reviewBefore_); }
 
 private:
   EntriesModel *model_;
   int row_;
   QString before_, after_;
+  bool reviewBefore_;
 };
 
 // Entries appended at once, some of them translations of worklist rows.
@@ -65,6 +67,7 @@ public:
     entry.original = entry.near;
     entry.near.clear();
     entry.status = RowStatus::Applies;
+    entry.review = !entry.translation.isEmpty(); // made for the old original
     model_->replaceRow(row_, std::move(entry));
   }
   void undo() override { model_->replaceRow(row_, before_); }
@@ -87,7 +90,8 @@ public:
     if (const int entry = work_->entryOf(row_); entry >= 0) {
       target_ = entry;
       before_ = entries_->rows()[entry].translation;
-      entries_->setTranslation(entry, after_);
+      reviewBefore_ = entries_->rows()[entry].review;
+      entries_->setTranslation(entry, after_, false);
       return;
     }
     added_ = true;
@@ -108,7 +112,7 @@ public:
       added_ = false;
       return;
     }
-    entries_->setTranslation(target_, before_);
+    entries_->setTranslation(target_, before_, reviewBefore_);
   }
 
 private:
@@ -117,6 +121,7 @@ private:
   int row_;
   int target_ = -1;
   QString after_, before_;
+  bool reviewBefore_ = false;
   bool added_ = false;
 };
 

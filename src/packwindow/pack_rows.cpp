@@ -1,8 +1,11 @@
 // The pack window's rows: their problems as the tables show them, their keys, their carry.
 #include "packwindow/pack_rows.h"
 
+#include "gui/cells.h"
 #include "packwindow/pack_texts.h"
 #include "platform/case_fold.h"
+
+#include <QFont>
 
 namespace brenvik {
 
@@ -25,6 +28,25 @@ QList<EntryProblem> ProblemKinds() {
   for (TranslationProblem kind : kAllTranslationProblems)
     kinds.append({QString::fromLatin1(ProblemCode(kind)), ProblemExplanation(kind)});
   return kinds;
+}
+
+std::optional<LeftOutReason> KeyLeftOutReason(const QString &section, const QString &key) {
+  return PackLeftOutReason({section, key, QString()});
+}
+
+QVariant LeftOutData(LeftOutReason why, int role) {
+  switch (role) {
+  case Qt::ForegroundRole:
+    return kLeftOutForeground;
+  case Qt::FontRole: {
+    QFont font;
+    font.setStrikeOut(true);
+    return font;
+  }
+  case Qt::ToolTipRole:
+    return text::NotInPack(packtext::LeftOutReasonText(why));
+  }
+  return {};
 }
 
 QString EntryKey(const QString &section, const QString &original) {

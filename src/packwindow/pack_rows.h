@@ -3,11 +3,13 @@
 #pragma once
 
 #include "checks/translation_checks.h"
+#include "langpack/langpack.h"
 #include "packcheck/carry.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <Qt>
 #include <functional>
 
@@ -46,6 +48,9 @@ struct EntryRow {
   QStringList classes; // applies, moved: the class files that hold the original, as listed
   QString near;        // gone: the likely new wording, or empty
   QList<EntryProblem> problems;
+  // The translation was kept though the original changed (re-keyed): it wants a look, until it
+  // is edited or confirmed. Exports carry it where the format has such a mark.
+  bool review = false;
 };
 
 // One text of the build that no entry covers: a string literal of a class file.
@@ -64,10 +69,20 @@ enum PackRole {
   ProblemCodesRole,              // QStringList of the row's problem codes
   TodoRole,                      // bool: the row still wants the translator's work
   ReadableRole,                  // bool: a player likely reads the text
+  UntranslatedRole,              // bool: no translation yet, and a pack could hold one
+  ReviewRole,                    // bool: the translation wants a look (EntryRow::review)
 };
 
 // The pack that saving the entries writes: CarryPack of the rows as checked.
 CarriedPack CarryEntries(const QList<EntryRow> &entries);
+
+// Why a pack cannot hold the text `key` of section `section` whatever its translation, or
+// nothing: such a row is not for translating.
+std::optional<LeftOutReason> KeyLeftOutReason(const QString &section, const QString &key);
+
+// What a row that a saved pack leaves out for `why` answers for `role` (struck out, greyed, the
+// reason in its tooltip); an invalid value for the other roles.
+QVariant LeftOutData(LeftOutReason why, int role);
 
 // The key that tells entries apart as the pack writer does: section and original, letter case
 // aside.

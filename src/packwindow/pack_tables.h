@@ -2,6 +2,7 @@
 #pragma once
 
 #include "packwindow/pack_rows.h"
+#include "suggest/translation_memory.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -39,8 +40,8 @@ public:
   void reset(QList<EntryRow> rows, bool problemsFound = false);
   const QList<EntryRow> &rows() const { return rows_; }
 
-  // Sets a translation without the undo stack (the commands' own step).
-  void setTranslation(int row, const QString &translation);
+  // Sets a translation and its review mark without the undo stack (the commands' own step).
+  void setTranslation(int row, const QString &translation, bool review);
   // Replaces a row whole, problems worked out again (the commands' own step).
   void replaceRow(int row, EntryRow entry);
   // Appends rows and removes the last `count` (the commands' own steps), in one change of the
@@ -49,8 +50,11 @@ public:
   void removeLast(qsizetype count);
 
   // Pushes the command that takes a gone entry's near text as its new original: the entry then
-  // applies. False when the row has no near text.
+  // applies, its translation marked for review. False when the row has no near text.
   bool adoptNear(int row);
+  // Pushes the command that confirms a row's translation as it is, clearing its review mark.
+  // False when there is nothing to confirm.
+  bool confirm(int row);
 
   // The status as the status column names it.
   static QString statusName(RowStatus status);
@@ -66,6 +70,8 @@ signals:
   void countsChanged();
 
 private:
+  // No translation yet, for a text a pack could hold.
+  static bool untranslated(const EntryRow &entry);
   void recheck(EntryRow &entry) const;
 
   QUndoStack *undo_;
@@ -75,13 +81,14 @@ private:
   mutable bool keysStale_ = true;
 };
 
-// The worklist table: class文件, 原文, 译文 (editable). A typed translation is added to the
+// The worklist table: class文件, 原文, 译文 (editable), 建议. A typed translation is added to the
 // entries as a new entry under the text's class file; the cell then shows that entry's
-// translation, wherever it is edited.
+// translation, wherever it is edited. An untranslated text shows the translation memory's best
+// suggestion for it, all of them in the tooltip.
 class WorklistModel final : public QAbstractTableModel {
   Q_OBJECT
 public:
-  enum Column { ClassColumn, OriginalColumn, TranslationColumn };
+  enum Column { ClassColumn, OriginalColumn, TranslationColumn, SuggestionColumn };
 
   WorklistModel(EntriesModel *entries, QUndoStack *undo, QObject *parent = nullptr);
 
@@ -102,6 +109,14 @@ public:
   // Links a row to the entry its translation went to (-1: none); the commands' own step.
   void link(int row, int entry);
 
+  // The memory the suggestions come from (null: none); it must outlive the model. Call
+  // memoryChanged after changing it.
+  void setMemory(const TranslationMemory *memory);
+  void memoryChanged();
+  // The translation suggested for row `row`: the memory's best for its text, while the row has
+  // no translation and a pack could hold one.
+  std::optional<Suggestion> suggestion(int row) const;
+
   // The entry that holds row `row`'s text: the one its translation was added as, or any entry
   // of the same section and original (a gone entry re-keyed to it, say); -1 for none.
   int entryOf(int row) const;
@@ -110,6 +125,7 @@ private:
   EntriesModel *entries_;
   QUndoStack *undo_;
   QList<WorkRow> rows_;
+  const TranslationMemory *memory_ = nullptr;
 };
 
 // The filter and sort in front of either table: by status, by problem, player texts only, and
@@ -124,6 +140,8 @@ public:
   explicit TableFilter(QObject *parent = nullptr);
 
   void setStatus(std::optional<RowStatus> status);
+  // Keeps only the rows for which `role` (UntranslatedRole, ReviewRole) is true; nothing: all.
+  void setMark(std::optional<int> role);
   // `code` is used with ProblemFilter::Code only.
   void setProblem(ProblemFilter filter, const QString &code = {});
   void setReadableOnly(bool readableOnly);
@@ -134,6 +152,7 @@ protected:
 
 private:
   std::optional<RowStatus> status_;
+  std::optional<int> mark_;
   ProblemFilter problem_ = ProblemFilter::Any;
   QString code_;
   bool readableOnly_ = false;

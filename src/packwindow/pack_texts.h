@@ -9,6 +9,8 @@ namespace brenvik::packtext {
 
 inline QString AppTitle() { return QStringLiteral("Brenvik 语言包"); }
 inline QString NewPackName() { return QStringLiteral("新语言包"); }
+// Marks a proposed file name as the new one beside an old one: "crystal-1.1-新.ini".
+inline QString NewNameMark() { return QStringLiteral("-新"); }
 inline QString NoBuild() { return QStringLiteral("未打开构建"); }
 inline QString PackLabel() { return QStringLiteral("语言包："); }
 inline QString BuildLabel() { return QStringLiteral("构建："); }
@@ -27,6 +29,7 @@ inline QString RedoAction() { return QStringLiteral("重做"); }
 inline QString FindAction() { return QStringLiteral("查找"); }
 inline QString NextTodoAction() { return QStringLiteral("下一条待办"); }
 inline QString AdoptNearAction() { return QStringLiteral("改用新原文"); }
+inline QString ConfirmAction() { return QStringLiteral("确认译文"); }
 inline QString StopAction() { return QStringLiteral("停止"); }
 inline QString FileMenu() { return QStringLiteral("文件"); }
 inline QString EditMenu() { return QStringLiteral("编辑"); }
@@ -40,6 +43,18 @@ inline QString SectionColumn() { return QStringLiteral("区段"); }
 inline QString ClassColumn() { return QStringLiteral("class文件"); }
 inline QString OriginalColumn() { return QStringLiteral("原文"); }
 inline QString TranslationColumn() { return QStringLiteral("译文"); }
+inline QString SuggestionColumn() { return QStringLiteral("建议"); }
+// A line of the suggestions' tooltip: "铜矿石（同一原文，来自 本语言包）" or
+// "铜矿（相近原文“Copper Ores”，来自 other-mod）".
+inline QString SuggestionLine(const QString &translation, const QString &original,
+                              const QString &source, bool sameOriginal) {
+  if (sameOriginal)
+    return QStringLiteral("%1（同一原文，来自 %2）").arg(translation, source);
+  return QStringLiteral("%1（相近原文“%2”，来自 %3）").arg(translation, original, source);
+}
+inline QString ThisPackSource() { return QStringLiteral("本语言包"); }
+inline QString AcceptSuggestionAction() { return QStringLiteral("采用建议"); }
+inline QString NoSuggestion() { return QStringLiteral("这一行没有可采用的建议"); }
 inline QString StatusColumn() { return QStringLiteral("状态"); }
 inline QString ProblemsColumn() { return QStringLiteral("问题"); }
 
@@ -47,6 +62,15 @@ inline QString Unchecked() { return QStringLiteral("未核对"); }
 inline QString Applies() { return QStringLiteral("适用"); }
 inline QString Moved() { return QStringLiteral("已移动"); }
 inline QString Gone() { return QStringLiteral("已失效"); }
+inline QString Untranslated() { return QStringLiteral("未翻译"); }
+inline QString NeedsReview() { return QStringLiteral("需复核"); }
+// A status with the marks of the row's translation: "适用 · 未翻译".
+inline QString WithMark(const QString &status, const QString &mark) {
+  return status + QStringLiteral(" · ") + mark;
+}
+inline QString NeedsReviewDetail() {
+  return QStringLiteral("原文已改，译文沿用旧的，请复核后编辑或确认（Ctrl+Enter）");
+}
 inline QString AllStatuses() { return QStringLiteral("全部状态"); }
 inline QString AllEntries() { return QStringLiteral("全部条目"); }
 inline QString WithProblems() { return QStringLiteral("有问题"); }
@@ -81,6 +105,14 @@ inline QString SharedWarning() {
 
 // "适用 3 · 已移动 1 · 已失效 2"
 QString StatusCounts(qsizetype unchecked, qsizetype applies, qsizetype moved, qsizetype gone);
+
+// "条目已译 N，待办 M · 新文本已译 A，待译 B": the progress of the work.
+inline QString Progress(qsizetype entriesDone, qsizetype entriesTodo, qsizetype textsDone,
+                        qsizetype textsTodo) {
+  return QStringLiteral("条目已译 %1，待办 %2 · 新文本已译 %3，待译 %4")
+      .arg(QString::number(entriesDone), QString::number(entriesTodo), QString::number(textsDone),
+           QString::number(textsTodo));
+}
 
 inline QString ReadingPack() { return QStringLiteral("正在读取语言包……"); }
 inline QString ListingBuild() { return QStringLiteral("正在列出class文件……"); }
@@ -155,6 +187,35 @@ inline QString NotABuild() { return QStringLiteral("这里没有class文件，�
 inline QString NoNearText() { return QStringLiteral("该条目没有可改用的新原文"); }
 // "已保存到 path"
 inline QString Saved(const QString &path) { return QStringLiteral("已保存到 ") + path; }
+// Why a pack leaves an entry out, in the words of this window's columns.
+inline QString LeftOutReasonText(LeftOutReason reason) {
+  switch (reason) {
+  case LeftOutReason::SectionHasLineBreak:
+    return QStringLiteral("区段含有换行符");
+  case LeftOutReason::KeyHasLineBreak:
+    return QStringLiteral("原文含有换行符");
+  case LeftOutReason::ValueHasLineBreak:
+    return QStringLiteral("译文含有换行符");
+  case LeftOutReason::KeyStartsWithBracketOrSemicolon:
+    return QStringLiteral("原文以“[”或“;”开头");
+  case LeftOutReason::KeyStartsWithByteOrderMark:
+    return QStringLiteral("原文以字节顺序标记（U+FEFF）开头");
+  case LeftOutReason::KeyHoldsEquals:
+    break;
+  }
+  return QStringLiteral("原文含有“=”");
+}
+
+// LeftOutOfPack followed by the first originals left out, "等" after them when there are more:
+// "有N条文本…未写入语言包：“A”、“B”等".
+inline QString LeftOutNamed(qsizetype count, const QStringList &firstOriginals) {
+  QStringList quoted;
+  for (const QString &original : firstOriginals)
+    quoted.append(QStringLiteral("“") + original + QStringLiteral("”"));
+  return text::LeftOutOfPack(count) + QStringLiteral("：") + quoted.join(QStringLiteral("、")) +
+         (count > firstOriginals.size() ? QStringLiteral("等") : QString());
+}
+
 // "N 条已失效、M 条未翻译的条目没有写入"
 inline QString NotCarried(qsizetype gone, qsizetype untranslated) {
   return QStringLiteral("%1 条已失效、%2 条未翻译的条目没有写入")

@@ -42,9 +42,13 @@ void PackTableView::setTextColumns(std::initializer_list<int> columns) {
 }
 
 void PackTableView::fitColumns(std::initializer_list<int> columns) {
+  // Before the window is first shown (a pack and build given on the command line) the viewport
+  // is a few pixels wide: the cap goes by the width the window will have at least.
+  const int room = std::max(viewport()->width(), window()->minimumWidth());
   for (int column : columns) {
     resizeColumnToContents(column);
-    setColumnWidth(column, std::min(columnWidth(column), viewport()->width() / 5));
+    const int header = horizontalHeader()->sectionSizeHint(column);
+    setColumnWidth(column, std::max(header, std::min(columnWidth(column), room / 4)));
   }
 }
 

@@ -2,6 +2,7 @@
 #include "packwindow/pack_window.h"
 
 #include "gui/build_dialog.h"
+#include "gui/cells.h"
 #include "gui/drops.h"
 #include "gui/failure.h"
 
@@ -33,6 +34,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -43,6 +46,10 @@
 namespace brenvik {
 
 namespace {
+
+// The status box's data of its choices that are no status: all rows, or those of a mark of the
+// translation (the mark's role, negated).
+constexpr int kAllStatuses = -1;
 
 bool IsPackName(const QString &path) {
   return path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive);
@@ -56,8 +63,29 @@ std::optional<QString> DroppedPackOrBuild(const QMimeData *data) {
                      [](const QString &path) { return IsPackFile(path) || IsModBuild(path); });
 }
 
-QString WithSuffix(const QString &path, const QString &suffix) {
-  return QFileInfo(path).suffix().isEmpty() ? path + suffix : path;
+// The user's settings of this window. (Tests point QSettings' user scope at a folder of their
+// own.)
+std::unique_ptr<QSettings> UserSettings() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                     QStringLiteral("Brenvik"), QStringLiteral("brenvik-pack"));
+}
+const QString kLastPack = QStringLiteral("last/pack");
+const QString kLastBuild = QStringLiteral("last/build");
+
+// The entries a pack cannot hold taken out of `entries`, and the notice naming them; an empty
+// notice when none.
+QString TakeLeftOut(QList<PackEntry> &entries) {
+  constexpr qsizetype kNamed = 5;
+  QStringList named;
+  qsizetype count = 0;
+  entries.removeIf([&](const PackEntry &entry) {
+    if (!PackLeftOutReason(entry))
+      return false;
+    if (count++ < kNamed)
+      named.append(OneLine(entry.key));
+    return true;
+  });
+  return count == 0 ? QString() : packtext::LeftOutNamed(count, named);
 }
 
 } // namespace
@@ -72,6 +100,17 @@ PackWindow::PackWindow(Dialogs &dialogs, QWidget *parent)
   connect(undo_, &QUndoStack::cleanChanged, this, &PackWindow::updateTitle);
   connect(undo_, &QUndoStack::indexChanged, this, &PackWindow::updateTitle);
   connect(entries_, &EntriesModel::countsChanged, this, &PackWindow::updateCounts);
+  // Every change of a translation reaches the memory: a text translated once is suggested for
+  // the same text in other classes at once.
+  connect(entries_, &EntriesModel::countsChanged, this, [this] {
+    QList<MemoryPair> pairs;
+    pairs.reserve(entries_->rows().size());
+    for (const EntryRow &entry : entries_->rows())
+      pairs.append({entry.original, entry.translation});
+    memory_.setSource(packtext::ThisPackSource(), pairs);
+    memoryChanged();
+  });
+  worklist_->setMemory(&memory_);
   entries_->setProblemCheck(CheckEntry);
   buildActions();
   buildLayout();
@@ -128,6 +167,11 @@ void PackWindow::buildActions() {
   });
   adoptNearAction = make(packtext::AdoptNearAction(), QKeySequence(QStringLiteral("Ctrl+R")),
                          &PackWindow::adoptNear);
+  acceptSuggestionAction =
+      make(packtext::AcceptSuggestionAction(), QKeySequence(QStringLiteral("Ctrl+I")),
+           &PackWindow::acceptSuggestion);
+  confirmAction = make(packtext::ConfirmAction(), QKeySequence(QStringLiteral("Ctrl+Return")),
+                       &PackWindow::confirmTranslation);
   stopAction = make(packtext::StopAction(), QKeySequence(Qt::Key_Escape), [this] {
     if (job_)
       job_->requestStop();
@@ -157,7 +201,8 @@ void PackWindow::buildActions() {
   QMenu *edit = menuBar()->addMenu(packtext::EditMenu());
   edit->addActions({undoAction, redoAction});
   edit->addSeparator();
-  edit->addActions({findAction, adoptNearAction, stopAction});
+  edit->addActions(
+      {findAction, adoptNearAction, confirmAction, acceptSuggestionAction, stopAction});
 }
 
 void PackWindow::buildLayout() {
@@ -193,10 +238,13 @@ void PackWindow::buildLayout() {
 
   auto *filters = new QHBoxLayout;
   statusBox = new QComboBox(central);
-  statusBox->addItem(packtext::AllStatuses(), -1);
+  statusBox->addItem(packtext::AllStatuses(), kAllStatuses);
   for (RowStatus status :
        {RowStatus::Applies, RowStatus::Moved, RowStatus::Gone, RowStatus::Unchecked})
     statusBox->addItem(EntriesModel::statusName(status), int(status));
+  // The marks of a translation, whatever the status: kept apart from the statuses by their role.
+  statusBox->addItem(packtext::Untranslated(), -int(UntranslatedRole));
+  statusBox->addItem(packtext::NeedsReview(), -int(ReviewRole));
   problemBox = new QComboBox(central);
   problemBox->addItem(packtext::AllEntries(), int(TableFilter::ProblemFilter::Any));
   problemBox->addItem(packtext::WithProblems(), int(TableFilter::ProblemFilter::With));
@@ -206,6 +254,7 @@ void PackWindow::buildLayout() {
     problemBox->setItemData(problemBox->count() - 1, kind.explanation, Qt::ToolTipRole);
   }
   searchBox = new QLineEdit(central);
+  searchBox->setMinimumWidth(fontMetrics().averageCharWidth() * 20);
   searchBox->setPlaceholderText(packtext::SearchPrompt());
   searchBox->setClearButtonEnabled(true);
   allLiteralsBox = new QCheckBox(packtext::ShowAllLiterals(), central);
@@ -236,6 +285,7 @@ void PackWindow::buildLayout() {
   entryView->setColumnWidth(EntriesModel::StatusColumn, nameWidth);
   entryView->setColumnWidth(EntriesModel::ProblemsColumn, nameWidth / 2);
   workView->setTextColumns({WorklistModel::OriginalColumn, WorklistModel::TranslationColumn});
+  workView->setColumnWidth(WorklistModel::SuggestionColumn, nameWidth);
   workView->setColumnWidth(WorklistModel::ClassColumn, nameWidth);
   setCentralWidget(central);
 
@@ -264,7 +314,10 @@ void PackWindow::buildLayout() {
   });
 
   statusLine = new QLabel(central);
+  // A long status is cut at the window's edge rather than pushed over the counts.
+  statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   countsLabel = new QLabel(central);
+  progressLabel = new QLabel(central);
   progressBar = new QProgressBar(central);
   progressBar->setMaximumWidth(240);
   progressBar->setTextVisible(false);
@@ -272,15 +325,18 @@ void PackWindow::buildLayout() {
   statusBar()->addWidget(statusLine, 1);
   statusBar()->addPermanentWidget(progressBar);
   statusBar()->addPermanentWidget(countsLabel);
+  statusBar()->addPermanentWidget(progressLabel);
 
   packEdit->setText(packtext::NewPackName());
   buildEdit->setText(packtext::NoBuild());
+  setMinimumSize(760, 420);
   resize(1000, 640);
 }
 
 void PackWindow::applyStatusFilter() {
-  const int status = statusBox->currentData().toInt();
-  entryFilter_->setStatus(status < 0 ? std::nullopt : std::optional(RowStatus(status)));
+  const int choice = statusBox->currentData().toInt();
+  entryFilter_->setStatus(choice < 0 ? std::nullopt : std::optional(RowStatus(choice)));
+  entryFilter_->setMark(choice < kAllStatuses ? std::optional(-choice) : std::nullopt);
 }
 
 void PackWindow::applyProblemFilter() {
@@ -303,9 +359,58 @@ void PackWindow::updateTitle() {
   setWindowModified(hasUnsavedEdits());
 }
 
+void PackWindow::updatePackBox() {
+  // After a save the pack being edited is the one saved.
+  packEdit->setText(!savePath_.isEmpty() ? savePath_
+                    : packPath_          ? DisplayPath(*packPath_)
+                                         : packtext::NewPackName());
+}
+
 void PackWindow::updateCounts() {
   const std::array<qsizetype, 4> counts = entries_->statusCounts();
+  // The progress of the work: the rows translated, and those still wanting work, of both tables
+  // (of the new texts those a player reads, as the table lists them by default).
+  qsizetype entriesDone = 0, entriesTodo = 0, textsDone = 0, textsTodo = 0;
+  for (int row = 0; row < entries_->rowCount(); ++row) {
+    const QModelIndex first = entries_->index(row, 0);
+    entriesDone += !entries_->rows()[row].translation.isEmpty();
+    entriesTodo += first.data(TodoRole).toBool();
+  }
+  for (int row = 0; row < worklist_->rowCount(); ++row) {
+    if (!worklist_->rows()[row].readable)
+      continue;
+    const QModelIndex first = worklist_->index(row, 0);
+    textsTodo += first.data(UntranslatedRole).toBool();
+    textsDone +=
+        !worklist_->index(row, WorklistModel::TranslationColumn).data().toString().isEmpty();
+  }
   countsLabel->setText(packtext::StatusCounts(counts[0], counts[1], counts[2], counts[3]));
+  progressLabel->setText(packtext::Progress(entriesDone, entriesTodo, textsDone, textsTodo));
+}
+
+void PackWindow::rememberOpened() {
+  const std::unique_ptr<QSettings> settings = UserSettings();
+  const QString pack = !savePath_.isEmpty() ? savePath_
+                       : packPath_          ? DisplayPath(*packPath_)
+                                            : QString();
+  settings->setValue(kLastPack, pack);
+  settings->setValue(kLastBuild, buildPath_ ? DisplayPath(*buildPath_) : QString());
+}
+
+void PackWindow::reopenLast() {
+  const std::unique_ptr<QSettings> settings = UserSettings();
+  QString pack = settings->value(kLastPack).toString();
+  QString build = settings->value(kLastBuild).toString();
+  if (!IsPackFile(pack))
+    pack.clear();
+  if (!build.isEmpty() && !IsModBuild(build))
+    build.clear();
+  if (!pack.isEmpty() && !build.isEmpty())
+    openPackAndBuild(pack, build);
+  else if (!pack.isEmpty())
+    openPack(pack);
+  else if (!build.isEmpty())
+    openBuild(build);
 }
 
 void PackWindow::setStatus(const QString &text) {
@@ -463,7 +568,8 @@ void PackWindow::finishRun(PackRunResult *result, const QString *failure) {
     if (!runShownEntries_)
       showCheckedEntries(*result);
     worklist_->reset(std::move(result->worklist));
-    workView->fitColumns({WorklistModel::ClassColumn});
+    updateCounts();
+    workView->fitColumns({WorklistModel::ClassColumn, WorklistModel::SuggestionColumn});
     QStringList notes;
     notes.append(result->checked ? packtext::CheckDone(worklist_->rowCount())
                                  : packtext::PackOpened(entries_->rowCount()));
@@ -502,8 +608,10 @@ void PackWindow::showCheckedEntries(PackRunResult &result) {
   // A run against a build found the translations' problems too, off this thread.
   entries_->reset(std::move(result.entries), result.checked);
   worklist_->reset({});
-  entryView->fitColumns({EntriesModel::SectionColumn, EntriesModel::StatusColumn});
-  packEdit->setText(packPath_ ? DisplayPath(*packPath_) : packtext::NewPackName());
+  entryView->fitColumns(
+      {EntriesModel::SectionColumn, EntriesModel::StatusColumn, EntriesModel::ProblemsColumn});
+  updatePackBox();
+  rememberOpened();
   buildEdit->setText(buildPath_ ? DisplayPath(*buildPath_) : packtext::NoBuild());
   updateTitle();
   if (result.checked)
@@ -520,7 +628,8 @@ void PackWindow::stopRun() {
 void PackWindow::setIdle(bool idle) {
   for (QAction *action :
        {openPackAction, newPackAction, openFolderAction, openJarAction, openModpackAction,
-        saveAction, saveAsAction, importAction, exportAction, adoptNearAction})
+        saveAction, saveAsAction, importAction, exportAction, adoptNearAction, confirmAction,
+        acceptSuggestionAction})
     action->setEnabled(idle);
   stopAction->setEnabled(!idle);
   // The tables are replaced when the run ends, so edits made meanwhile would be lost.
@@ -539,33 +648,53 @@ bool PackWindow::save() {
   return saveTo(savePath_, false);
 }
 
+QString PackWindow::proposedPackPath() const {
+  // Beside last version's pack, named after the build: pressing Enter must not replace the pack
+  // it came from, whose gone entries the new one leaves out.
+  QString folder = QDir::homePath();
+  if (packPath_)
+    folder = QFileInfo(DisplayPath(*packPath_)).path();
+  else if (buildPath_)
+    folder = QFileInfo(DisplayPath(*buildPath_)).path();
+  QString name = packtext::NewPackName();
+  if (buildPath_) {
+    const QFileInfo build(DisplayPath(*buildPath_));
+    name = build.isDir() ? build.fileName() : build.completeBaseName();
+  } else if (packPath_) {
+    name = QFileInfo(DisplayPath(*packPath_)).completeBaseName() + packtext::NewNameMark();
+  }
+  QString proposed = QDir(folder).filePath(name + QStringLiteral(".ini"));
+  if (packPath_ && QFileInfo(proposed) == QFileInfo(DisplayPath(*packPath_)))
+    proposed = QDir(folder).filePath(name + packtext::NewNameMark() + QStringLiteral(".ini"));
+  return proposed;
+}
+
 bool PackWindow::saveAs() {
   if (isRunning())
     return false;
   if (modpack_->isOpen())
     return modpack_->save(true);
-  QString proposed = savePath_;
-  if (proposed.isEmpty())
-    proposed = packPath_ ? DisplayPath(*packPath_)
-                         : QDir::home().filePath(packtext::NewPackName() + QStringLiteral(".ini"));
+  const QString proposed = savePath_.isEmpty() ? proposedPackPath() : savePath_;
   const std::optional<QString> path = dialogs_.chooseSaveFile(
       this, {packtext::SavePackTitle(), packtext::PackFilter(), QString(), proposed});
   if (!path)
     return false;
-  return saveTo(WithSuffix(*path, QStringLiteral(".ini")), true);
+  return saveTo(WithTypeSuffix(*path, packtext::PackFilter()), true);
 }
 
 bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
   if (isRunning())
     return false;
   const CarriedPack carried = CarryEntries(entries_->rows());
-  if (carried.entries.isEmpty()) {
-    dialogs_.notice(this, packtext::NothingToSave());
+  QList<PackEntry> kept = carried.entries.toList();
+  const QString leftOut = TakeLeftOut(kept);
+  if (kept.isEmpty()) {
+    dialogs_.notice(this, leftOut.isEmpty() ? packtext::NothingToSave() : leftOut);
     return false;
   }
   bool written = false;
   guarded([&] {
-    const SaveResult saved = SaveLanguagePack(ToNativePath(path), carried.entries, [&] {
+    const SaveResult saved = SaveLanguagePack(ToNativePath(path), kept, [&] {
       return !askOverwrite || dialogs_.askOverwrite(this, text::OverwriteQuestion());
     });
     if (saved.outcome != SaveOutcome::Saved) {
@@ -574,14 +703,16 @@ bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
     }
     written = true;
     savePath_ = path;
+    updatePackBox();
+    rememberOpened();
     editsBeforeRun_ = false;
     undo_->setClean();
     QString status = packtext::Saved(path);
     if (carried.gone > 0 || carried.untranslated > 0)
       status += QStringLiteral("；") + packtext::NotCarried(carried.gone, carried.untranslated);
     setStatus(status);
-    if (saved.leftOut > 0)
-      dialogs_.notice(this, text::LeftOutOfPack(saved.leftOut));
+    if (!leftOut.isEmpty())
+      dialogs_.notice(this, leftOut);
   });
   updateTitle();
   return written;
@@ -594,6 +725,27 @@ void PackWindow::adoptNear() {
   if (!current.isValid() || !entries_->adoptNear(current.row()))
     dialogs_.notice(this, packtext::NoNearText());
 }
+
+void PackWindow::confirmTranslation() {
+  const QModelIndex current = entryFilter_->mapToSource(entryView->currentIndex());
+  if (current.isValid())
+    entries_->confirm(current.row());
+}
+
+void PackWindow::acceptSuggestion() {
+  const QModelIndex current = workFilter_->mapToSource(workView->currentIndex());
+  const std::optional<Suggestion> offered = tabs->currentIndex() == 1 && current.isValid()
+                                                ? worklist_->suggestion(current.row())
+                                                : std::nullopt;
+  if (!offered) {
+    setStatus(packtext::NoSuggestion());
+    return;
+  }
+  worklist_->setData(worklist_->index(current.row(), WorklistModel::TranslationColumn),
+                     offered->translation, Qt::EditRole);
+}
+
+void PackWindow::memoryChanged() { worklist_->memoryChanged(); }
 
 // ---- import and export
 
@@ -648,20 +800,27 @@ void PackWindow::importFile() {
 void PackWindow::exportFile() {
   if (isRunning())
     return;
-  QString proposed = savePath_.isEmpty() && packPath_ ? DisplayPath(*packPath_) : savePath_;
-  if (proposed.isEmpty())
-    proposed = QDir::home().filePath(packtext::NewPackName());
-  proposed = QFileInfo(proposed).path() + u'/' + QFileInfo(proposed).completeBaseName() +
-             QStringLiteral(".json");
+  const QFileInfo pack(savePath_.isEmpty() ? proposedPackPath() : savePath_);
+  const QString proposed = pack.path() + u'/' + pack.completeBaseName() + QStringLiteral(".json");
   std::optional<QString> path = dialogs_.chooseSaveFile(
       this, {packtext::ExportTitle(), packtext::ExchangeFilter(), QString(), proposed});
   if (!path)
     return;
-  *path = WithSuffix(*path, QStringLiteral(".json"));
+  *path = WithTypeSuffix(*path, packtext::ExchangeFilter());
   // What a save would write, then the build's new texts untranslated, for the platform to fill.
   QList<PackEntry> out = CarryEntries(entries_->rows()).entries.toList();
+  const QString leftOut = TakeLeftOut(out);
+  // The carry may file an entry under other sections: its text and translation find it.
+  QSet<QString> review;
+  for (const EntryRow &entry : entries_->rows())
+    if (entry.review)
+      review.insert(entry.original + QChar(0) + entry.translation);
+  ExchangeMarks marks;
+  for (qsizetype i = 0; i < out.size(); ++i)
+    if (review.contains(out[i].key + QChar(0) + out[i].value))
+      marks.needsReview.insert(i);
   for (const WorkRow &work : worklist_->rows())
-    if (work.entry < 0 && work.readable)
+    if (work.entry < 0 && work.readable && !KeyLeftOutReason(work.section, work.text))
       out.append({work.section, work.text, QString()});
   if (out.isEmpty()) {
     dialogs_.notice(this, packtext::NothingToSave());
@@ -672,8 +831,10 @@ void PackWindow::exportFile() {
     return;
   }
   guarded([&] {
-    WriteExchangeFile(ToNativePath(*path), out);
+    WriteExchangeFile(ToNativePath(*path), out, {}, marks);
     setStatus(packtext::Exported(*path));
+    if (!leftOut.isEmpty())
+      dialogs_.notice(this, leftOut);
   });
 }
 

@@ -4,6 +4,7 @@
 #include "gui/dialogs.h"
 #include "packwindow/pack_job.h"
 #include "packwindow/pack_run.h"
+#include "suggest/translation_memory.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -51,6 +52,10 @@ public:
   // opens a pack replaces the open one; otherwise the entries keep their edits.
   void showRun(std::unique_ptr<PackRunJob> job, bool opensPack);
 
+  // Opens the pack and build the window had open last time (as remembered in the user's
+  // settings), those of them still there; nothing when there are none.
+  void reopenLast();
+
   // Saves to the last saved path, or asks for one. True when the pack was written.
   bool save();
   bool saveAs();
@@ -58,6 +63,16 @@ public:
   void exportFile();
   // Takes the near text of the current gone entry as its new original.
   void adoptNear();
+  // Confirms the current entry's translation as it is: it no longer wants review.
+  void confirmTranslation();
+  // Takes the suggestion of the current new text as its translation (one undo step).
+  void acceptSuggestion();
+
+  // The memory the suggestions for new texts come from. It holds the open pack's translations
+  // (gone entries' too) as the source packtext::ThisPackSource(), kept up to date; more sources
+  // (the packs of other mods of a modpack) may be set in it, then announced with memoryChanged.
+  TranslationMemory &translationMemory() { return memory_; }
+  void memoryChanged();
 
   bool isRunning() const { return job_ != nullptr; }
   bool hasUnsavedEdits() const;
@@ -75,11 +90,12 @@ public:
   QComboBox *statusBox, *problemBox;
   QCheckBox *allLiteralsBox;
   QLineEdit *searchBox, *packEdit, *buildEdit;
-  QLabel *statusLine, *countsLabel;
+  QLabel *statusLine, *countsLabel, *progressLabel;
   QProgressBar *progressBar;
   QAction *openPackAction, *newPackAction, *openFolderAction, *openJarAction, *openModpackAction,
       *saveAction, *saveAsAction, *importAction, *exportAction, *quitAction, *undoAction,
-      *redoAction, *findAction, *adoptNearAction, *stopAction;
+      *redoAction, *findAction, *adoptNearAction, *confirmAction, *acceptSuggestionAction,
+      *stopAction;
 
 signals:
   // A run against a build has its entries checked and shown; the build's new texts follow.
@@ -98,6 +114,12 @@ private:
   void buildActions();
   void buildLayout();
   void updateTitle();
+  void updatePackBox();
+  // Keeps the pack and build open now in the user's settings, for reopenLast.
+  void rememberOpened();
+  // Where Save As proposes to save: beside the pack opened, named after the build, never the
+  // opened pack itself.
+  QString proposedPackPath() const;
   void updateCounts();
   void setStatus(const QString &text);
   void applyStatusFilter();
@@ -117,6 +139,7 @@ private:
   void setIdle(bool idle);
 
   Dialogs &dialogs_;
+  TranslationMemory memory_;
   QUndoStack *undo_;
   EntriesModel *entries_;
   WorklistModel *worklist_;

@@ -14,6 +14,11 @@ void TableFilter::setStatus(std::optional<RowStatus> status) {
   invalidateFilter();
 }
 
+void TableFilter::setMark(std::optional<int> role) {
+  mark_ = role;
+  invalidateFilter();
+}
+
 void TableFilter::setProblem(ProblemFilter filter, const QString &code) {
   problem_ = filter;
   code_ = code;
@@ -36,6 +41,8 @@ bool TableFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParen
   if (status_ && first.data(StatusRole).toInt() != int(*status_))
     return false;
   if (readableOnly_ && !first.data(ReadableRole).toBool())
+    return false;
+  if (mark_ && !first.data(*mark_).toBool())
     return false;
   if (problem_ != ProblemFilter::Any) {
     const QStringList codes = first.data(ProblemCodesRole).toStringList();

@@ -16,8 +16,7 @@ WorklistModel::WorklistModel(EntriesModel *entries, QUndoStack *undo, QObject *p
   // A translation added from here may be edited in the entries table: show it here too.
   connect(entries_, &QAbstractItemModel::dataChanged, this, [this] {
     if (!rows_.isEmpty())
-      emit dataChanged(index(0, TranslationColumn),
-                       index(int(rows_.size()) - 1, TranslationColumn));
+      emit dataChanged(index(0, TranslationColumn), index(int(rows_.size()) - 1, SuggestionColumn));
   });
 }
 
@@ -25,7 +24,7 @@ int WorklistModel::rowCount(const QModelIndex &parent) const {
   return parent.isValid() ? 0 : int(rows_.size());
 }
 
-int WorklistModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 3; }
+int WorklistModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 4; }
 
 QVariant WorklistModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size())
@@ -46,13 +45,35 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
   const int entry = entryOf(index.row());
   const QString translation = entry >= 0 ? entries_->rows()[entry].translation : QString();
   switch (role) {
+  case Qt::ForegroundRole:
+  case Qt::FontRole:
+  case Qt::ToolTipRole:
+    if (index.column() != ClassColumn)
+      if (const auto why = PackLeftOutReason({work.section, work.text, translation}))
+        return LeftOutData(*why, role);
+    break;
+  }
+  switch (role) {
   case Qt::DisplayRole: // of the translation: the other columns are answered above
+    if (index.column() == SuggestionColumn) {
+      const std::optional<Suggestion> offered = suggestion(index.row());
+      return offered ? OneLine(offered->translation) : QString();
+    }
     return index.column() == TranslationColumn ? QVariant(OneLine(translation)) : QVariant();
   case Qt::EditRole:
     return index.column() == TranslationColumn ? translation : data(index, Qt::DisplayRole);
   case Qt::ToolTipRole:
     if (index.column() == ClassColumn)
       return work.classFile;
+    if (index.column() == SuggestionColumn) {
+      if (!memory_ || !translation.isEmpty())
+        return {};
+      QStringList lines;
+      for (const Suggestion &offered : memory_->suggest(work.text))
+        lines.append(packtext::SuggestionLine(offered.translation, offered.original, offered.source,
+                                              offered.distance == 0));
+      return lines.join(u'\n');
+    }
     if (work.shared)
       return packtext::SharedWarning();
     return index.column() == OriginalColumn ? work.text : translation;
@@ -65,7 +86,10 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
   case ProblemCodesRole:
     return entry >= 0 ? entries_->data(entries_->index(entry, 0), ProblemCodesRole) : QStringList();
   case TodoRole:
-    return translation.isEmpty();
+  case UntranslatedRole:
+    return translation.isEmpty() && !KeyLeftOutReason(work.section, work.text);
+  case ReviewRole:
+    return entry >= 0 && entries_->rows()[entry].review;
   }
   return {};
 }
@@ -76,6 +100,8 @@ QVariant WorklistModel::headerData(int section, Qt::Orientation orientation, int
   switch (section) {
   case ClassColumn:
     return packtext::ClassColumn();
+  case SuggestionColumn:
+    return packtext::SuggestionColumn();
   case OriginalColumn:
     return packtext::OriginalColumn();
   case TranslationColumn:
@@ -88,12 +114,17 @@ Qt::ItemFlags WorklistModel::flags(const QModelIndex &index) const {
   if (!index.isValid())
     return Qt::NoItemFlags;
   const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  return index.column() == TranslationColumn ? flags | Qt::ItemIsEditable : flags;
+  // A translation of a text no pack can hold would be lost at the save.
+  const WorkRow &work = rows_[index.row()];
+  return index.column() == TranslationColumn && !KeyLeftOutReason(work.section, work.text)
+             ? flags | Qt::ItemIsEditable
+             : flags;
 }
 
 bool WorklistModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   if (role != Qt::EditRole || !index.isValid() || index.column() != TranslationColumn ||
-      index.row() >= rows_.size())
+      index.row() >= rows_.size() ||
+      KeyLeftOutReason(rows_[index.row()].section, rows_[index.row()].text))
     return false;
   const QString translation = value.toString();
   const int entry = entryOf(index.row());
@@ -117,6 +148,27 @@ void WorklistModel::addEntries(QList<EntryRow> added, QList<int> workRows) {
 int WorklistModel::entryOf(int row) const {
   const WorkRow &work = rows_[row];
   return work.entry >= 0 ? work.entry : entries_->rowOfKey(EntryKey(work.section, work.text));
+}
+
+void WorklistModel::setMemory(const TranslationMemory *memory) {
+  memory_ = memory;
+  memoryChanged();
+}
+
+void WorklistModel::memoryChanged() {
+  if (!rows_.isEmpty())
+    emit dataChanged(index(0, SuggestionColumn), index(int(rows_.size()) - 1, SuggestionColumn));
+}
+
+std::optional<Suggestion> WorklistModel::suggestion(int row) const {
+  if (!memory_ || row < 0 || row >= rows_.size())
+    return std::nullopt;
+  const WorkRow &work = rows_[row];
+  if (KeyLeftOutReason(work.section, work.text))
+    return std::nullopt;
+  if (const int entry = entryOf(row); entry >= 0 && !entries_->rows()[entry].translation.isEmpty())
+    return std::nullopt;
+  return memory_->best(work.text);
 }
 
 void WorklistModel::link(int row, int entry) {

@@ -207,7 +207,7 @@ TEST_F(PackWindowTest, SavingAsksForANameAndBeforeReplacingAFile) {
   dialogs.saveAnswers.append(path("new"));
   dialogs.overwriteAnswers.append(false);
   QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(dialogs.saveRequests.last().proposed, path("last.ini"));
+  EXPECT_EQ(dialogs.saveRequests.last().proposed, path("last-新.ini"));
   EXPECT_EQ(dialogs.questions, QStringList{text::OverwriteQuestion()});
   EXPECT_EQ(ReadFile(tree.path("new.ini")), "old content");
   EXPECT_EQ(window->statusLine->text(), text::SaveDeclined());
@@ -247,7 +247,7 @@ TEST_F(PackWindowTest, SavingRefusesAnEmptyPackAndShowsTheRowsThePackCannotHold)
   dialogs.saveAnswers.append(path("out.ini"));
   trigger(window->saveAction);
   EXPECT_EQ(PackLines("out.ini"), QStringList{"A.class|One|一"});
-  EXPECT_EQ(dialogs.notices.last(), text::LeftOutOfPack(1));
+  EXPECT_EQ(dialogs.notices.last(), packtext::LeftOutNamed(1, {"Two"}));
 }
 
 TEST_F(PackWindowTest, ClosingWithUnsavedEditsAsksFirst) {

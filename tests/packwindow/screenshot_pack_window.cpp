@@ -8,12 +8,17 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
+  // The window remembers what it opened in the user's settings: not the real user's.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   if (argc != 4) {
     std::fprintf(stderr, "usage: %s PACK BUILD OUT.png\n", argv[0]);
     return 2;
