@@ -204,14 +204,14 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
   // A text no other mod's pack has is offered nothing.
   window->tabs->setCurrentIndex(0);
   Select(window->entryView, "Machine is running");
-  EXPECT_EQ(panel()->suggestionLabel->text(), packtext::NoSuggestion());
+  EXPECT_EQ(panel()->suggestionLabel->text(), packtext::NoModpackSuggestion());
   EXPECT_FALSE(panel()->adoptSuggestionAction->isEnabled());
   // Alpha is offered beta's translation as just typed, and never its own.
   choose("alpha");
   Select(window->entryView, "Copper Ore");
   EXPECT_EQ(panel()->suggestionLabel->text(), packtext::Suggestion("铜矿石", "beta"));
   Select(window->entryView, "Crystal Block");
-  EXPECT_EQ(panel()->suggestionLabel->text(), packtext::NoSuggestion());
+  EXPECT_EQ(panel()->suggestionLabel->text(), packtext::NoModpackSuggestion());
   // Gamma, the new mod: its new text translated.
   choose("gamma");
   window->tabs->setCurrentIndex(1);
