@@ -50,7 +50,7 @@ TextModel::TextModel() {
     look.background = kProblemBackground;
     for (TranslationProblem problem : kAllTranslationProblems)
       if (problems.has(problem))
-        look.notes.append(ProblemExplanation(problem));
+        look.notes.append(text::ProblemExplanation(problem));
   });
   markers_.append([](const TextPair &row, RowLook &look) {
     if (const std::optional<LeftOutReason> why = PackLeftOutReason(PackEntryOf(row))) {

@@ -135,22 +135,4 @@ const char *ProblemCode(TranslationProblem problem) {
   return "";
 }
 
-QString ProblemExplanation(TranslationProblem problem) {
-  switch (problem) {
-  case TranslationProblem::Format:
-    return QStringLiteral("格式符（如 %s、%d）与原文不符：游戏格式化这段文本时会崩溃或丢掉参数");
-  case TranslationProblem::MessageFormat:
-    return QStringLiteral("{0} 这类参数与原文不同，或被单引号括住而失效");
-  case TranslationProblem::Colour:
-    return QStringLiteral("§ 颜色或样式代码与原文不同");
-  case TranslationProblem::Newline:
-    return QStringLiteral("换行的数目与原文不同");
-  case TranslationProblem::Blank:
-    return QStringLiteral("开头或结尾的空白与原文不同");
-  case TranslationProblem::Recipe:
-    return QStringLiteral("拼接参数标记（U+0001）的数目与原文不同：这段文本必定显示错乱");
-  }
-  return {};
-}
-
 } // namespace brenvik

@@ -52,7 +52,4 @@ TranslationProblems CheckTranslation(QStringView original, QStringView translati
 // "newline", "blank" or "recipe".
 const char *ProblemCode(TranslationProblem problem);
 
-// A short Chinese explanation of the problem, for a tooltip or a report.
-QString ProblemExplanation(TranslationProblem problem);
-
 } // namespace brenvik

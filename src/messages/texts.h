@@ -3,6 +3,7 @@
 // include this.
 #pragma once
 
+#include "checks/translation_checks.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
 
@@ -190,6 +191,25 @@ inline QString LintSummary(qsizetype checked, qsizetype withProblems) {
     return QStringLiteral("检查了%1条译文，没有发现问题").arg(QString::number(checked));
   return QStringLiteral("检查了%1条译文，其中%2条有问题")
       .arg(QString::number(checked), QString::number(withProblems));
+}
+
+// A short explanation of a translation's problem, for a tooltip or a report.
+inline QString ProblemExplanation(TranslationProblem problem) {
+  switch (problem) {
+  case TranslationProblem::Format:
+    return QStringLiteral("格式符（如 %s、%d）与原文不符：游戏格式化这段文本时会崩溃或丢掉参数");
+  case TranslationProblem::MessageFormat:
+    return QStringLiteral("{0} 这类参数与原文不同，或被单引号括住而失效");
+  case TranslationProblem::Colour:
+    return QStringLiteral("§ 颜色或样式代码与原文不同");
+  case TranslationProblem::Newline:
+    return QStringLiteral("换行的数目与原文不同");
+  case TranslationProblem::Blank:
+    return QStringLiteral("开头或结尾的空白与原文不同");
+  case TranslationProblem::Recipe:
+    return QStringLiteral("拼接参数标记（U+0001）的数目与原文不同：这段文本必定显示错乱");
+  }
+  return {};
 }
 
 } // namespace brenvik::text

@@ -1,5 +1,6 @@
 // The pack window's rows: their problems as the tables show them, their keys, their carry.
 #include "packwindow/pack_rows.h"
+#include "messages/texts.h"
 
 #include "gui/cells.h"
 #include "packwindow/pack_texts.h"
@@ -19,14 +20,14 @@ QList<EntryProblem> EntryProblems(TranslationProblems found) {
     return problems;
   for (TranslationProblem kind : kAllTranslationProblems)
     if (found.has(kind))
-      problems.append({QString::fromLatin1(ProblemCode(kind)), ProblemExplanation(kind)});
+      problems.append({QString::fromLatin1(ProblemCode(kind)), text::ProblemExplanation(kind)});
   return problems;
 }
 
 QList<EntryProblem> ProblemKinds() {
   QList<EntryProblem> kinds;
   for (TranslationProblem kind : kAllTranslationProblems)
-    kinds.append({QString::fromLatin1(ProblemCode(kind)), ProblemExplanation(kind)});
+    kinds.append({QString::fromLatin1(ProblemCode(kind)), text::ProblemExplanation(kind)});
   return kinds;
 }
 

@@ -18,6 +18,12 @@ WorklistModel::WorklistModel(EntriesModel *entries, QUndoStack *undo, QObject *p
     if (!rows_.isEmpty())
       emit dataChanged(index(0, TranslationColumn), index(int(rows_.size()) - 1, SuggestionColumn));
   });
+  // The rows link to entries by place: none may outlive the entries they name, not even while
+  // the window that replaces both tables is between the two (it counts the rows meanwhile).
+  connect(entries_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    if (!rows_.isEmpty())
+      reset({});
+  });
 }
 
 int WorklistModel::rowCount(const QModelIndex &parent) const {

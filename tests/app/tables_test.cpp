@@ -147,7 +147,7 @@ TEST_F(TablesTest, RowsWhoseTranslationHasProblemsAreWarmAndSayWhy) {
     EXPECT_EQ(background.isValid(), !c.problems.empty());
     const QString tip = Data(texts, row, 3, Qt::ToolTipRole).toString();
     for (TranslationProblem problem : kAllTranslationProblems)
-      EXPECT_EQ(tip.contains(ProblemExplanation(problem)), c.problems.has(problem))
+      EXPECT_EQ(tip.contains(text::ProblemExplanation(problem)), c.problems.has(problem))
           << tip.toStdString();
   }
 }

@@ -1,6 +1,7 @@
 // Tables of cases for each translation check, and the problem codes the command line prints.
 #include "checks/java_format.h"
 #include "checks/translation_checks.h"
+#include "messages/texts.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -147,7 +148,7 @@ TEST(TranslationChecksTest, EachProblemHasItsOwnCodeAndAnExplanation) {
   std::set<std::string> codes;
   for (TranslationProblem p : kAllTranslationProblems) {
     codes.insert(ProblemCode(p));
-    EXPECT_FALSE(ProblemExplanation(p).isEmpty()) << ProblemCode(p);
+    EXPECT_FALSE(text::ProblemExplanation(p).isEmpty()) << ProblemCode(p);
   }
   EXPECT_EQ(codes, (std::set<std::string>{"format", "messageformat", "colour", "newline", "blank",
                                           "recipe"}));
