@@ -299,7 +299,7 @@ int main(int argc, char **argv) {
     brenvik::cli::PrintLine(stderr, error.message());
   } catch (const std::bad_alloc &) {
     std::fflush(stdout);
-    brenvik::cli::PrintLine(stderr, QString::fromUtf16(brenvik::kOutOfMemory));
+    brenvik::cli::PrintLine(stderr, brenvik::Error(brenvik::ErrorKind::OutOfMemory).message());
   }
   return brenvik::cli::FinishOutput(status);
 }

@@ -78,8 +78,8 @@ void TellJarProblems(const ModJar &jar) {
                           .arg(DisplayPath(jar.path), problem.file, problem.reason));
   for (const QString &warning : jar.buildWarnings)
     PrintLine(stderr, warning);
-  if (!jar.error.isEmpty())
-    PrintLine(stderr, jar.error);
+  if (jar.error)
+    PrintLine(stderr, jar.error->message());
 }
 
 void AppendMember(std::string &out, const char *name, const QString &text) {
@@ -99,8 +99,8 @@ void AppendCount(std::string &out, const char *name, qsizetype count) {
 void AppendModsLine(std::string &out, const ModJar &jar) {
   out += "{\"file\":";
   AppendJsonPath(out, jar.path);
-  if (!jar.error.isEmpty()) {
-    AppendMember(out, "error", jar.error);
+  if (jar.error) {
+    AppendMember(out, "error", jar.error->message());
     out += "}\n";
     return;
   }
@@ -128,7 +128,7 @@ int Mods(const char *modsDir) {
   bool damaged = false;
   for (const ModJar &jar : jars) {
     TellJarProblems(jar);
-    damaged = damaged || !jar.error.isEmpty();
+    damaged = damaged || jar.error.has_value();
     AppendModsLine(out.buffer(), jar);
     out.lineDone();
   }
@@ -148,7 +148,7 @@ ReadModpackResult ReadModpackTelling(const char *packsDir, const char *modsDir) 
   ReadModpackResult read{ReadModpack(packs, CleanFolderPath(modsDir))};
   for (const ModJar &jar : read.modpack.jars) {
     TellJarProblems(jar);
-    read.damaged = read.damaged || !jar.error.isEmpty();
+    read.damaged = read.damaged || jar.error.has_value();
   }
   return read;
 }
@@ -260,7 +260,7 @@ void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const cha
     const NativePath path = ModPackPath(outDir, mod.id);
     const std::optional<qsizetype> leftOut = WriteModPack(outDir, mod.id, carried, overwrite);
     if (!leftOut)
-      throw Error(DisplayPath(path) + QStringLiteral(": appeared meanwhile, kept as it is"));
+      throw Error(ErrorKind::AppearedMeanwhile, {DisplayPath(path)});
     if (*leftOut > 0)
       run.messages.append(mod.id + QStringLiteral(": ") + text::LeftOutOfPack(*leftOut));
     out += ",\"pack\":";
@@ -292,7 +292,7 @@ std::optional<int> RefuseExisting(const QList<NativePath> &paths, bool overwrite
 
 void MakeFolder(const NativePath &folder) {
   if (!QDir().mkpath(QFile::decodeName(folder)))
-    throw Error(QStringLiteral("Unable to write to ") + DisplayPath(folder));
+    throw Error(ErrorKind::CannotMakeFolder, {DisplayPath(folder)});
 }
 
 int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, bool overwrite) {
@@ -334,7 +334,7 @@ int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, 
           run.lines += "{\"jar\":";
           AppendJsonPath(run.lines, JarOf(modpack, mod).path);
           AppendMember(run.lines, "status", QStringLiteral("error"));
-          AppendMember(run.lines, "error", JarOf(modpack, mod).error);
+          AppendMember(run.lines, "error", JarOf(modpack, mod).error->message());
           run.lines += "}\n";
           break;
         }
@@ -426,8 +426,7 @@ int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char 
           entries.append({item.section, item.text, QString()});
         MakeFolder(Joined(outputDir, mod.id));
         if (!SaveExchangeFile(fileOf(mod.id), entries, overwrite))
-          throw Error(DisplayPath(fileOf(mod.id)) +
-                      QStringLiteral(": appeared meanwhile, kept as it is"));
+          throw Error(ErrorKind::AppearedMeanwhile, {DisplayPath(fileOf(mod.id))});
         run.texts = entries.size();
         run.file = true;
       },

@@ -48,7 +48,7 @@ public:
   }
   void rewind() override {
     if (!RewindFile(fd_))
-      throw Error(QString::fromUtf16(kStreamReadError));
+      throw Error(ErrorKind::StreamRead);
   }
 
 private:
@@ -106,10 +106,9 @@ constexpr int kMaxNesting = 4;
 // Entry `entry` of `jar` opened as a jar `depth` deep in its build, or refused beyond the limit.
 Jar OpenNestedJar(const Jar &jar, qsizetype entry, int depth) {
   if (depth > kMaxNesting)
-    throw Error(QStringLiteral("Cannot read \"%1\" in \"%2\": jars nested more than %3 deep are "
-                               "not read")
-                    .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()))
-                    .arg(kMaxNesting));
+    throw Error(ErrorKind::CannotReadEntry,
+                {DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path())},
+                {ErrorKind::NestedTooDeep, {QString::number(kMaxNesting)}});
   return jar.OpenNested(entry);
 }
 

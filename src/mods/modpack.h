@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mods/mod_identity.h"
+#include "platform/error.h"
 #include "platform/files.h"
 
 #include <QList>
@@ -15,9 +16,9 @@ namespace brenvik {
 struct ModJar {
   NativePath path;
   JarMods mods;
-  qsizetype classFiles = 0;  // as Build::Open lists them, nested jars included
-  QStringList buildWarnings; // as Build::warnings gives them
-  QString error;             // the jar could not be read: the reader's message; all else empty
+  qsizetype classFiles = 0;   // as Build::Open lists them, nested jars included
+  QStringList buildWarnings;  // as Build::warnings gives them
+  std::optional<Error> error; // why the jar could not be read; all else empty then
 };
 
 // Every jar (*.jar, *.zip, letter case aside) directly in `folder`, hidden files left out, in

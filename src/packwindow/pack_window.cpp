@@ -4,6 +4,7 @@
 #include "gui/build_dialog.h"
 #include "gui/cells.h"
 #include "gui/drops.h"
+#include "gui/error_text.h"
 #include "gui/failure.h"
 
 #include "exchange/exchange.h"
@@ -423,9 +424,9 @@ bool PackWindow::hasUnsavedEdits() const {
 }
 
 template <typename Work> bool PackWindow::guarded(Work work) {
-  const std::optional<QString> failure = FailureOf(work);
+  const std::optional<Error> failure = FailureOf(work);
   if (failure)
-    dialogs_.showError(this, *failure);
+    showFailure(*failure);
   return !failure;
 }
 
@@ -552,13 +553,17 @@ void PackWindow::showRun(std::unique_ptr<PackRunJob> job, bool opensPack) {
   connect(job_.get(), &PackRunJob::finished, this, &PackWindow::finishRun);
 }
 
-void PackWindow::finishRun(PackRunResult *result, const QString *failure) {
+void PackWindow::showFailure(const Error &error) {
+  dialogs_.showError(this, text::ErrorText(error, text::GivenTexts::Translated));
+}
+
+void PackWindow::finishRun(PackRunResult *result, const Error *failure) {
   // The job is the sender: it goes once its signal is done.
   job_.release()->deleteLater();
   setIdle(true);
   if (failure) {
     setStatus({});
-    dialogs_.showError(this, *failure);
+    showFailure(*failure);
   } else if (!result) {
     setStatus(packtext::Stopped());
   } else if (runBuild_ && result->classFiles == 0) {
@@ -626,10 +631,9 @@ void PackWindow::stopRun() {
 }
 
 void PackWindow::setIdle(bool idle) {
-  for (QAction *action :
-       {openPackAction, newPackAction, openFolderAction, openJarAction, openModpackAction,
-        saveAction, saveAsAction, importAction, exportAction, adoptNearAction, confirmAction,
-        acceptSuggestionAction})
+  for (QAction *action : {openPackAction, newPackAction, openFolderAction, openJarAction,
+                          openModpackAction, saveAction, saveAsAction, importAction, exportAction,
+                          adoptNearAction, confirmAction, acceptSuggestionAction})
     action->setEnabled(idle);
   stopAction->setEnabled(!idle);
   // The tables are replaced when the run ends, so edits made meanwhile would be lost.
