@@ -96,8 +96,8 @@ constexpr CommandSpec kCommands[] = {
 
 // What a build read otherwise than its jar says, on stderr before anything else.
 void PrintWarnings(const Build &build) {
-  for (const QString &warning : build.warnings())
-    PrintLine(stderr, warning);
+  for (const BuildWarning &warning : build.warnings())
+    PrintLine(stderr, text::BuildWarningText(warning));
   PrintUnreadable(build.unreadable());
 }
 

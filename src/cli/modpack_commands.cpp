@@ -76,8 +76,8 @@ void TellJarProblems(const ModJar &jar) {
   for (const MetadataProblem &problem : jar.mods.problems)
     PrintLine(stderr, QStringLiteral("%1!/%2: %3; passed over")
                           .arg(DisplayPath(jar.path), problem.file, problem.reason));
-  for (const QString &warning : jar.buildWarnings)
-    PrintLine(stderr, warning);
+  for (const BuildWarning &warning : jar.buildWarnings)
+    PrintLine(stderr, text::BuildWarningText(warning));
   if (jar.error)
     PrintLine(stderr, jar.error->message());
 }
@@ -195,7 +195,8 @@ PackCheckResult CheckMod(const Modpack &modpack, const ModPlan &mod,
   const NativePath pack = mod.pack;
   PackCheckResult result = CheckModpackMod(
       modpack, mod, [&pack, use] { return ReadPackArgument(pack.constData(), use); }, options);
-  run.messages.append(result.buildWarnings);
+  for (const BuildWarning &warning : result.buildWarnings)
+    run.messages.append(text::BuildWarningText(warning));
   return result;
 }
 

@@ -90,14 +90,8 @@ std::unique_ptr<ClassFile> OpenDiskFile(const NativePath &path, FolderHandles *f
   return std::make_unique<DiskFile>(fd, status.size);
 }
 
-QString RepeatedWarning(const Jar &jar, qsizetype entry) {
-  return QStringLiteral("\"%1\" is in \"%2\" more than once; the last copy is read")
-      .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()));
-}
-
-QString LinkWarning(const Jar &jar, qsizetype entry) {
-  return QStringLiteral("\"%1\" in \"%2\" is a symbolic link and is skipped")
-      .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()));
+BuildWarning WarningOf(BuildWarning::Kind kind, const Jar &jar, qsizetype entry) {
+  return {kind, DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path())};
 }
 
 // How deep jars are read inside jars: mods nest libraries that nest their own, but no further.
@@ -139,10 +133,10 @@ void Build::addJar(const Jar &jar, int depth) {
     files_.append(std::move(file));
     places_.push_back({index, item.entry});
     if (jar.isRepeated(item.entry))
-      warnings_.append(RepeatedWarning(jar, item.entry));
+      warnings_.append(WarningOf(BuildWarning::Kind::Repeated, jar, item.entry));
   }
   for (const qsizetype entry : links)
-    warnings_.append(LinkWarning(jar, entry));
+    warnings_.append(WarningOf(BuildWarning::Kind::Link, jar, entry));
 }
 
 std::shared_ptr<const Build> Build::Open(const NativePath &path) {
@@ -228,13 +222,13 @@ std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
       }
       build->problem_ = BuildProblem::None; // the entry is there
       if (jar.isLink(entry)) {
-        build->warnings_.append(LinkWarning(jar, entry));
+        build->warnings_.append(WarningOf(BuildWarning::Kind::Link, jar, entry));
       } else {
         build->files_.append(path);
         build->places_.push_back({0, entry});
         build->jars_.push_back(jar);
         if (jar.isRepeated(entry))
-          build->warnings_.append(RepeatedWarning(jar, entry));
+          build->warnings_.append(WarningOf(BuildWarning::Kind::Repeated, jar, entry));
       }
       break;
     }
