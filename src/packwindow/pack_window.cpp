@@ -575,8 +575,13 @@ void PackWindow::finishRun(PackRunResult *result, const Error *failure) {
     worklist_->reset(std::move(result->worklist));
     updateCounts();
     workView->fitColumns({WorklistModel::ClassColumn, WorklistModel::SuggestionColumn});
+    // The new texts counted as the table lists them at first, a player's only, as the counts
+    // beside count them.
+    qsizetype newTexts = 0;
+    for (const WorkRow &row : worklist_->rows())
+      newTexts += row.readable;
     QStringList notes;
-    notes.append(result->checked ? packtext::CheckDone(worklist_->rowCount())
+    notes.append(result->checked ? packtext::CheckDone(newTexts)
                                  : packtext::PackOpened(entries_->rowCount()));
     if (result->skippedLines > 0)
       notes.append(packtext::SkippedLines(result->skippedLines));
@@ -594,7 +599,8 @@ void PackWindow::finishRun(PackRunResult *result, const Error *failure) {
     for (const UnreadableFolder &folder : result->unreadable)
       details.append(
           packtext::UnreadableFolder(DisplayPath(folder.path), SystemErrorText(folder.error)));
-    details.append(result->buildWarnings);
+    for (const BuildWarning &warning : result->buildWarnings)
+      details.append(packtext::BuildWarningText(warning));
     statusLine->setToolTip(details.join(u'\n'));
   }
   emit runFinished();
@@ -726,8 +732,12 @@ bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
 
 void PackWindow::adoptNear() {
   const QModelIndex current = entryFilter_->mapToSource(entryView->currentIndex());
-  if (!current.isValid() || !entries_->adoptNear(current.row()))
+  const EntriesModel::Adoption adoption =
+      current.isValid() ? entries_->adoptNear(current.row()) : EntriesModel::Adoption::NoNearText;
+  if (adoption == EntriesModel::Adoption::NoNearText)
     dialogs_.notice(this, packtext::NoNearText());
+  else if (adoption == EntriesModel::Adoption::AlreadyAnEntry)
+    dialogs_.notice(this, packtext::NearTextHasEntry());
 }
 
 void PackWindow::confirmTranslation() {
