@@ -32,6 +32,13 @@ QString PackEntries::section(qsizetype i) const { return DecodeUtf8(sectionUtf8(
 QString PackEntries::key(qsizetype i) const { return DecodeUtf8(keyUtf8(i)); }
 QString PackEntries::value(qsizetype i) const { return DecodeUtf8(valueUtf8(i)); }
 
+void PackEntries::textsInto(qsizetype i, QString &key, QString &value) const {
+  key.resize(0);
+  value.resize(0);
+  AppendUtf8(key, keyUtf8(i));
+  AppendUtf8(value, valueUtf8(i));
+}
+
 QByteArrayView PackEntries::sectionName(qsizetype section) const {
   const Section &s = data_->sections[static_cast<size_t>(section)];
   return text(s.name, s.size);
