@@ -80,6 +80,8 @@ ModpackJob::ModpackJob(NativePath packsFolder, NativePath modsFolder, QObject *p
 
 ModpackJob::~ModpackJob() { delete run_; }
 
+void ModpackJob::requestStop() { channel_->stop = true; }
+
 void ModpackJob::flush() {
   std::optional<Modpack> plan;
   QList<std::pair<int, ModRow>> checked;

@@ -25,6 +25,10 @@ public:
   // Stops the run and waits for its thread; nothing is reported after.
   ~ModpackJob() override;
 
+  // Asks the run to end soon: the mods being checked are left unchecked, the ones checked before
+  // are still reported, then `finished`.
+  void requestStop();
+
 signals:
   // The modpack is read and paired; its mods are checked next.
   void planned(const Modpack &modpack);

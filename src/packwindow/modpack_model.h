@@ -15,7 +15,8 @@ namespace brenvik {
 struct ModRow {
   ModPlan plan;
   QStringList jars; // the jars that declare it, as shown
-  enum class Check { Waiting, Done, Failed };
+  // Stopped: the run was stopped before the mod's turn; opening the modpack again checks it.
+  enum class Check { Waiting, Done, Failed, Stopped };
   Check check = Check::Waiting; // Carried and New only: the others are never checked
   QString error;                // Failed: why
   QList<EntryRow> entries;      // the tables' rows, with their edits
@@ -73,6 +74,8 @@ public:
   // The rows of mod `row` as the tables hold them now, counted again; `edited` when they hold
   // edits not saved yet.
   void setRows(int row, QList<EntryRow> entries, QList<WorkRow> worklist, bool edited);
+  // The run was stopped: the mods still waiting will not be checked. Returns how many.
+  qsizetype stopWaiting();
   // Mod `row` saved: no edits left.
   void setSaved(int row);
 

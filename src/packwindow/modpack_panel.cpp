@@ -121,6 +121,8 @@ void ModpackPanel::open(const QString &packsFolder, const QString &modsFolder) {
   window_.tabs->setEnabled(false);
   window_.progressBar->setRange(0, 0);
   window_.progressBar->show();
+  window_.stopAction->setEnabled(true);
+  stopRequested_ = false;
   window_.setStatus(packtext::ReadingModpack());
   job_ = std::make_unique<ModpackJob>(CleanFolderPath(ToNativePath(packsFolder)),
                                       CleanFolderPath(ToNativePath(modsFolder)));
@@ -154,6 +156,14 @@ void ModpackPanel::stop() {
     return;
   job_.reset(); // stops the run and waits for it; it reports nothing more
   window_.progressBar->hide();
+  window_.stopAction->setEnabled(false);
+}
+
+void ModpackPanel::requestStop() {
+  if (!job_)
+    return;
+  stopRequested_ = true;
+  job_->requestStop();
 }
 
 void ModpackPanel::fitColumns() {
@@ -204,6 +214,7 @@ void ModpackPanel::finishRun(const QString *failure) {
   // The job is the sender: it goes once its signal is done.
   job_.release()->deleteLater();
   window_.progressBar->hide();
+  window_.stopAction->setEnabled(false);
   if (failure) {
     const QString message = *failure;
     close();
@@ -218,7 +229,10 @@ void ModpackPanel::finishRun(const QString *failure) {
       ++checked;
       newTexts += CountModRows(mod.entries, mod.worklist).newTexts;
     }
-    window_.setStatus(packtext::ModpackChecked(checked, newTexts));
+    if (const qsizetype left = stopRequested_ ? model_->stopWaiting() : 0; left > 0)
+      window_.setStatus(packtext::ModpackStopped(checked, left));
+    else
+      window_.setStatus(packtext::ModpackChecked(checked, newTexts));
     updateSuggestion(); // every mod's pack is known now
   }
   emit runFinished();
@@ -290,6 +304,10 @@ void ModpackPanel::showNote(const ModRow &mod) {
   }
   if (mod.check == ModRow::Check::Waiting) {
     window_.setStatus(packtext::ModNotCheckedYet());
+    return;
+  }
+  if (mod.check == ModRow::Check::Stopped) {
+    window_.setStatus(packtext::ModStoppedNote());
     return;
   }
   QStringList notes{packtext::CheckDone(CountModRows(mod.entries, mod.worklist).newTexts)};

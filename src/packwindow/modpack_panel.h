@@ -32,8 +32,11 @@ public:
   void open(const QString &packsFolder, const QString &modsFolder);
   // Leaves the modpack: its run stopped, its list emptied, the panel hidden.
   void close();
-  // Stops the run, if any; mods not checked yet stay waiting.
+  // Stops the run, if any, at once; mods not checked yet stay waiting.
   void stop();
+  // Asks the run to stop, as Esc does: the mods checked so far stay listed and usable, the others
+  // are marked as not checked once it has ended (runFinished).
+  void requestStop();
   bool isOpen() const { return open_; }
   bool isRunning() const { return job_ != nullptr; }
 
@@ -89,6 +92,7 @@ private:
   std::unique_ptr<ModpackJob> job_;
   QString packsFolder_, modsFolder_, saveFolder_;
   bool open_ = false;
+  bool stopRequested_ = false;
   int current_ = -1;
   bool currentEdited_ = false; // the shown mod had unsaved edits when it was chosen
   bool showing_ = false;       // the tables are being filled with a mod's rows

@@ -23,6 +23,7 @@ inline QString ModProgressColumn() { return QStringLiteral("已译 / 待译"); }
 inline QString ModStatusColumn() { return QStringLiteral("状态"); }
 
 inline QString ModWaiting() { return QStringLiteral("等待核对"); }
+inline QString ModStopped() { return QStringLiteral("未核对"); }
 inline QString ModChecked() { return QStringLiteral("已核对"); }
 inline QString ModNew() { return QStringLiteral("新模组"); }
 inline QString ModRemoved() { return QStringLiteral("已移除"); }
@@ -55,6 +56,14 @@ inline QString ModpackChecked(qsizetype mods, qsizetype newTexts) {
       .arg(QString::number(mods), QString::number(newTexts));
 }
 inline QString ModNotCheckedYet() { return QStringLiteral("该模组还在等待核对"); }
+inline QString ModStoppedNote() {
+  return QStringLiteral("核对在该模组之前停止了，它没有核对；再次打开整合包即可核对");
+}
+// "整合包核对已停止：已核对 N 个模组，M 个未核对"
+inline QString ModpackStopped(qsizetype checked, qsizetype left) {
+  return QStringLiteral("整合包核对已停止：已核对 %1 个模组，%2 个未核对")
+      .arg(QString::number(checked), QString::number(left));
+}
 // "有 N 个模组的修改未保存，要先保存吗？"
 inline QString UnsavedModsQuestion(qsizetype mods) {
   return QStringLiteral("有 %1 个模组的修改未保存，要先保存吗？").arg(QString::number(mods));

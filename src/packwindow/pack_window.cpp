@@ -175,6 +175,8 @@ void PackWindow::buildActions() {
   stopAction = make(packtext::StopAction(), QKeySequence(Qt::Key_Escape), [this] {
     if (job_)
       job_->requestStop();
+    else
+      modpack_->requestStop();
   });
   stopAction->setEnabled(false);
 
@@ -626,10 +628,9 @@ void PackWindow::stopRun() {
 }
 
 void PackWindow::setIdle(bool idle) {
-  for (QAction *action :
-       {openPackAction, newPackAction, openFolderAction, openJarAction, openModpackAction,
-        saveAction, saveAsAction, importAction, exportAction, adoptNearAction, confirmAction,
-        acceptSuggestionAction})
+  for (QAction *action : {openPackAction, newPackAction, openFolderAction, openJarAction,
+                          openModpackAction, saveAction, saveAsAction, importAction, exportAction,
+                          adoptNearAction, confirmAction, acceptSuggestionAction})
     action->setEnabled(idle);
   stopAction->setEnabled(!idle);
   // The tables are replaced when the run ends, so edits made meanwhile would be lost.

@@ -278,6 +278,70 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
   EXPECT_EQ(PackLines("other/alpha.ini"), QStringList{"A.class|A|甲"});
 }
 
+TEST_F(ModpackWindowTest, EscStopsTheCheckAndTheModsCheckedSoFarStayUsable) {
+  // Mods many and large enough that the check is still going when the first of them is shown.
+  tree.mkdir("many/mods");
+  const QByteArray block = ModClasses().value("net/alpha/AlphaBlock");
+  for (int mod = 0; mod < 60; ++mod) {
+    const QString id = QStringLiteral("m%1").arg(mod, 2, 10, QChar(u'0'));
+    std::vector<JarEntry> entries{{"fabric.mod.json", FabricMod(qPrintable(id), "M", "1")}};
+    for (int c = 0; c < 150; ++c)
+      entries.push_back({QStringLiteral("net/%1/C%2.class").arg(id).arg(c).toUtf8(), block});
+    WriteJar(tree.path("many/mods/" + id.toUtf8() + ".jar"), entries);
+    tree.write("many/packs/" + id.toUtf8() + ".ini", "[C0.class]\r\nCrystal Block=水晶块\r\n");
+  }
+  // Esc as soon as the first checked mod is listed.
+  bool pressed = false;
+  QObject::connect(panel()->mods(), &QAbstractItemModel::dataChanged, window.get(), [&] {
+    for (const ModRow &mod : panel()->mods()->mods())
+      if (!pressed && mod.check == ModRow::Check::Done) {
+        pressed = true;
+        ASSERT_TRUE(window->stopAction->isEnabled());
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+      }
+  });
+  dialogs.openAnswers.append({path("many/packs"), path("many/mods")});
+  window->openModpackAction->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !panel()->isRunning(); }, 60000));
+  ASSERT_TRUE(pressed);
+  EXPECT_FALSE(window->stopAction->isEnabled());
+
+  QStringList done, stopped;
+  for (const ModRow &mod : panel()->mods()->mods()) {
+    if (mod.check == ModRow::Check::Done)
+      done.append(mod.plan.id);
+    else if (mod.check == ModRow::Check::Stopped)
+      stopped.append(mod.plan.id);
+    else
+      ADD_FAILURE() << "neither checked nor stopped: " << mod.plan.id.toStdString();
+  }
+  ASSERT_FALSE(done.isEmpty());
+  ASSERT_FALSE(stopped.isEmpty()) << "the check ended before Esc stopped it";
+  EXPECT_EQ(window->statusLine->text(), packtext::ModpackStopped(done.size(), stopped.size()));
+  EXPECT_EQ(panel()->mods()->index(RowOf(stopped[0]), ModpackModel::StatusColumn).data(),
+            packtext::ModStopped());
+
+  // A checked mod is there to work on; one left unchecked says so.
+  choose(done.last());
+  EXPECT_TRUE(window->tabs->isEnabled());
+  EXPECT_EQ(Column(window->entryFilter(), EntriesModel::OriginalColumn),
+            QStringList{"Crystal Block"});
+  EXPECT_EQ(window->entries()->index(0, EntriesModel::StatusColumn).data().toString(),
+            packtext::Applies());
+  choose(stopped.first());
+  EXPECT_FALSE(window->tabs->isEnabled());
+  EXPECT_EQ(window->statusLine->text(), packtext::ModStoppedNote());
+
+  // Saving writes the checked mods' packs, and nothing for the mods that were not checked.
+  tree.mkdir("out");
+  dialogs.openAnswers.append(path("out"));
+  trigger(window->saveAction);
+  QStringList written;
+  for (const QString &id : done)
+    written.append(id + ".ini");
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), written);
+}
+
 TEST_F(ModpackWindowTest, AModsFolderThatCannotBeReadIsNamedAndLeavesNoModpackOpen) {
   dialogs.openAnswers.append({path("packs"), path("missing")});
   window->openModpackAction->trigger();
