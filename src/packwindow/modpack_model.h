@@ -17,9 +17,10 @@ struct ModRow {
   QStringList jars; // the jars that declare it, as shown
   // Stopped: the run was stopped before the mod's turn; opening the modpack again checks it.
   enum class Check { Waiting, Done, Failed, Stopped };
-  Check check = Check::Waiting; // Carried and New only: the others are never checked
-  QString error;                // Failed: why
-  QList<EntryRow> entries;      // the tables' rows, with their edits
+  // Carried and New are checked; a Removed mod's pack is only read (Done: its entries are there).
+  Check check = Check::Waiting;
+  QString error;           // Failed: why
+  QList<EntryRow> entries; // the tables' rows, with their edits
   QList<WorkRow> worklist;
   TextEncoding encoding = TextEncoding::Utf8; // of its pack as read
   QList<qsizetype> undecodedLines;            // of its pack as read, 1-based

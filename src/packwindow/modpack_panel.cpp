@@ -145,6 +145,7 @@ void ModpackPanel::close() {
   current_ = -1;
   currentEdited_ = false;
   saveFolder_.clear();
+  window_.entries_->setReadOnly(false);
   window_.tabs->setEnabled(true);
   suggestionLabel->clear();
   adoptSuggestionAction->setEnabled(false);
@@ -224,7 +225,7 @@ void ModpackPanel::finishRun(const QString *failure) {
   } else {
     qsizetype checked = 0, newTexts = 0;
     for (const ModRow &mod : model_->mods()) {
-      if (mod.check != ModRow::Check::Done)
+      if (mod.check != ModRow::Check::Done || !IsCheckable(mod.plan))
         continue;
       ++checked;
       newTexts += CountModRows(mod.entries, mod.worklist).newTexts;
@@ -267,6 +268,7 @@ void ModpackPanel::show(int row) {
   showing_ = true;
   // The undo stack's commands name rows of the tables as they were.
   window_.undo_->clear();
+  window_.entries_->setReadOnly(!IsCheckable(mod.plan));
   window_.entries_->reset(shown ? mod.entries : QList<EntryRow>(), true);
   window_.worklist_->reset(shown ? mod.worklist : QList<WorkRow>());
   showing_ = false;
@@ -431,7 +433,7 @@ void ModpackPanel::updateSuggestion() {
   int row = -1;
   bool inWorklist = false;
   const QList<Suggestion> found = suggestionsHere(&row, &inWorklist);
-  adoptSuggestionAction->setEnabled(!found.isEmpty());
+  adoptSuggestionAction->setEnabled(!found.isEmpty() && !window_.entries_->isReadOnly());
   if (row < 0) {
     suggestionLabel->clear();
     return;

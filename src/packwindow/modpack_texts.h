@@ -36,7 +36,8 @@ inline QString ModDetail(const QString &id, const QString &jars) {
   return QStringLiteral("模组 id：%1\njar：%2").arg(id, jars);
 }
 inline QString ModRemovedNote() {
-  return QStringLiteral("没有 jar 声明该模组，它的语言包不会核对，也不会保存");
+  return QStringLiteral(
+      "没有 jar 声明该模组：它的条目都已失效，只供查看，语言包不会保存，也不会删除");
 }
 // "有 2 个 jar 声明了模组 id“x”（a.jar、b.jar），无法判断语言包属于哪一个，不会核对"
 inline QString ModConflictNote(const QString &id, qsizetype jars, const QString &names) {

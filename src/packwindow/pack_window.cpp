@@ -753,6 +753,10 @@ void PackWindow::memoryChanged() { worklist_->memoryChanged(); }
 void PackWindow::importFile() {
   if (isRunning())
     return;
+  if (entries_->isReadOnly()) {
+    dialogs_.notice(this, packtext::ReadOnlyEntries());
+    return;
+  }
   const std::optional<QString> path =
       dialogs_.chooseOpenFile(this, packtext::ImportTitle(), packtext::ExchangeFilter());
   if (!path)

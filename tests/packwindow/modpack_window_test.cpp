@@ -154,7 +154,7 @@ TEST_F(ModpackWindowTest, ListsEveryModWithItsCountsAndShowsTheOneChosen) {
                            "damaged.jar||||||||无法读取",
                            "Gamma|0.9|0|0|0|0|1|0 / 1|新模组",
                            "Twin|1|||||||冲突",
-                           "removed||||||||已移除",
+                           "removed||1|0|0|1|0|0 / 0|已移除",
                        }));
   EXPECT_TRUE(window->windowTitle().startsWith("整合包 "));
   EXPECT_FALSE(window->isWindowModified());
@@ -276,6 +276,47 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
   EXPECT_EQ(dialogs.questions.last(), packtext::ReplaceModPacks(1));
   EXPECT_EQ(QDir(path("other")).entryList(QDir::Files), QStringList{"alpha.ini"});
   EXPECT_EQ(PackLines("other/alpha.ini"), QStringList{"A.class|A|甲"});
+}
+
+TEST_F(ModpackWindowTest, ARemovedModsPackIsShownReadOnlyLendsItsTranslationsAndIsKept) {
+  const QByteArray removed = "[Gone.class]\r\nGone=没了\r\n[Old.class]\r\nGamma ray=伽马射线\r\n";
+  tree.write("packs/removed.ini", removed);
+  openModpack();
+
+  // Its entries are there to read, each gone, and take no edit.
+  choose("removed");
+  EXPECT_TRUE(window->tabs->isEnabled());
+  EXPECT_EQ(Column(window->entryFilter(), EntriesModel::OriginalColumn),
+            QStringList({"Gone", "Gamma ray"}));
+  EXPECT_EQ(Column(window->entryFilter(), EntriesModel::StatusColumn),
+            QStringList({packtext::Gone(), packtext::Gone()}));
+  EXPECT_EQ(window->statusLine->text(), packtext::ModRemovedNote());
+  const QModelIndex cell = window->entries()->index(0, EntriesModel::TranslationColumn);
+  EXPECT_FALSE(cell.flags() & Qt::ItemIsEditable);
+  EXPECT_FALSE(window->entries()->setData(cell, "改了", Qt::EditRole));
+  window->importAction->trigger();
+  EXPECT_EQ(dialogs.notices, QStringList{packtext::ReadOnlyEntries()});
+  EXPECT_EQ(Column(window->entryFilter(), EntriesModel::TranslationColumn),
+            QStringList({"没了", "伽马射线"}));
+  EXPECT_EQ(panel()->unsavedMods(), 0);
+
+  // Its translations are offered to the mods still there.
+  choose("gamma");
+  EXPECT_TRUE(window->worklist()->index(0, WorklistModel::TranslationColumn).flags() &
+              Qt::ItemIsEditable);
+  window->tabs->setCurrentIndex(1);
+  Select(window->workView, "Gamma ray");
+  EXPECT_EQ(panel()->suggestionLabel->text(), packtext::Suggestion("伽马射线", "removed"));
+  panel()->adoptSuggestionAction->trigger();
+  EXPECT_EQ(Column(window->workFilter(), WorklistModel::TranslationColumn),
+            QStringList{"伽马射线"});
+
+  // Saving into the packs folder itself rewrites the other mods' packs, never the removed one's.
+  dialogs.openAnswers.append(path("packs"));
+  dialogs.overwriteAnswers.append(true);
+  trigger(window->saveAction);
+  EXPECT_EQ(PackLines("packs/gamma.ini"), QStringList{"Gamma.class|Gamma ray|伽马射线"});
+  EXPECT_EQ(ReadFile(tree.path("packs/removed.ini")), removed);
 }
 
 TEST_F(ModpackWindowTest, EscStopsTheCheckAndTheModsCheckedSoFarStayUsable) {
