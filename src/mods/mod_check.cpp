@@ -4,7 +4,9 @@
 #include "folders/slots.h"
 #include "langpack/langpack.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace brenvik {
 
@@ -30,6 +32,21 @@ PackCheckResult CheckModpackMod(const Modpack &modpack, const ModPlan &mod,
   const bool hasPack = !mod.pack.isEmpty();
   return ReadAndCheckPack([&] { return hasPack ? readPack() : PackEntries(); },
                           JarOf(modpack, mod).path, options);
+}
+
+QString ModFileStem(const QString &id, const QString &version) {
+  QString stem = version.isEmpty() ? id : id + u'-' + version;
+  for (QChar &c : stem)
+    if (c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c))
+      c = u'_';
+  return stem;
+}
+
+QString ModpackFolderName(const QString &modsFolder) {
+  QFileInfo folder(QDir::cleanPath(modsFolder));
+  if (folder.fileName().compare(QStringLiteral("mods"), Qt::CaseInsensitive) == 0)
+    folder.setFile(folder.path());
+  return folder.fileName();
 }
 
 NativePath ModPackPath(const NativePath &folder, const QString &id) {

@@ -399,11 +399,16 @@ qsizetype ModpackPanel::unsavedMods() const {
 }
 
 QString ModpackPanel::title() const {
-  // A mods folder is mostly called "mods": the modpack's name is then its parent's.
-  QFileInfo folder(modsFolder_);
-  if (folder.fileName().compare(QStringLiteral("mods"), Qt::CaseInsensitive) == 0)
-    folder.setFile(folder.path());
-  return packtext::ModpackName(folder.fileName());
+  return packtext::ModpackName(ModpackFolderName(modsFolder_));
+}
+
+QString ModpackPanel::proposedExportPath() const {
+  // Beside the packs folder, not in it: the folder holds packs only.
+  const QString folder = QFileInfo(QDir::cleanPath(packsFolder_)).path();
+  const QString name = current_ >= 0 ? ModFileStem(model_->mods()[current_].plan.id,
+                                                   model_->mods()[current_].plan.mod.version)
+                                     : ModpackFolderName(modsFolder_);
+  return QDir(folder).filePath(name + QStringLiteral(".json"));
 }
 
 QList<Suggestion> ModpackPanel::suggestionsHere(int *sourceRow, bool *inWorklist) const {

@@ -55,6 +55,9 @@ public:
   qsizetype unsavedMods() const;
   // The window's title for the modpack.
   QString title() const;
+  // Where an export of the shown mod is proposed: beside the packs folder, named after the mod's
+  // id and version (see ModFileStem); with no mod shown, after the modpack.
+  QString proposedExportPath() const;
 
   // Takes the first suggestion for the current row of the table shown.
   void adoptSuggestion();

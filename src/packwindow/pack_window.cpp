@@ -806,7 +806,9 @@ void PackWindow::exportFile() {
   if (isRunning())
     return;
   const QFileInfo pack(savePath_.isEmpty() ? proposedPackPath() : savePath_);
-  const QString proposed = pack.path() + u'/' + pack.completeBaseName() + QStringLiteral(".json");
+  const QString proposed =
+      modpack_->isOpen() ? modpack_->proposedExportPath()
+                         : pack.path() + u'/' + pack.completeBaseName() + QStringLiteral(".json");
   std::optional<QString> path = dialogs_.chooseSaveFile(
       this, {packtext::ExportTitle(), packtext::ExchangeFilter(), QString(), proposed});
   if (!path)

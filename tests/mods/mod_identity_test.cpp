@@ -1,6 +1,7 @@
 // Mod identity read from jars of javac-built classes with each kind of metadata file, broken ones
 // included; the mods folder read whole and paired with its packs.
 #include "jar/jar.h"
+#include "mods/mod_check.h"
 #include "mods/mod_identity.h"
 #include "mods/modpack.h"
 #include "platform/error.h"
@@ -255,6 +256,33 @@ TEST(Modpack, ReadsTheFolderAndPairsModsWithPacksById) {
 
   EXPECT_THROW(ReadModsFolder(tree.path("none"), false), Error);
   EXPECT_THROW(ReadModsFolder(tree.path("mods/notes.txt"), false), Error);
+}
+
+TEST(Modpack, NamesFilesAfterTheModAndTheModpackAfterItsFolder) {
+  const struct {
+    const char *id, *version, *stem;
+  } stems[] = {
+      {"alpha", "1.0", "alpha-1.0"},
+      {"alpha", "", "alpha"},
+      {"beta", "1.20.1+build.3", "beta-1.20.1+build.3"},
+      {"beta", "2.0/forge:1*2?\"<>|\\x\t", "beta-2.0_forge_1_2______x_"},
+  };
+  for (const auto &c : stems)
+    EXPECT_EQ(ModFileStem(QString::fromUtf8(c.id), QString::fromUtf8(c.version)),
+              QString::fromUtf8(c.stem))
+        << c.version;
+
+  const struct {
+    const char *modsFolder, *name;
+  } folders[] = {
+      {"/packs/Sky Pack/mods", "Sky Pack"},
+      {"/packs/Sky Pack/MODS/", "Sky Pack"},
+      {"/packs/天空整合包/mods", "天空整合包"},
+      {"/packs/my-mods", "my-mods"},
+  };
+  for (const auto &c : folders)
+    EXPECT_EQ(ModpackFolderName(QString::fromUtf8(c.modsFolder)), QString::fromUtf8(c.name))
+        << c.modsFolder;
 }
 
 } // namespace

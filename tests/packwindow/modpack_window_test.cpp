@@ -278,6 +278,20 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
   EXPECT_EQ(PackLines("other/alpha.ini"), QStringList{"A.class|A|甲"});
 }
 
+TEST_F(ModpackWindowTest, AnExportIsProposedUnderTheModsIdAndVersion) {
+  openModpack();
+  for (const char *id : {"beta", "gamma"}) {
+    choose(id);
+    dialogs.saveAnswers.append(std::nullopt);
+    window->exportAction->trigger();
+    ASSERT_FALSE(dialogs.saveRequests.isEmpty());
+    const QString version = panel()->mods()->mods()[RowOf(id)].plan.mod.version;
+    EXPECT_EQ(
+        dialogs.saveRequests.last().proposed,
+        QDir(DisplayPath(tree.root())).filePath(id + QStringLiteral("-") + version + ".json"));
+  }
+}
+
 TEST_F(ModpackWindowTest, ARemovedModsPackIsShownReadOnlyLendsItsTranslationsAndIsKept) {
   const QByteArray removed = "[Gone.class]\r\nGone=没了\r\n[Old.class]\r\nGamma ray=伽马射线\r\n";
   tree.write("packs/removed.ini", removed);
