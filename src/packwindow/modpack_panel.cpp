@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -93,11 +94,11 @@ ModpackPanel::ModpackPanel(PackWindow &window, Dialogs &dialogs, QWidget *parent
     if (current_ < 0 || showing_ || model_->mods()[current_].check != ModRow::Check::Done)
       return;
     model_->setRows(current_, window_.entries_->rows(), window_.worklist_->rows(),
-                    currentEdited_ || !window_.undo_->isClean());
+                    !window_.undo_->isClean());
   };
   connect(window_.entries_, &QAbstractItemModel::dataChanged, this, refresh);
   connect(window_.entries_, &EntriesModel::countsChanged, this, refresh);
-  connect(window_.undo_, &QUndoStack::cleanChanged, this, refresh);
+  connect(window_.undoGroup_, &QUndoGroup::cleanChanged, this, refresh);
   // Suggestions for the row the translator is on.
   for (PackTableView *view : {window_.entryView, window_.workView})
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -143,7 +144,9 @@ void ModpackPanel::close() {
   memory_ = std::make_unique<TranslationMemory>();
   open_ = false;
   current_ = -1;
-  currentEdited_ = false;
+  window_.useUndoStack(nullptr);
+  qDeleteAll(undoStacks_);
+  undoStacks_.clear();
   saveFolder_.clear();
   window_.entries_->setReadOnly(false);
   window_.tabs->setEnabled(true);
@@ -246,7 +249,7 @@ void ModpackPanel::keepShown() {
   if (mod.check != ModRow::Check::Done)
     return;
   model_->setRows(current_, window_.entries_->rows(), window_.worklist_->rows(),
-                  currentEdited_ || !window_.undo_->isClean());
+                  !window_.undo_->isClean());
 }
 
 void ModpackPanel::choose(int row) {
@@ -263,11 +266,11 @@ void ModpackPanel::show(int row) {
   const ModRow &mod = model_->mods()[row];
   const bool shown = mod.check == ModRow::Check::Done;
   current_ = row;
-  currentEdited_ = mod.edited;
   memory_->removeSource(mod.plan.id);
   showing_ = true;
-  // The undo stack's commands name rows of the tables as they were.
-  window_.undo_->clear();
+  // The mod's own history: its commands name its rows as they were left, and they come back
+  // as they were, since nothing changes a mod's rows while another is shown.
+  window_.useUndoStack(undoStackOf(row));
   window_.entries_->setReadOnly(!IsCheckable(mod.plan));
   window_.entries_->reset(shown ? mod.entries : QList<EntryRow>(), true);
   window_.worklist_->reset(shown ? mod.worklist : QList<WorkRow>());
@@ -363,6 +366,7 @@ bool ModpackPanel::save(bool chooseFolder) {
     for (const Write &write : writes) {
       leftOut +=
           WriteModPack(target, model_->mods()[write.row].plan.id, write.carried, true).value_or(0);
+      undoStackOf(write.row)->setClean();
       model_->setSaved(write.row);
       ++written;
     }
@@ -377,11 +381,11 @@ bool ModpackPanel::save(bool chooseFolder) {
     return false;
   }
   // Every mod now has its pack in the folder as it stands.
+  for (QUndoStack *stack : std::as_const(undoStacks_))
+    stack->setClean();
   for (int row = 0; row < model_->rowCount(); ++row)
     model_->setSaved(row);
-  currentEdited_ = false;
   saveFolder_ = folder;
-  window_.undo_->setClean();
   window_.setStatus(written > 0 ? packtext::ModpackSaved(written, folder)
                                 : packtext::ModpackUnchanged());
   window_.updateTitle();
@@ -391,11 +395,15 @@ bool ModpackPanel::save(bool chooseFolder) {
 }
 
 qsizetype ModpackPanel::unsavedMods() const {
-  qsizetype unsaved = 0;
-  for (int row = 0; row < model_->rowCount(); ++row)
-    unsaved +=
-        row == current_ ? currentEdited_ || !window_.undo_->isClean() : model_->mods()[row].edited;
-  return unsaved;
+  return std::count_if(undoStacks_.cbegin(), undoStacks_.cend(),
+                       [](const QUndoStack *stack) { return !stack->isClean(); });
+}
+
+QUndoStack *ModpackPanel::undoStackOf(int row) {
+  auto found = undoStacks_.find(row);
+  if (found == undoStacks_.end())
+    found = undoStacks_.insert(row, new QUndoStack(this));
+  return *found;
 }
 
 QString ModpackPanel::title() const {

@@ -6,6 +6,7 @@
 #include "packwindow/modpack_model.h"
 #include "suggest/translation_memory.h"
 
+#include <QHash>
 #include <QWidget>
 #include <memory>
 
@@ -13,6 +14,7 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QUndoStack;
 
 namespace brenvik {
 
@@ -83,6 +85,7 @@ private:
   void keepShown();
   void show(int row);
   void showNote(const ModRow &mod);
+  QUndoStack *undoStackOf(int row);
   // The suggestions for the current row of the table shown.
   QList<Suggestion> suggestionsHere(int *sourceRow, bool *inWorklist) const;
   void updateSuggestion();
@@ -97,8 +100,9 @@ private:
   bool open_ = false;
   bool stopRequested_ = false;
   int current_ = -1;
-  bool currentEdited_ = false; // the shown mod had unsaved edits when it was chosen
-  bool showing_ = false;       // the tables are being filled with a mod's rows
+  // Each mod's undo history, by row, made when the mod is first shown.
+  QHash<int, QUndoStack *> undoStacks_;
+  bool showing_ = false; // the tables are being filled with a mod's rows
 };
 
 } // namespace brenvik

@@ -35,6 +35,9 @@ public:
   // The check that fills the problems column; the problems are worked out again now.
   void setProblemCheck(ProblemCheck check);
 
+  // The stack that edits go onto from now on; it must outlive its use.
+  void setUndoStack(QUndoStack *undo) { undo_ = undo; }
+
   // Read-only rows take no edit of any kind (cells, re-keying, confirming, added entries) until
   // set back: a pack shown to be looked at, not saved.
   void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
@@ -107,6 +110,8 @@ public:
 
   void reset(QList<WorkRow> rows);
   const QList<WorkRow> &rows() const { return rows_; }
+  // The stack that edits go onto from now on; it must outlive its use.
+  void setUndoStack(QUndoStack *undo) { undo_ = undo; }
 
   // Pushes one command that appends `added` to the entries; where `workRows[i]` is a row of
   // this table (not -1), entry i is that row's translation. Nothing while the entries are

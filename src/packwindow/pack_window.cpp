@@ -39,6 +39,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <new>
@@ -91,14 +92,17 @@ QString TakeLeftOut(QList<PackEntry> &entries) {
 } // namespace
 
 PackWindow::PackWindow(Dialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), dialogs_(dialogs), undo_(new QUndoStack(this)),
-      entries_(new EntriesModel(undo_, this)), worklist_(new WorklistModel(entries_, undo_, this)),
-      entryFilter_(new TableFilter(this)), workFilter_(new TableFilter(this)) {
+    : QMainWindow(parent), dialogs_(dialogs), undo_(new QUndoStack(this)), ownUndo_(undo_),
+      undoGroup_(new QUndoGroup(this)), entries_(new EntriesModel(undo_, this)),
+      worklist_(new WorklistModel(entries_, undo_, this)), entryFilter_(new TableFilter(this)),
+      workFilter_(new TableFilter(this)) {
   entryFilter_->setSourceModel(entries_);
   workFilter_->setSourceModel(worklist_);
   workFilter_->setReadableOnly(true);
-  connect(undo_, &QUndoStack::cleanChanged, this, &PackWindow::updateTitle);
-  connect(undo_, &QUndoStack::indexChanged, this, &PackWindow::updateTitle);
+  undoGroup_->addStack(undo_);
+  undoGroup_->setActiveStack(undo_);
+  connect(undoGroup_, &QUndoGroup::cleanChanged, this, &PackWindow::updateTitle);
+  connect(undoGroup_, &QUndoGroup::indexChanged, this, &PackWindow::updateTitle);
   connect(entries_, &EntriesModel::countsChanged, this, &PackWindow::updateCounts);
   // Every change of a translation reaches the memory: a text translated once is suggested for
   // the same text in other classes at once.
@@ -121,9 +125,19 @@ PackWindow::PackWindow(Dialogs &dialogs, QWidget *parent)
 
 PackWindow::~PackWindow() {
   stopRun();
-  // The undo stack empties itself on its way out and says so to the title: it goes first, while
-  // the window it reports to still stands, not among the children of a half-destroyed window.
-  delete undo_;
+  // The undo stacks empty themselves on their way out and say so through the group to the title
+  // and the modpack's list: the group goes first, while the window still stands, so that the
+  // stacks going later among the children of a half-destroyed window tell no one.
+  delete undoGroup_;
+}
+
+void PackWindow::useUndoStack(QUndoStack *stack) {
+  undo_ = stack ? stack : ownUndo_;
+  if (!undoGroup_->stacks().contains(undo_))
+    undoGroup_->addStack(undo_);
+  entries_->setUndoStack(undo_);
+  worklist_->setUndoStack(undo_);
+  undoGroup_->setActiveStack(undo_);
 }
 
 void PackWindow::buildActions() {
@@ -180,9 +194,9 @@ void PackWindow::buildActions() {
   });
   stopAction->setEnabled(false);
 
-  undoAction = undo_->createUndoAction(this, packtext::UndoAction());
+  undoAction = undoGroup_->createUndoAction(this, packtext::UndoAction());
   undoAction->setShortcut(QKeySequence::Undo);
-  redoAction = undo_->createRedoAction(this, packtext::RedoAction());
+  redoAction = undoGroup_->createRedoAction(this, packtext::RedoAction());
   redoAction->setShortcuts(
       {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
   addAction(undoAction);

@@ -278,6 +278,56 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
   EXPECT_EQ(PackLines("other/alpha.ini"), QStringList{"A.class|A|甲"});
 }
 
+TEST_F(ModpackWindowTest, EachModKeepsItsOwnUndoHistory) {
+  openModpack();
+  choose("beta");
+  Translate(window->entryFilter(), EntriesModel::TranslationColumn, "Out of power", "没电了");
+  Translate(window->entryFilter(), EntriesModel::TranslationColumn, "Out of power", "断电");
+  choose("gamma");
+  window->tabs->setCurrentIndex(1);
+  Translate(window->workFilter(), WorklistModel::TranslationColumn, "Gamma ray", "伽马射线");
+  window->tabs->setCurrentIndex(0);
+
+  // Back on beta, undo and redo walk beta's edits, and gamma's stay.
+  choose("beta");
+  const auto outOfPower = [this] {
+    return Column(window->entryFilter(), EntriesModel::TranslationColumn).value(1);
+  };
+  ASSERT_TRUE(window->undoAction->isEnabled());
+  window->undoAction->trigger();
+  EXPECT_EQ(outOfPower(), "没电了");
+  window->undoAction->trigger();
+  EXPECT_EQ(outOfPower(), "");
+  EXPECT_FALSE(window->undoAction->isEnabled());
+  window->redoAction->trigger();
+  EXPECT_EQ(outOfPower(), "没电了");
+  window->undoAction->trigger();
+  EXPECT_EQ(ModRows()[RowOf("beta")], "Beta Machines|2.0|2|2|0|0|1|1 / 2|已核对");
+  EXPECT_EQ(panel()->unsavedMods(), 1);
+
+  // Gamma's history is its own: undoing it leaves nothing unsaved.
+  choose("gamma");
+  window->tabs->setCurrentIndex(1);
+  EXPECT_EQ(Column(window->workFilter(), WorklistModel::TranslationColumn),
+            QStringList{"伽马射线"});
+  window->undoAction->trigger();
+  EXPECT_EQ(Column(window->workFilter(), WorklistModel::TranslationColumn), QStringList{""});
+  EXPECT_EQ(panel()->unsavedMods(), 0);
+  EXPECT_FALSE(window->isWindowModified());
+
+  // A saved mod's history goes on from the save: undoing past it is an unsaved edit again.
+  Translate(window->workFilter(), WorklistModel::TranslationColumn, "Gamma ray", "γ射线");
+  tree.mkdir("out");
+  dialogs.openAnswers.append(path("out"));
+  trigger(window->saveAction);
+  EXPECT_FALSE(window->isWindowModified());
+  choose("alpha");
+  choose("gamma");
+  window->undoAction->trigger();
+  EXPECT_EQ(panel()->unsavedMods(), 1);
+  EXPECT_TRUE(window->isWindowModified());
+}
+
 TEST_F(ModpackWindowTest, AnExportIsProposedUnderTheModsIdAndVersion) {
   openModpack();
   for (const char *id : {"beta", "gamma"}) {
