@@ -5,7 +5,6 @@
 #include "langpack/langpack.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace brenvik {
@@ -53,7 +52,7 @@ NativePath ModPackPath(const NativePath &folder, const QString &id) {
   NativePath path = CleanFolderPath(folder);
   if (!path.endsWith('/'))
     path += '/';
-  return path + QFile::encodeName(id + QStringLiteral(".ini"));
+  return path + ToNativePath(id + QStringLiteral(".ini"));
 }
 
 std::optional<qsizetype> WriteModPack(const NativePath &folder, const QString &id,
