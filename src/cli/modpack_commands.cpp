@@ -387,7 +387,7 @@ int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char 
   const ReadModpackResult read = ReadModpackTelling(packsDir, modsDir);
   const Modpack &modpack = read.modpack;
   const auto fileOf = [outputDir](const QString &id) {
-    return Joined(outputDir, id + QStringLiteral("/") + id + QStringLiteral(".json"));
+    return ModWorklistPath(CleanFolderPath(outputDir), id);
   };
   if (outputDir) {
     QList<NativePath> written;

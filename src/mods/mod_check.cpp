@@ -55,6 +55,10 @@ NativePath ModPackPath(const NativePath &folder, const QString &id) {
   return path + ToNativePath(id + QStringLiteral(".ini"));
 }
 
+NativePath ModWorklistPath(const NativePath &folder, const QString &id) {
+  return ModPackPath(folder, id).chopped(4) + '/' + ToNativePath(id + QStringLiteral(".json"));
+}
+
 std::optional<qsizetype> WriteModPack(const NativePath &folder, const QString &id,
                                       const PackEntries &carried, bool replace) {
   const NativePath path = ModPackPath(folder, id);

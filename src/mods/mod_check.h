@@ -64,6 +64,10 @@ QString ModpackFolderName(const QString &modsFolder);
 // Where the pack of mod `id` is in a packs folder: "<folder>/<id>.ini".
 NativePath ModPackPath(const NativePath &folder, const QString &id);
 
+// Where the worklist of mod `id` goes in a team's exchange folder: "<folder>/<id>/<id>.json", a
+// folder per mod, as translation platforms lay out a project.
+NativePath ModWorklistPath(const NativePath &folder, const QString &id);
+
 // Writes the carried pack of mod `id` (CarryPack's entries) to ModPackPath(folder, id) in one step:
 // a file already there is replaced only when `replace`. Returns the entries left out (see
 // FormatLanguagePack), or nothing when a file was there and is kept. Throws as WriteLanguagePack.

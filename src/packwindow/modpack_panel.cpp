@@ -2,6 +2,7 @@
 // thread, the chosen mod's rows in the tables, every changed mod's pack saved, suggestions.
 #include "packwindow/modpack_panel.h"
 
+#include "exchange/exchange.h"
 #include "gui/dialogs.h"
 #include "gui/failure.h"
 #include "langpack/langpack.h"
@@ -11,6 +12,7 @@
 #include "packwindow/pack_texts.h"
 #include "packwindow/pack_view.h"
 #include "packwindow/pack_window.h"
+#include "platform/error.h"
 #include "platform/files.h"
 
 #include <QAction>
@@ -28,6 +30,7 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <cerrno>
 
 namespace brenvik {
 
@@ -123,6 +126,7 @@ void ModpackPanel::open(const QString &packsFolder, const QString &modsFolder) {
   window_.progressBar->setRange(0, 0);
   window_.progressBar->show();
   window_.stopAction->setEnabled(true);
+  window_.exportWorklistAction->setEnabled(true);
   stopRequested_ = false;
   window_.setStatus(packtext::ReadingModpack());
   job_ = std::make_unique<ModpackJob>(CleanFolderPath(ToNativePath(packsFolder)),
@@ -149,6 +153,7 @@ void ModpackPanel::close() {
   undoStacks_.clear();
   saveFolder_.clear();
   window_.entries_->setReadOnly(false);
+  window_.exportWorklistAction->setEnabled(false);
   window_.tabs->setEnabled(true);
   suggestionLabel->clear();
   adoptSuggestionAction->setEnabled(false);
@@ -417,6 +422,60 @@ QString ModpackPanel::proposedExportPath() const {
                                                    model_->mods()[current_].plan.mod.version)
                                      : ModpackFolderName(modsFolder_);
   return QDir(folder).filePath(name + QStringLiteral(".json"));
+}
+
+void ModpackPanel::exportWorklist() {
+  const QString proposed =
+      QDir(QFileInfo(QDir::cleanPath(packsFolder_)).path())
+          .filePath(packtext::WorklistFolderName(ModpackFolderName(modsFolder_)));
+  const std::optional<QString> chosen = dialogs_.chooseSaveFile(
+      &window_, {packtext::ExportWorklistTitle(), QString(), QString(), proposed});
+  if (!chosen)
+    return;
+  keepShown();
+  const NativePath folder = CleanFolderPath(ToNativePath(*chosen));
+  struct Export {
+    QString id;
+    QList<PackEntry> texts;
+  };
+  QList<Export> exports;
+  qsizetype texts = 0, existing = 0;
+  for (const ModRow &mod : model_->mods()) {
+    if (!IsCheckable(mod.plan) || mod.check != ModRow::Check::Done)
+      continue;
+    Export out{mod.plan.id, {}};
+    // As the single mod's export lists them: the texts a player reads that no entry holds yet.
+    for (const WorkRow &work : mod.worklist)
+      if (work.entry < 0 && work.readable && !KeyLeftOutReason(work.section, work.text))
+        out.texts.append({work.section, work.text, QString()});
+    if (out.texts.isEmpty())
+      continue;
+    texts += out.texts.size();
+    existing += FileExists(ModWorklistPath(folder, out.id));
+    exports.append(std::move(out));
+  }
+  if (exports.isEmpty()) {
+    dialogs_.notice(&window_, packtext::NothingToSave());
+    return;
+  }
+  if (existing > 0 && !dialogs_.askOverwrite(&window_, packtext::ReplaceWorklists(existing))) {
+    window_.setStatus(text::SaveDeclined());
+    return;
+  }
+  const std::optional<QString> failure = FailureOf([&] {
+    for (const Export &out : exports) {
+      const NativePath path = ModWorklistPath(folder, out.id);
+      const NativePath modFolder = path.left(path.lastIndexOf('/'));
+      if (!QDir().mkpath(DisplayPath(modFolder)))
+        throw WriteError(DisplayPath(modFolder), errno);
+      WriteExchangeFile(path, out.texts);
+    }
+  });
+  if (failure) {
+    dialogs_.showError(&window_, *failure);
+    return;
+  }
+  window_.setStatus(packtext::WorklistExported(exports.size(), texts, *chosen));
 }
 
 QList<Suggestion> ModpackPanel::suggestionsHere(int *sourceRow, bool *inWorklist) const {

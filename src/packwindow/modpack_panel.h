@@ -61,6 +61,11 @@ public:
   // id and version (see ModFileStem); with no mod shown, after the modpack.
   QString proposedExportPath() const;
 
+  // Exports the new texts not translated yet of every checked mod, a file per mod in a folder the
+  // translator names (proposed beside the packs folder, after the modpack), for the team to
+  // translate on a platform; files there are replaced only after a question.
+  void exportWorklist();
+
   // Takes the first suggestion for the current row of the table shown.
   void adoptSuggestion();
 

@@ -11,6 +11,24 @@ inline QString ModpackPacksTitle() {
 }
 inline QString ModpackModsTitle() { return QStringLiteral("选择整合包的 mods 文件夹"); }
 inline QString ModpackSaveTitle() { return QStringLiteral("选择保存各模组语言包的文件夹"); }
+inline QString ExportWorklistAction() { return QStringLiteral("导出整合包的新文本…"); }
+inline QString ExportWorklistTitle() {
+  return QStringLiteral("导出各模组的新文本到文件夹（每个模组一个 <模组id>/<模组id>.json）");
+}
+// "天空整合包-待译"
+inline QString WorklistFolderName(const QString &modpack) {
+  return modpack + QStringLiteral("-待译");
+}
+// "该文件夹中已有 N 个模组的新文本文件，是否覆盖？"
+inline QString ReplaceWorklists(qsizetype files) {
+  return QStringLiteral("该文件夹中已有 %1 个模组的新文本文件，是否覆盖？")
+      .arg(QString::number(files));
+}
+// "已导出 N 个模组的 M 条新文本到 folder"
+inline QString WorklistExported(qsizetype mods, qsizetype texts, const QString &folder) {
+  return QStringLiteral("已导出 %1 个模组的 %2 条新文本到 %3")
+      .arg(QString::number(mods), QString::number(texts), folder);
+}
 inline QString AdoptSuggestionAction() { return QStringLiteral("采用建议"); }
 // "整合包 mods"
 inline QString ModpackName(const QString &folder) { return QStringLiteral("整合包 ") + folder; }

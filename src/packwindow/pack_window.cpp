@@ -174,6 +174,11 @@ void PackWindow::buildActions() {
                       &PackWindow::saveAs);
   importAction = make(packtext::ImportAction(), QKeySequence(), &PackWindow::importFile);
   exportAction = make(packtext::ExportAction(), QKeySequence(), &PackWindow::exportFile);
+  exportWorklistAction = make(packtext::ExportWorklistAction(), QKeySequence(), [this] {
+    if (!isRunning() && modpack_->isOpen())
+      modpack_->exportWorklist();
+  });
+  exportWorklistAction->setEnabled(false); // with a modpack open
   quitAction = make(packtext::QuitAction(), QKeySequence::Quit, &PackWindow::close);
   findAction = make(packtext::FindAction(), QKeySequence::Find, [this] {
     searchBox->setFocus(Qt::ShortcutFocusReason);
@@ -211,7 +216,7 @@ void PackWindow::buildActions() {
   file->addSeparator();
   file->addActions({saveAction, saveAsAction});
   file->addSeparator();
-  file->addActions({importAction, exportAction});
+  file->addActions({importAction, exportAction, exportWorklistAction});
   file->addSeparator();
   file->addAction(quitAction);
   QMenu *edit = menuBar()->addMenu(packtext::EditMenu());

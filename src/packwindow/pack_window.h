@@ -99,9 +99,9 @@ public:
   QLabel *statusLine, *countsLabel, *progressLabel;
   QProgressBar *progressBar;
   QAction *openPackAction, *newPackAction, *openFolderAction, *openJarAction, *openModpackAction,
-      *saveAction, *saveAsAction, *importAction, *exportAction, *quitAction, *undoAction,
-      *redoAction, *findAction, *adoptNearAction, *confirmAction, *acceptSuggestionAction,
-      *stopAction;
+      *saveAction, *saveAsAction, *importAction, *exportAction, *exportWorklistAction, *quitAction,
+      *undoAction, *redoAction, *findAction, *adoptNearAction, *confirmAction,
+      *acceptSuggestionAction, *stopAction;
 
 signals:
   // A run against a build has its entries checked and shown; the build's new texts follow.

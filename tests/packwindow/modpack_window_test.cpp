@@ -11,6 +11,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTabWidget>
@@ -340,6 +343,40 @@ TEST_F(ModpackWindowTest, AnExportIsProposedUnderTheModsIdAndVersion) {
         dialogs.saveRequests.last().proposed,
         QDir(DisplayPath(tree.root())).filePath(id + QStringLiteral("-") + version + ".json"));
   }
+}
+
+TEST_F(ModpackWindowTest, TheWholeWorklistIsExportedAFolderPerModUnderTheModpacksName) {
+  EXPECT_FALSE(window->exportWorklistAction->isEnabled());
+  openModpack();
+  // A text translated here is no longer new.
+  choose("gamma");
+  Translate(window->workFilter(), WorklistModel::TranslationColumn, "Gamma ray", "伽马射线");
+  dialogs.saveAnswers.append(path("team"));
+  window->exportWorklistAction->trigger();
+  ASSERT_EQ(dialogs.saveRequests.size(), 1);
+  EXPECT_EQ(dialogs.saveRequests[0].proposed,
+            QDir(DisplayPath(tree.root())).filePath(packtext::WorklistFolderName("modpack")));
+  // Each file's entries as "context|original|translation".
+  const auto texts = [this](const char *file) {
+    QStringList entries;
+    for (const QJsonValue &entry : QJsonDocument::fromJson(ReadFile(tree.path(file))).array())
+      entries.append(entry["context"].toString() + "|" + entry["original"].toString() + "|" +
+                     entry["translation"].toString());
+    return entries;
+  };
+  EXPECT_EQ(texts("team/alpha/alpha.json"), QStringList{"AlphaBlock.class|Welcome back|"});
+  EXPECT_EQ(texts("team/beta/beta.json"), QStringList{"BetaMachine.class|Copper Ore|"});
+  EXPECT_EQ(QDir(path("team")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList({"alpha", "beta"}));
+  EXPECT_EQ(window->statusLine->text(), packtext::WorklistExported(2, 2, path("team")));
+
+  // Into the same folder again: files there are replaced only after a question.
+  tree.write("team/beta/beta.json", "[]");
+  dialogs.saveAnswers.append(path("team"));
+  dialogs.overwriteAnswers.append(false);
+  window->exportWorklistAction->trigger();
+  EXPECT_EQ(dialogs.questions.last(), packtext::ReplaceWorklists(2));
+  EXPECT_EQ(ReadFile(tree.path("team/beta/beta.json")), "[]");
 }
 
 TEST_F(ModpackWindowTest, ARemovedModsPackIsShownReadOnlyLendsItsTranslationsAndIsKept) {
