@@ -15,7 +15,6 @@
 #include "platform/error.h"
 #include "platform/process.h"
 
-#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -269,7 +268,8 @@ int Run(int argc, char **argv) {
   if (name == "export")
     return ExportPack(operands[0], operands[1], overwrite);
   if (name == "import") {
-    if (!QFileInfo(QString::fromLocal8Bit(operands[0])).isDir())
+    FileStatus in;
+    if (StatPath(operands[0], in) != 0 || !in.isFolder())
       return ImportPack(operands[0], operands[1], overwrite);
     if (overwrite)
       return UsageError(*command); // packs in a folder are added to, never replaced

@@ -18,7 +18,6 @@
 #include "platform/error.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -69,7 +68,7 @@ NativePath Joined(const char *folder, const QString &name) {
   NativePath path = CleanFolderPath(folder);
   if (!path.endsWith('/'))
     path += '/';
-  return path + QFile::encodeName(name);
+  return path + ToNativePath(name);
 }
 
 // Tells on stderr what reading a jar passed over or could not do.
@@ -326,7 +325,7 @@ std::optional<int> RefuseExisting(const QList<NativePath> &paths, bool overwrite
 }
 
 void MakeFolder(const NativePath &folder) {
-  if (!QDir().mkpath(QFile::decodeName(folder)))
+  if (!QDir().mkpath(DisplayPath(folder)))
     throw Error(ErrorKind::CannotMakeFolder, {DisplayPath(folder)});
 }
 
@@ -423,7 +422,7 @@ int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char 
   const ReadModpackResult read = ReadModpackTelling(packsDir, modsDir);
   const Modpack &modpack = read.modpack;
   const auto fileOf = [outputDir](const QString &id) {
-    return Joined(outputDir, id + QStringLiteral("/") + id + QStringLiteral(".json"));
+    return ModWorklistPath(CleanFolderPath(outputDir), id);
   };
   if (outputDir) {
     QList<NativePath> written;
@@ -489,7 +488,7 @@ int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char 
 }
 
 int ImportModpack(const char *inDir, const char *outDir) {
-  const QDir in(QFile::decodeName(CleanFolderPath(inDir)));
+  const QDir in(DisplayPath(CleanFolderPath(inDir)));
   struct Imported {
     QString id;
     QList<PackEntry> entries;
@@ -502,7 +501,7 @@ int ImportModpack(const char *inDir, const char *outDir) {
     const QDir folder(in.filePath(id));
     Imported mod{id, {}};
     for (const QString &name : folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-      const NativePath path = QFile::encodeName(folder.filePath(name));
+      const NativePath path = ToNativePath(folder.filePath(name));
       if (!ExchangeFormatOf(path))
         continue;
       ImportedEntries read = ReadExchangeFile(path);

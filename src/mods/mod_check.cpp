@@ -4,7 +4,8 @@
 #include "folders/slots.h"
 #include "langpack/langpack.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 namespace brenvik {
 
@@ -32,11 +33,30 @@ PackCheckResult CheckModpackMod(const Modpack &modpack, const ModPlan &mod,
                           JarOf(modpack, mod).path, options);
 }
 
+QString ModFileStem(const QString &id, const QString &version) {
+  QString stem = version.isEmpty() ? id : id + u'-' + version;
+  for (QChar &c : stem)
+    if (c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c))
+      c = u'_';
+  return stem;
+}
+
+QString ModpackFolderName(const QString &modsFolder) {
+  QFileInfo folder(QDir::cleanPath(modsFolder));
+  if (folder.fileName().compare(QStringLiteral("mods"), Qt::CaseInsensitive) == 0)
+    folder.setFile(folder.path());
+  return folder.fileName();
+}
+
 NativePath ModPackPath(const NativePath &folder, const QString &id) {
   NativePath path = CleanFolderPath(folder);
   if (!path.endsWith('/'))
     path += '/';
-  return path + QFile::encodeName(id + QStringLiteral(".ini"));
+  return path + ToNativePath(id + QStringLiteral(".ini"));
+}
+
+NativePath ModWorklistPath(const NativePath &folder, const QString &id) {
+  return ModPackPath(folder, id).chopped(4) + '/' + ToNativePath(id + QStringLiteral(".json"));
 }
 
 std::optional<qsizetype> WriteModPack(const NativePath &folder, const QString &id,

@@ -54,8 +54,21 @@ bool ForEachModOf(const Modpack &modpack, const std::function<Result(const ModPl
       kModsInFlight, waiting);
 }
 
+// A mod's name for the files made of it: "<id>-<version>", or "<id>" without a version; each
+// character a file name cannot hold on Windows or Linux replaced by "_". Files of two versions
+// of a mod, or of two mods, then never take each other's place.
+QString ModFileStem(const QString &id, const QString &version);
+
+// A modpack's name as its folders give it: the mods folder's own name, or its parent's when the
+// mods folder is called "mods" (letter case aside), as launchers name it.
+QString ModpackFolderName(const QString &modsFolder);
+
 // Where the pack of mod `id` is in a packs folder: "<folder>/<id>.ini".
 NativePath ModPackPath(const NativePath &folder, const QString &id);
+
+// Where the worklist of mod `id` goes in a team's exchange folder: "<folder>/<id>/<id>.json", a
+// folder per mod, as translation platforms lay out a project.
+NativePath ModWorklistPath(const NativePath &folder, const QString &id);
 
 // Writes the carried pack of mod `id` (CarryPack's entries) to ModPackPath(folder, id) in one step:
 // a file already there is replaced only when `replace`. Returns the entries left out (see

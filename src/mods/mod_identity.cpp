@@ -4,9 +4,9 @@
 
 #include "jar/jar.h"
 #include "mods/toml_reader.h"
+#include "platform/utf8.h"
 
 #include <QCborArray>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -170,7 +170,7 @@ const char *ModSourceName(ModSource source) {
 
 JarMods ReadJarMods(const Jar &jar) {
   JarMods result;
-  const ModId byName = ModFromFileName(QFile::decodeName(FileNamePart(jar.path())));
+  const ModId byName = ModFromFileName(DecodeUtf8(FileNamePart(jar.path())));
   for (const Source &source : kSources) {
     const Entry entry = ReadEntry(jar, source.file);
     if (!entry.found)

@@ -3,28 +3,55 @@
 
 #include "jar/jar.h"
 #include "modbuild/build.h"
+#include "modbuild/listing.h"
 #include "platform/error.h"
+#include "platform/folder_reader.h"
 #include "platform/parallel.h"
+#include "platform/utf8.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <cerrno>
 
 namespace brenvik {
 namespace {
 
 // The regular files of `folder` whose names match `patterns`, in name order, letter case aside.
+// Read as a build's folder is listed: past the system's path-length limit, Chinese names
+// included, hidden files left out by the system's own mark.
 QList<NativePath> FilesOf(const NativePath &folder, const QStringList &patterns) {
-  const QDir dir(QFile::decodeName(folder));
-  if (!dir.exists())
-    throw OpenError(DisplayPath(folder), FileExists(folder) ? ENOTDIR : ENOENT);
-  if (!dir.isReadable())
-    throw OpenError(DisplayPath(folder), EACCES);
+  if (!RequireExisting(folder).isFolder())
+    throw OpenError(DisplayPath(folder), ENOTDIR);
+  FolderReader reader(folder);
+  if (!reader.isOpen())
+    throw OpenError(DisplayPath(folder), reader.error());
+  NativePath base = folder;
+  if (!base.endsWith('/'))
+    base += '/';
+  struct Found {
+    QString name;
+    NativePath path;
+  };
+  QList<Found> found;
+  FolderEntry entry;
+  while (reader.next(entry)) {
+    if (entry.hidden || entry.kind != FileStatus::Kind::File)
+      continue;
+    QString name = DecodeUtf8(entry.name);
+    if (std::any_of(patterns.cbegin(), patterns.cend(),
+                    [&name](const QString &pattern) { return MatchesPattern(name, pattern); }))
+      found.append({std::move(name), base + entry.name});
+  }
+  if (reader.error() != 0)
+    throw OpenError(DisplayPath(folder), reader.error());
+  std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+    // Names equal but for letter case only meet on case-sensitive file systems.
+    return NameLess(a.name, b.name) || (!NameLess(b.name, a.name) && a.path < b.path);
+  });
   QList<NativePath> files;
-  for (const QFileInfo &info :
-       dir.entryInfoList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase))
-    files.append(QFile::encodeName(info.filePath()));
+  files.reserve(found.size());
+  for (Found &file : found)
+    files.append(std::move(file.path));
   return files;
 }
 
@@ -63,7 +90,7 @@ QList<ModJar> ReadModsFolder(const NativePath &folder, bool countClasses) {
 QList<ModPack> ListModPacks(const NativePath &folder) {
   QList<ModPack> packs;
   for (const NativePath &path : FilesOf(folder, {QStringLiteral("*.ini")})) {
-    QString id = QFile::decodeName(FileNamePart(path));
+    QString id = DecodeUtf8(FileNamePart(path));
     id.chop(4);
     packs.append({id, path});
   }

@@ -174,14 +174,15 @@ Qt::ItemFlags EntriesModel::flags(const QModelIndex &index) const {
   const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   // A translation of a text no pack can hold would be lost at the save.
   const EntryRow &entry = rows_[index.row()];
-  return index.column() == TranslationColumn && !KeyLeftOutReason(entry.section, entry.original)
+  return index.column() == TranslationColumn && !readOnly_ &&
+                 !KeyLeftOutReason(entry.section, entry.original)
              ? flags | Qt::ItemIsEditable
              : flags;
 }
 
 bool EntriesModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-  if (role != Qt::EditRole || !index.isValid() || index.column() != TranslationColumn ||
-      index.row() >= rows_.size() ||
+  if (role != Qt::EditRole || readOnly_ || !index.isValid() ||
+      index.column() != TranslationColumn || index.row() >= rows_.size() ||
       KeyLeftOutReason(rows_[index.row()].section, rows_[index.row()].original))
     return false;
   const QString translation = value.toString();
@@ -257,7 +258,7 @@ void EntriesModel::removeLast(qsizetype count) {
 }
 
 EntriesModel::Adoption EntriesModel::adoptNear(int row) {
-  if (row < 0 || row >= rows_.size() || rows_[row].status != RowStatus::Gone ||
+  if (readOnly_ || row < 0 || row >= rows_.size() || rows_[row].status != RowStatus::Gone ||
       rows_[row].near.isEmpty())
     return Adoption::NoNearText;
   if (rowOfKey(EntryKey(rows_[row].section, rows_[row].near)) >= 0)
@@ -267,7 +268,7 @@ EntriesModel::Adoption EntriesModel::adoptNear(int row) {
 }
 
 bool EntriesModel::confirm(int row) {
-  if (row < 0 || row >= rows_.size() || !rows_[row].review)
+  if (readOnly_ || row < 0 || row >= rows_.size() || !rows_[row].review)
     return false;
   undo_->push(new EntryTranslationCommand(this, row, rows_[row].translation));
   return true;

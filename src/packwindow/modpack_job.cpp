@@ -23,7 +23,8 @@ ModRow CheckModForWindow(const Modpack &modpack, const ModPlan &mod,
                          const std::atomic<bool> *stop) {
   ModRow row;
   row.plan = mod;
-  if (!IsCheckable(mod))
+  const bool removed = mod.status == ModPlan::Removed;
+  if (!IsCheckable(mod) && !removed)
     return row;
   try {
     const auto readPack = [&row, &mod] {
@@ -33,6 +34,15 @@ ModRow CheckModForWindow(const Modpack &modpack, const ModPlan &mod,
       row.undecodedLines = std::move(read.undecodedLineNumbers);
       return std::move(read.entries);
     };
+    if (removed) {
+      // No jar declares the mod any more: each entry is gone from the modpack. The pack is read
+      // to be looked at and to lend its translations to the other mods, never to be written.
+      readPack();
+      for (EntryRow &entry : row.entries)
+        entry.status = RowStatus::Gone;
+      row.check = ModRow::Check::Done;
+      return row;
+    }
     PackCheckOptions options;
     options.worklist = true;
     // Every literal, each marked whether a player likely reads it, as for one pack.
@@ -80,6 +90,8 @@ ModpackJob::ModpackJob(NativePath packsFolder, NativePath modsFolder, QObject *p
 }
 
 ModpackJob::~ModpackJob() { delete run_; }
+
+void ModpackJob::requestStop() { channel_->stop = true; }
 
 void ModpackJob::flush() {
   std::optional<Modpack> plan;

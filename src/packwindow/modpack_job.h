@@ -14,8 +14,8 @@ struct ModpackChannel;
 class WorkerRun;
 
 // A mod checked for the window: its pack read (when it has one) and checked against its jar, as
-// rows of the window's tables. An Error is kept in the row (Check::Failed), so one mod spoils no
-// other. Stopped early: the row still waits.
+// rows of the window's tables; a removed mod's pack read, each entry gone. An Error is kept in the
+// row (Check::Failed), so one mod spoils no other. Stopped early: the row still waits.
 ModRow CheckModForWindow(const Modpack &modpack, const ModPlan &mod, const std::atomic<bool> *stop);
 
 class ModpackJob final : public QObject {
@@ -25,6 +25,10 @@ public:
   ModpackJob(NativePath packsFolder, NativePath modsFolder, QObject *parent = nullptr);
   // Stops the run and waits for its thread; nothing is reported after.
   ~ModpackJob() override;
+
+  // Asks the run to end soon: the mods being checked are left unchecked, the ones checked before
+  // are still reported, then `finished`.
+  void requestStop();
 
 signals:
   // The modpack is read and paired; its mods are checked next.

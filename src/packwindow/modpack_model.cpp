@@ -52,6 +52,8 @@ QString StatusText(const ModRow &mod) {
   switch (mod.check) {
   case ModRow::Check::Waiting:
     return packtext::ModWaiting();
+  case ModRow::Check::Stopped:
+    return packtext::ModStopped();
   case ModRow::Check::Failed:
     return packtext::ModFailed();
   case ModRow::Check::Done:
@@ -208,6 +210,17 @@ void ModpackModel::setRows(int row, QList<EntryRow> entries, QList<WorkRow> work
   mod.worklist = std::move(worklist);
   mod.edited = edited;
   changed(row);
+}
+
+qsizetype ModpackModel::stopWaiting() {
+  qsizetype stopped = 0;
+  for (int row = 0; row < mods_.size(); ++row)
+    if (mods_[row].check == ModRow::Check::Waiting && IsCheckable(mods_[row].plan)) {
+      mods_[row].check = ModRow::Check::Stopped;
+      ++stopped;
+      emit dataChanged(index(row, StatusColumn), index(row, StatusColumn));
+    }
+  return stopped;
 }
 
 void ModpackModel::setSaved(int row) {

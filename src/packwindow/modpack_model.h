@@ -15,10 +15,12 @@ namespace brenvik {
 struct ModRow {
   ModPlan plan;
   QStringList jars; // the jars that declare it, as shown
-  enum class Check { Waiting, Done, Failed };
-  Check check = Check::Waiting; // Carried and New only: the others are never checked
-  QString error;                // Failed: why
-  QList<EntryRow> entries;      // the tables' rows, with their edits
+  // Stopped: the run was stopped before the mod's turn; opening the modpack again checks it.
+  enum class Check { Waiting, Done, Failed, Stopped };
+  // Carried and New are checked; a Removed mod's pack is only read (Done: its entries are there).
+  Check check = Check::Waiting;
+  QString error;           // Failed: why
+  QList<EntryRow> entries; // the tables' rows, with their edits
   QList<WorkRow> worklist;
   TextEncoding encoding = TextEncoding::Utf8; // of its pack as read
   QList<qsizetype> undecodedLines;            // of its pack as read, 1-based
@@ -73,6 +75,8 @@ public:
   // The rows of mod `row` as the tables hold them now, counted again; `edited` when they hold
   // edits not saved yet.
   void setRows(int row, QList<EntryRow> entries, QList<WorkRow> worklist, bool edited);
+  // The run was stopped: the mods still waiting will not be checked. Returns how many.
+  qsizetype stopWaiting();
   // Mod `row` saved: no edits left.
   void setSaved(int row);
 

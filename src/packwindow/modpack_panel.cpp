@@ -2,6 +2,7 @@
 // thread, the chosen mod's rows in the tables, every changed mod's pack saved, suggestions.
 #include "packwindow/modpack_panel.h"
 
+#include "exchange/exchange.h"
 #include "gui/dialogs.h"
 #include "gui/failure.h"
 #include "langpack/langpack.h"
@@ -11,6 +12,7 @@
 #include "packwindow/pack_texts.h"
 #include "packwindow/pack_view.h"
 #include "packwindow/pack_window.h"
+#include "platform/error.h"
 #include "platform/files.h"
 
 #include <QAction>
@@ -25,8 +27,10 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <cerrno>
 
 namespace brenvik {
 
@@ -93,11 +97,11 @@ ModpackPanel::ModpackPanel(PackWindow &window, Dialogs &dialogs, QWidget *parent
     if (current_ < 0 || showing_ || model_->mods()[current_].check != ModRow::Check::Done)
       return;
     model_->setRows(current_, window_.entries_->rows(), window_.worklist_->rows(),
-                    currentEdited_ || !window_.undo_->isClean());
+                    !window_.undo_->isClean());
   };
   connect(window_.entries_, &QAbstractItemModel::dataChanged, this, refresh);
   connect(window_.entries_, &EntriesModel::countsChanged, this, refresh);
-  connect(window_.undo_, &QUndoStack::cleanChanged, this, refresh);
+  connect(window_.undoGroup_, &QUndoGroup::cleanChanged, this, refresh);
   // Suggestions for the row the translator is on.
   for (PackTableView *view : {window_.entryView, window_.workView})
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -121,6 +125,9 @@ void ModpackPanel::open(const QString &packsFolder, const QString &modsFolder) {
   window_.tabs->setEnabled(false);
   window_.progressBar->setRange(0, 0);
   window_.progressBar->show();
+  window_.stopAction->setEnabled(true);
+  window_.exportWorklistAction->setEnabled(true);
+  stopRequested_ = false;
   window_.setStatus(packtext::ReadingModpack());
   job_ = std::make_unique<ModpackJob>(CleanFolderPath(ToNativePath(packsFolder)),
                                       CleanFolderPath(ToNativePath(modsFolder)));
@@ -141,8 +148,12 @@ void ModpackPanel::close() {
   memory_ = std::make_unique<TranslationMemory>();
   open_ = false;
   current_ = -1;
-  currentEdited_ = false;
+  window_.useUndoStack(nullptr);
+  qDeleteAll(undoStacks_);
+  undoStacks_.clear();
   saveFolder_.clear();
+  window_.entries_->setReadOnly(false);
+  window_.exportWorklistAction->setEnabled(false);
   window_.tabs->setEnabled(true);
   suggestionLabel->clear();
   adoptSuggestionAction->setEnabled(false);
@@ -154,6 +165,14 @@ void ModpackPanel::stop() {
     return;
   job_.reset(); // stops the run and waits for it; it reports nothing more
   window_.progressBar->hide();
+  window_.stopAction->setEnabled(false);
+}
+
+void ModpackPanel::requestStop() {
+  if (!job_)
+    return;
+  stopRequested_ = true;
+  job_->requestStop();
 }
 
 void ModpackPanel::fitColumns() {
@@ -204,6 +223,7 @@ void ModpackPanel::finishRun(const Error *failure) {
   // The job is the sender: it goes once its signal is done.
   job_.release()->deleteLater();
   window_.progressBar->hide();
+  window_.stopAction->setEnabled(false);
   if (failure) {
     const Error error = *failure;
     close();
@@ -213,12 +233,15 @@ void ModpackPanel::finishRun(const Error *failure) {
   } else {
     qsizetype checked = 0, newTexts = 0;
     for (const ModRow &mod : model_->mods()) {
-      if (mod.check != ModRow::Check::Done)
+      if (mod.check != ModRow::Check::Done || !IsCheckable(mod.plan))
         continue;
       ++checked;
       newTexts += CountModRows(mod.entries, mod.worklist).newTexts;
     }
-    window_.setStatus(packtext::ModpackChecked(checked, newTexts));
+    if (const qsizetype left = stopRequested_ ? model_->stopWaiting() : 0; left > 0)
+      window_.setStatus(packtext::ModpackStopped(checked, left));
+    else
+      window_.setStatus(packtext::ModpackChecked(checked, newTexts));
     updateSuggestion(); // every mod's pack is known now
   }
   emit runFinished();
@@ -231,7 +254,7 @@ void ModpackPanel::keepShown() {
   if (mod.check != ModRow::Check::Done)
     return;
   model_->setRows(current_, window_.entries_->rows(), window_.worklist_->rows(),
-                  currentEdited_ || !window_.undo_->isClean());
+                  !window_.undo_->isClean());
 }
 
 void ModpackPanel::choose(int row) {
@@ -248,11 +271,12 @@ void ModpackPanel::show(int row) {
   const ModRow &mod = model_->mods()[row];
   const bool shown = mod.check == ModRow::Check::Done;
   current_ = row;
-  currentEdited_ = mod.edited;
   memory_->removeSource(mod.plan.id);
   showing_ = true;
-  // The undo stack's commands name rows of the tables as they were.
-  window_.undo_->clear();
+  // The mod's own history: its commands name its rows as they were left, and they come back
+  // as they were, since nothing changes a mod's rows while another is shown.
+  window_.useUndoStack(undoStackOf(row));
+  window_.entries_->setReadOnly(!IsCheckable(mod.plan));
   window_.entries_->reset(shown ? mod.entries : QList<EntryRow>(), true);
   window_.worklist_->reset(shown ? mod.worklist : QList<WorkRow>());
   showing_ = false;
@@ -290,6 +314,10 @@ void ModpackPanel::showNote(const ModRow &mod) {
   }
   if (mod.check == ModRow::Check::Waiting) {
     window_.setStatus(packtext::ModNotCheckedYet());
+    return;
+  }
+  if (mod.check == ModRow::Check::Stopped) {
+    window_.setStatus(packtext::ModStoppedNote());
     return;
   }
   QStringList notes{packtext::CheckDone(CountModRows(mod.entries, mod.worklist).newTexts)};
@@ -343,6 +371,7 @@ bool ModpackPanel::save(bool chooseFolder) {
     for (const Write &write : writes) {
       leftOut +=
           WriteModPack(target, model_->mods()[write.row].plan.id, write.carried, true).value_or(0);
+      undoStackOf(write.row)->setClean();
       model_->setSaved(write.row);
       ++written;
     }
@@ -357,11 +386,11 @@ bool ModpackPanel::save(bool chooseFolder) {
     return false;
   }
   // Every mod now has its pack in the folder as it stands.
+  for (QUndoStack *stack : std::as_const(undoStacks_))
+    stack->setClean();
   for (int row = 0; row < model_->rowCount(); ++row)
     model_->setSaved(row);
-  currentEdited_ = false;
   saveFolder_ = folder;
-  window_.undo_->setClean();
   window_.setStatus(written > 0 ? packtext::ModpackSaved(written, folder)
                                 : packtext::ModpackUnchanged());
   window_.updateTitle();
@@ -371,19 +400,82 @@ bool ModpackPanel::save(bool chooseFolder) {
 }
 
 qsizetype ModpackPanel::unsavedMods() const {
-  qsizetype unsaved = 0;
-  for (int row = 0; row < model_->rowCount(); ++row)
-    unsaved +=
-        row == current_ ? currentEdited_ || !window_.undo_->isClean() : model_->mods()[row].edited;
-  return unsaved;
+  return std::count_if(undoStacks_.cbegin(), undoStacks_.cend(),
+                       [](const QUndoStack *stack) { return !stack->isClean(); });
+}
+
+QUndoStack *ModpackPanel::undoStackOf(int row) {
+  auto found = undoStacks_.find(row);
+  if (found == undoStacks_.end())
+    found = undoStacks_.insert(row, new QUndoStack(this));
+  return *found;
 }
 
 QString ModpackPanel::title() const {
-  // A mods folder is mostly called "mods": the modpack's name is then its parent's.
-  QFileInfo folder(modsFolder_);
-  if (folder.fileName().compare(QStringLiteral("mods"), Qt::CaseInsensitive) == 0)
-    folder.setFile(folder.path());
-  return packtext::ModpackName(folder.fileName());
+  return packtext::ModpackName(ModpackFolderName(modsFolder_));
+}
+
+QString ModpackPanel::proposedExportPath() const {
+  // Beside the packs folder, not in it: the folder holds packs only.
+  const QString folder = QFileInfo(QDir::cleanPath(packsFolder_)).path();
+  const QString name = current_ >= 0 ? ModFileStem(model_->mods()[current_].plan.id,
+                                                   model_->mods()[current_].plan.mod.version)
+                                     : ModpackFolderName(modsFolder_);
+  return QDir(folder).filePath(name + QStringLiteral(".json"));
+}
+
+void ModpackPanel::exportWorklist() {
+  const QString proposed =
+      QDir(QFileInfo(QDir::cleanPath(packsFolder_)).path())
+          .filePath(packtext::WorklistFolderName(ModpackFolderName(modsFolder_)));
+  const std::optional<QString> chosen = dialogs_.chooseSaveFile(
+      &window_, {packtext::ExportWorklistTitle(), QString(), QString(), proposed});
+  if (!chosen)
+    return;
+  keepShown();
+  const NativePath folder = CleanFolderPath(ToNativePath(*chosen));
+  struct Export {
+    QString id;
+    QList<PackEntry> texts;
+  };
+  QList<Export> exports;
+  qsizetype texts = 0, existing = 0;
+  for (const ModRow &mod : model_->mods()) {
+    if (!IsCheckable(mod.plan) || mod.check != ModRow::Check::Done)
+      continue;
+    Export out{mod.plan.id, {}};
+    // As the single mod's export lists them: the texts a player reads that no entry holds yet.
+    for (const WorkRow &work : mod.worklist)
+      if (work.entry < 0 && work.readable && !KeyLeftOutReason(work.section, work.text))
+        out.texts.append({work.section, work.text, QString()});
+    if (out.texts.isEmpty())
+      continue;
+    texts += out.texts.size();
+    existing += FileExists(ModWorklistPath(folder, out.id));
+    exports.append(std::move(out));
+  }
+  if (exports.isEmpty()) {
+    dialogs_.notice(&window_, packtext::NothingToSave());
+    return;
+  }
+  if (existing > 0 && !dialogs_.askOverwrite(&window_, packtext::ReplaceWorklists(existing))) {
+    window_.setStatus(text::SaveDeclined());
+    return;
+  }
+  const std::optional<QString> failure = FailureOf([&] {
+    for (const Export &out : exports) {
+      const NativePath path = ModWorklistPath(folder, out.id);
+      const NativePath modFolder = path.left(path.lastIndexOf('/'));
+      if (!QDir().mkpath(DisplayPath(modFolder)))
+        throw WriteError(DisplayPath(modFolder), errno);
+      WriteExchangeFile(path, out.texts);
+    }
+  });
+  if (failure) {
+    dialogs_.showError(&window_, *failure);
+    return;
+  }
+  window_.setStatus(packtext::WorklistExported(exports.size(), texts, *chosen));
 }
 
 QList<Suggestion> ModpackPanel::suggestionsHere(int *sourceRow, bool *inWorklist) const {
@@ -413,7 +505,7 @@ void ModpackPanel::updateSuggestion() {
   int row = -1;
   bool inWorklist = false;
   const QList<Suggestion> found = suggestionsHere(&row, &inWorklist);
-  adoptSuggestionAction->setEnabled(!found.isEmpty());
+  adoptSuggestionAction->setEnabled(!found.isEmpty() && !window_.entries_->isReadOnly());
   if (row < 0) {
     suggestionLabel->clear();
     return;

@@ -6,6 +6,7 @@
 #include "packwindow/modpack_model.h"
 #include "suggest/translation_memory.h"
 
+#include <QHash>
 #include <QWidget>
 #include <memory>
 
@@ -13,6 +14,7 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QUndoStack;
 
 namespace brenvik {
 
@@ -32,8 +34,11 @@ public:
   void open(const QString &packsFolder, const QString &modsFolder);
   // Leaves the modpack: its run stopped, its list emptied, the panel hidden.
   void close();
-  // Stops the run, if any; mods not checked yet stay waiting.
+  // Stops the run, if any, at once; mods not checked yet stay waiting.
   void stop();
+  // Asks the run to stop, as Esc does: the mods checked so far stay listed and usable, the others
+  // are marked as not checked once it has ended (runFinished).
+  void requestStop();
   bool isOpen() const { return open_; }
   bool isRunning() const { return job_ != nullptr; }
 
@@ -52,6 +57,14 @@ public:
   qsizetype unsavedMods() const;
   // The window's title for the modpack.
   QString title() const;
+  // Where an export of the shown mod is proposed: beside the packs folder, named after the mod's
+  // id and version (see ModFileStem); with no mod shown, after the modpack.
+  QString proposedExportPath() const;
+
+  // Exports the new texts not translated yet of every checked mod, a file per mod in a folder the
+  // translator names (proposed beside the packs folder, after the modpack), for the team to
+  // translate on a platform; files there are replaced only after a question.
+  void exportWorklist();
 
   // Takes the first suggestion for the current row of the table shown.
   void adoptSuggestion();
@@ -77,6 +90,7 @@ private:
   void keepShown();
   void show(int row);
   void showNote(const ModRow &mod);
+  QUndoStack *undoStackOf(int row);
   // The suggestions for the current row of the table shown.
   QList<Suggestion> suggestionsHere(int *sourceRow, bool *inWorklist) const;
   void updateSuggestion();
@@ -89,9 +103,11 @@ private:
   std::unique_ptr<ModpackJob> job_;
   QString packsFolder_, modsFolder_, saveFolder_;
   bool open_ = false;
+  bool stopRequested_ = false;
   int current_ = -1;
-  bool currentEdited_ = false; // the shown mod had unsaved edits when it was chosen
-  bool showing_ = false;       // the tables are being filled with a mod's rows
+  // Each mod's undo history, by row, made when the mod is first shown.
+  QHash<int, QUndoStack *> undoStacks_;
+  bool showing_ = false; // the tables are being filled with a mod's rows
 };
 
 } // namespace brenvik

@@ -11,6 +11,24 @@ inline QString ModpackPacksTitle() {
 }
 inline QString ModpackModsTitle() { return QStringLiteral("选择整合包的 mods 文件夹"); }
 inline QString ModpackSaveTitle() { return QStringLiteral("选择保存各模组语言包的文件夹"); }
+inline QString ExportWorklistAction() { return QStringLiteral("导出整合包的新文本…"); }
+inline QString ExportWorklistTitle() {
+  return QStringLiteral("导出各模组的新文本到文件夹（每个模组一个 <模组id>/<模组id>.json）");
+}
+// "天空整合包-待译"
+inline QString WorklistFolderName(const QString &modpack) {
+  return modpack + QStringLiteral("-待译");
+}
+// "该文件夹中已有 N 个模组的新文本文件，是否覆盖？"
+inline QString ReplaceWorklists(qsizetype files) {
+  return QStringLiteral("该文件夹中已有 %1 个模组的新文本文件，是否覆盖？")
+      .arg(QString::number(files));
+}
+// "已导出 N 个模组的 M 条新文本到 folder"
+inline QString WorklistExported(qsizetype mods, qsizetype texts, const QString &folder) {
+  return QStringLiteral("已导出 %1 个模组的 %2 条新文本到 %3")
+      .arg(QString::number(mods), QString::number(texts), folder);
+}
 inline QString AdoptSuggestionAction() { return QStringLiteral("采用建议"); }
 // "整合包 mods"
 inline QString ModpackName(const QString &folder) { return QStringLiteral("整合包 ") + folder; }
@@ -23,6 +41,7 @@ inline QString ModProgressColumn() { return QStringLiteral("已译 / 待译"); }
 inline QString ModStatusColumn() { return QStringLiteral("状态"); }
 
 inline QString ModWaiting() { return QStringLiteral("等待核对"); }
+inline QString ModStopped() { return QStringLiteral("未核对"); }
 inline QString ModChecked() { return QStringLiteral("已核对"); }
 inline QString ModNew() { return QStringLiteral("新模组"); }
 inline QString ModRemoved() { return QStringLiteral("已移除"); }
@@ -35,7 +54,8 @@ inline QString ModDetail(const QString &id, const QString &jars) {
   return QStringLiteral("模组 id：%1\njar：%2").arg(id, jars);
 }
 inline QString ModRemovedNote() {
-  return QStringLiteral("没有 jar 声明该模组，它的语言包不会核对，也不会保存");
+  return QStringLiteral(
+      "没有 jar 声明该模组：它的条目都已失效，只供查看，语言包不会保存，也不会删除");
 }
 // "有 2 个 jar 声明了模组 id“x”（a.jar、b.jar），无法判断语言包属于哪一个，不会核对"
 inline QString ModConflictNote(const QString &id, qsizetype jars, const QString &names) {
@@ -55,6 +75,14 @@ inline QString ModpackChecked(qsizetype mods, qsizetype newTexts) {
       .arg(QString::number(mods), QString::number(newTexts));
 }
 inline QString ModNotCheckedYet() { return QStringLiteral("该模组还在等待核对"); }
+inline QString ModStoppedNote() {
+  return QStringLiteral("核对在该模组之前停止了，它没有核对；再次打开整合包即可核对");
+}
+// "整合包核对已停止：已核对 N 个模组，M 个未核对"
+inline QString ModpackStopped(qsizetype checked, qsizetype left) {
+  return QStringLiteral("整合包核对已停止：已核对 %1 个模组，%2 个未核对")
+      .arg(QString::number(checked), QString::number(left));
+}
 // "有 N 个模组的修改未保存，要先保存吗？"
 inline QString UnsavedModsQuestion(qsizetype mods) {
   return QStringLiteral("有 %1 个模组的修改未保存，要先保存吗？").arg(QString::number(mods));

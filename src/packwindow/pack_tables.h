@@ -35,6 +35,14 @@ public:
   // The check that fills the problems column; the problems are worked out again now.
   void setProblemCheck(ProblemCheck check);
 
+  // The stack that edits go onto from now on; it must outlive its use.
+  void setUndoStack(QUndoStack *undo) { undo_ = undo; }
+
+  // Read-only rows take no edit of any kind (cells, re-keying, confirming, added entries) until
+  // set back: a pack shown to be looked at, not saved.
+  void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  bool isReadOnly() const { return readOnly_; }
+
   // Replaces every row; the problems are worked out from the check set above, unless
   // `problemsFound`: the caller found them with CheckEntry already (off the window's thread).
   void reset(QList<EntryRow> rows, bool problemsFound = false);
@@ -78,6 +86,7 @@ private:
 
   QUndoStack *undo_;
   ProblemCheck check_;
+  bool readOnly_ = false;
   QList<EntryRow> rows_;
   mutable QHash<QString, int> keyRows_; // made again on the first look after a change of keys
   mutable bool keysStale_ = true;
@@ -103,9 +112,12 @@ public:
 
   void reset(QList<WorkRow> rows);
   const QList<WorkRow> &rows() const { return rows_; }
+  // The stack that edits go onto from now on; it must outlive its use.
+  void setUndoStack(QUndoStack *undo) { undo_ = undo; }
 
   // Pushes one command that appends `added` to the entries; where `workRows[i]` is a row of
-  // this table (not -1), entry i is that row's translation.
+  // this table (not -1), entry i is that row's translation. Nothing while the entries are
+  // read-only.
   void addEntries(QList<EntryRow> added, QList<int> workRows);
 
   // Links a row to the entry its translation went to (-1: none); the commands' own step.

@@ -127,6 +127,7 @@ inline QString ListingNewTexts(qsizetype oneBased, qsizetype total) {
       .arg(QString::number(oneBased), QString::number(total));
 }
 inline QString Stopped() { return QStringLiteral("已停止"); }
+inline QString ReadOnlyEntries() { return QStringLiteral("这些条目只供查看，不能修改或导入"); }
 // "语言包已打开，共 N 条"
 inline QString PackOpened(qsizetype entries) {
   return QStringLiteral("语言包已打开，共 %1 条").arg(QString::number(entries));

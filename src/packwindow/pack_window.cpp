@@ -40,6 +40,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <new>
@@ -92,14 +93,17 @@ QString TakeLeftOut(QList<PackEntry> &entries) {
 } // namespace
 
 PackWindow::PackWindow(Dialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), dialogs_(dialogs), undo_(new QUndoStack(this)),
-      entries_(new EntriesModel(undo_, this)), worklist_(new WorklistModel(entries_, undo_, this)),
-      entryFilter_(new TableFilter(this)), workFilter_(new TableFilter(this)) {
+    : QMainWindow(parent), dialogs_(dialogs), undo_(new QUndoStack(this)), ownUndo_(undo_),
+      undoGroup_(new QUndoGroup(this)), entries_(new EntriesModel(undo_, this)),
+      worklist_(new WorklistModel(entries_, undo_, this)), entryFilter_(new TableFilter(this)),
+      workFilter_(new TableFilter(this)) {
   entryFilter_->setSourceModel(entries_);
   workFilter_->setSourceModel(worklist_);
   workFilter_->setReadableOnly(true);
-  connect(undo_, &QUndoStack::cleanChanged, this, &PackWindow::updateTitle);
-  connect(undo_, &QUndoStack::indexChanged, this, &PackWindow::updateTitle);
+  undoGroup_->addStack(undo_);
+  undoGroup_->setActiveStack(undo_);
+  connect(undoGroup_, &QUndoGroup::cleanChanged, this, &PackWindow::updateTitle);
+  connect(undoGroup_, &QUndoGroup::indexChanged, this, &PackWindow::updateTitle);
   connect(entries_, &EntriesModel::countsChanged, this, &PackWindow::updateCounts);
   // Every change of a translation reaches the memory: a text translated once is suggested for
   // the same text in other classes at once.
@@ -122,9 +126,19 @@ PackWindow::PackWindow(Dialogs &dialogs, QWidget *parent)
 
 PackWindow::~PackWindow() {
   stopRun();
-  // The undo stack empties itself on its way out and says so to the title: it goes first, while
-  // the window it reports to still stands, not among the children of a half-destroyed window.
-  delete undo_;
+  // The undo stacks empty themselves on their way out and say so through the group to the title
+  // and the modpack's list: the group goes first, while the window still stands, so that the
+  // stacks going later among the children of a half-destroyed window tell no one.
+  delete undoGroup_;
+}
+
+void PackWindow::useUndoStack(QUndoStack *stack) {
+  undo_ = stack ? stack : ownUndo_;
+  if (!undoGroup_->stacks().contains(undo_))
+    undoGroup_->addStack(undo_);
+  entries_->setUndoStack(undo_);
+  worklist_->setUndoStack(undo_);
+  undoGroup_->setActiveStack(undo_);
 }
 
 void PackWindow::buildActions() {
@@ -161,6 +175,11 @@ void PackWindow::buildActions() {
                       &PackWindow::saveAs);
   importAction = make(packtext::ImportAction(), QKeySequence(), &PackWindow::importFile);
   exportAction = make(packtext::ExportAction(), QKeySequence(), &PackWindow::exportFile);
+  exportWorklistAction = make(packtext::ExportWorklistAction(), QKeySequence(), [this] {
+    if (!isRunning() && modpack_->isOpen())
+      modpack_->exportWorklist();
+  });
+  exportWorklistAction->setEnabled(false); // with a modpack open
   quitAction = make(packtext::QuitAction(), QKeySequence::Quit, &PackWindow::close);
   findAction = make(packtext::FindAction(), QKeySequence::Find, [this] {
     searchBox->setFocus(Qt::ShortcutFocusReason);
@@ -176,12 +195,14 @@ void PackWindow::buildActions() {
   stopAction = make(packtext::StopAction(), QKeySequence(Qt::Key_Escape), [this] {
     if (job_)
       job_->requestStop();
+    else
+      modpack_->requestStop();
   });
   stopAction->setEnabled(false);
 
-  undoAction = undo_->createUndoAction(this, packtext::UndoAction());
+  undoAction = undoGroup_->createUndoAction(this, packtext::UndoAction());
   undoAction->setShortcut(QKeySequence::Undo);
-  redoAction = undo_->createRedoAction(this, packtext::RedoAction());
+  redoAction = undoGroup_->createRedoAction(this, packtext::RedoAction());
   redoAction->setShortcuts(
       {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
   addAction(undoAction);
@@ -196,7 +217,7 @@ void PackWindow::buildActions() {
   file->addSeparator();
   file->addActions({saveAction, saveAsAction});
   file->addSeparator();
-  file->addActions({importAction, exportAction});
+  file->addActions({importAction, exportAction, exportWorklistAction});
   file->addSeparator();
   file->addAction(quitAction);
   QMenu *edit = menuBar()->addMenu(packtext::EditMenu());
@@ -766,6 +787,10 @@ void PackWindow::memoryChanged() { worklist_->memoryChanged(); }
 void PackWindow::importFile() {
   if (isRunning())
     return;
+  if (entries_->isReadOnly()) {
+    dialogs_.notice(this, packtext::ReadOnlyEntries());
+    return;
+  }
   const std::optional<QString> path =
       dialogs_.chooseOpenFile(this, packtext::ImportTitle(), packtext::ExchangeFilter());
   if (!path)
@@ -815,7 +840,9 @@ void PackWindow::exportFile() {
   if (isRunning())
     return;
   const QFileInfo pack(savePath_.isEmpty() ? proposedPackPath() : savePath_);
-  const QString proposed = pack.path() + u'/' + pack.completeBaseName() + QStringLiteral(".json");
+  const QString proposed =
+      modpack_->isOpen() ? modpack_->proposedExportPath()
+                         : pack.path() + u'/' + pack.completeBaseName() + QStringLiteral(".json");
   std::optional<QString> path = dialogs_.chooseSaveFile(
       this, {packtext::ExportTitle(), packtext::ExchangeFilter(), QString(), proposed});
   if (!path)

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QTabWidget;
+class QUndoGroup;
 class QUndoStack;
 
 namespace brenvik {
@@ -81,7 +82,12 @@ public:
   WorklistModel *worklist() const { return worklist_; }
   TableFilter *entryFilter() const { return entryFilter_; }
   TableFilter *workFilter() const { return workFilter_; }
+  // The undo stack of the tables as shown: the open pack's, or the shown mod's.
   QUndoStack *undoStack() const { return undo_; }
+  // Makes `stack` the one the tables' edits go onto and the undo actions work on (null: the
+  // window's own, for a single pack). The commands on it must name the rows as the tables hold
+  // them now.
+  void useUndoStack(QUndoStack *stack);
   ModpackPanel *modpack() const { return modpack_; }
 
   // The controls, for the tests.
@@ -93,9 +99,9 @@ public:
   QLabel *statusLine, *countsLabel, *progressLabel;
   QProgressBar *progressBar;
   QAction *openPackAction, *newPackAction, *openFolderAction, *openJarAction, *openModpackAction,
-      *saveAction, *saveAsAction, *importAction, *exportAction, *quitAction, *undoAction,
-      *redoAction, *findAction, *adoptNearAction, *confirmAction, *acceptSuggestionAction,
-      *stopAction;
+      *saveAction, *saveAsAction, *importAction, *exportAction, *exportWorklistAction, *quitAction,
+      *undoAction, *redoAction, *findAction, *adoptNearAction, *confirmAction,
+      *acceptSuggestionAction, *stopAction;
 
 signals:
   // A run against a build has its entries checked and shown; the build's new texts follow.
@@ -142,7 +148,9 @@ private:
 
   Dialogs &dialogs_;
   TranslationMemory memory_;
-  QUndoStack *undo_;
+  QUndoStack *undo_;      // the one in use
+  QUndoStack *ownUndo_;   // the single pack's
+  QUndoGroup *undoGroup_; // the undo actions and the title follow the stack in use
   EntriesModel *entries_;
   WorklistModel *worklist_;
   TableFilter *entryFilter_, *workFilter_;

@@ -122,14 +122,15 @@ Qt::ItemFlags WorklistModel::flags(const QModelIndex &index) const {
   const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   // A translation of a text no pack can hold would be lost at the save.
   const WorkRow &work = rows_[index.row()];
-  return index.column() == TranslationColumn && !KeyLeftOutReason(work.section, work.text)
+  return index.column() == TranslationColumn && !entries_->isReadOnly() &&
+                 !KeyLeftOutReason(work.section, work.text)
              ? flags | Qt::ItemIsEditable
              : flags;
 }
 
 bool WorklistModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-  if (role != Qt::EditRole || !index.isValid() || index.column() != TranslationColumn ||
-      index.row() >= rows_.size() ||
+  if (role != Qt::EditRole || entries_->isReadOnly() || !index.isValid() ||
+      index.column() != TranslationColumn || index.row() >= rows_.size() ||
       KeyLeftOutReason(rows_[index.row()].section, rows_[index.row()].text))
     return false;
   const QString translation = value.toString();
@@ -147,7 +148,7 @@ void WorklistModel::reset(QList<WorkRow> rows) {
 }
 
 void WorklistModel::addEntries(QList<EntryRow> added, QList<int> workRows) {
-  if (!added.isEmpty())
+  if (!added.isEmpty() && !entries_->isReadOnly())
     undo_->push(new AddEntriesCommand(entries_, this, std::move(added), std::move(workRows)));
 }
 

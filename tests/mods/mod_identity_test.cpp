@@ -1,9 +1,11 @@
 // Mod identity read from jars of javac-built classes with each kind of metadata file, broken ones
 // included; the mods folder read whole and paired with its packs.
 #include "jar/jar.h"
+#include "mods/mod_check.h"
 #include "mods/mod_identity.h"
 #include "mods/modpack.h"
 #include "platform/error.h"
+#include "platform/utf8.h"
 #include "support/jar_fixture.h"
 #include "support/java_compiler.h"
 #include "support/temp_tree.h"
@@ -257,6 +259,71 @@ TEST(Modpack, ReadsTheFolderAndPairsModsWithPacksById) {
 
   EXPECT_THROW(ReadModsFolder(tree.path("none"), false), Error);
   EXPECT_THROW(ReadModsFolder(tree.path("mods/notes.txt"), false), Error);
+}
+
+TEST(Modpack, JarsAndPacksWithChineseNamesAreReadAndPaired) {
+  // No javac needed: the jars are read for their names, metadata and class count only.
+  const test::TempTree tree;
+  const QByteArray notRead = "\xCA\xFE\xBA\xBE";
+  tree.mkdir("整合包/mods");
+  test::WriteJar(tree.path("整合包/mods/矿石工艺-1.2.jar"), {{"net/ores/Ore.class", notRead}});
+  test::WriteJar(tree.path("整合包/mods/水晶模组.jar"),
+                 {{"net/crystal/Crystal.class", notRead},
+                  {"fabric.mod.json", R"({"id":"crystal","name":"水晶","version":"2.0"})"}});
+  tree.write("整合包/packs/矿石工艺.ini", "[Ore.class]\r\nOre=矿石\r\n");
+  tree.write("整合包/packs/crystal.ini", "");
+  tree.write("整合包/packs/旧模组.ini", "");
+
+  const QList<ModJar> jars = ReadModsFolder(tree.path("整合包/mods"), true);
+  ASSERT_EQ(jars.size(), 2);
+  QStringList names;
+  for (const ModJar &jar : jars) {
+    names.append(DecodeUtf8(FileNamePart(jar.path)));
+    EXPECT_TRUE(jar.error.isEmpty()) << jar.error.toStdString();
+    EXPECT_EQ(jar.classFiles, 1);
+  }
+  EXPECT_EQ(names, QStringList({"水晶模组.jar", "矿石工艺-1.2.jar"}));
+  EXPECT_EQ(jars[0].mods.mods, Mods({{"crystal", "水晶", "2.0"}}));
+  EXPECT_EQ(jars[1].mods.mods, Mods({{"矿石工艺", "", "1.2"}}));
+
+  const NativePath packs = tree.path("整合包/packs");
+  const QList<ModPlan> plan = PlanModpack(jars, ListModPacks(packs));
+  ASSERT_EQ(plan.size(), 3);
+  EXPECT_EQ(plan[0].status, ModPlan::Carried);
+  EXPECT_EQ(plan[0].pack, ModPackPath(packs, "crystal"));
+  EXPECT_EQ(plan[1].status, ModPlan::Carried);
+  EXPECT_EQ(plan[1].id, QStringLiteral("矿石工艺"));
+  EXPECT_EQ(plan[1].pack, ModPackPath(packs, QStringLiteral("矿石工艺")));
+  EXPECT_EQ(test::ReadFile(plan[1].pack), "[Ore.class]\r\nOre=矿石\r\n");
+  EXPECT_EQ(plan[2].status, ModPlan::Removed);
+  EXPECT_EQ(plan[2].id, QStringLiteral("旧模组"));
+}
+
+TEST(Modpack, NamesFilesAfterTheModAndTheModpackAfterItsFolder) {
+  const struct {
+    const char *id, *version, *stem;
+  } stems[] = {
+      {"alpha", "1.0", "alpha-1.0"},
+      {"alpha", "", "alpha"},
+      {"beta", "1.20.1+build.3", "beta-1.20.1+build.3"},
+      {"beta", "2.0/forge:1*2?\"<>|\\x\t", "beta-2.0_forge_1_2______x_"},
+  };
+  for (const auto &c : stems)
+    EXPECT_EQ(ModFileStem(QString::fromUtf8(c.id), QString::fromUtf8(c.version)),
+              QString::fromUtf8(c.stem))
+        << c.version;
+
+  const struct {
+    const char *modsFolder, *name;
+  } folders[] = {
+      {"/packs/Sky Pack/mods", "Sky Pack"},
+      {"/packs/Sky Pack/MODS/", "Sky Pack"},
+      {"/packs/天空整合包/mods", "天空整合包"},
+      {"/packs/my-mods", "my-mods"},
+  };
+  for (const auto &c : folders)
+    EXPECT_EQ(ModpackFolderName(QString::fromUtf8(c.modsFolder)), QString::fromUtf8(c.name))
+        << c.modsFolder;
 }
 
 } // namespace

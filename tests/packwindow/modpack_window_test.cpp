@@ -11,6 +11,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTabWidget>
@@ -154,7 +157,7 @@ TEST_F(ModpackWindowTest, ListsEveryModWithItsCountsAndShowsTheOneChosen) {
                            "damaged.jar||||||||无法读取",
                            "Gamma|0.9|0|0|0|0|1|0 / 1|新模组",
                            "Twin|1|||||||冲突",
-                           "removed||||||||已移除",
+                           "removed||1|0|0|1|0|0 / 0|已移除",
                        }));
   EXPECT_TRUE(window->windowTitle().startsWith("整合包 "));
   EXPECT_FALSE(window->isWindowModified());
@@ -277,6 +280,209 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
   EXPECT_EQ(dialogs.questions.last(), packtext::ReplaceModPacks(1));
   EXPECT_EQ(QDir(path("other")).entryList(QDir::Files), QStringList{"alpha.ini"});
   EXPECT_EQ(PackLines("other/alpha.ini"), QStringList{"A.class|A|甲"});
+}
+
+TEST_F(ModpackWindowTest, EachModKeepsItsOwnUndoHistory) {
+  openModpack();
+  choose("beta");
+  Translate(window->entryFilter(), EntriesModel::TranslationColumn, "Out of power", "没电了");
+  Translate(window->entryFilter(), EntriesModel::TranslationColumn, "Out of power", "断电");
+  choose("gamma");
+  window->tabs->setCurrentIndex(1);
+  Translate(window->workFilter(), WorklistModel::TranslationColumn, "Gamma ray", "伽马射线");
+  window->tabs->setCurrentIndex(0);
+
+  // Back on beta, undo and redo walk beta's edits, and gamma's stay.
+  choose("beta");
+  const auto outOfPower = [this] {
+    return Column(window->entryFilter(), EntriesModel::TranslationColumn).value(1);
+  };
+  ASSERT_TRUE(window->undoAction->isEnabled());
+  window->undoAction->trigger();
+  EXPECT_EQ(outOfPower(), "没电了");
+  window->undoAction->trigger();
+  EXPECT_EQ(outOfPower(), "");
+  EXPECT_FALSE(window->undoAction->isEnabled());
+  window->redoAction->trigger();
+  EXPECT_EQ(outOfPower(), "没电了");
+  window->undoAction->trigger();
+  EXPECT_EQ(ModRows()[RowOf("beta")], "Beta Machines|2.0|2|2|0|0|1|1 / 2|已核对");
+  EXPECT_EQ(panel()->unsavedMods(), 1);
+
+  // Gamma's history is its own: undoing it leaves nothing unsaved.
+  choose("gamma");
+  window->tabs->setCurrentIndex(1);
+  EXPECT_EQ(Column(window->workFilter(), WorklistModel::TranslationColumn),
+            QStringList{"伽马射线"});
+  window->undoAction->trigger();
+  EXPECT_EQ(Column(window->workFilter(), WorklistModel::TranslationColumn), QStringList{""});
+  EXPECT_EQ(panel()->unsavedMods(), 0);
+  EXPECT_FALSE(window->isWindowModified());
+
+  // A saved mod's history goes on from the save: undoing past it is an unsaved edit again.
+  Translate(window->workFilter(), WorklistModel::TranslationColumn, "Gamma ray", "γ射线");
+  tree.mkdir("out");
+  dialogs.openAnswers.append(path("out"));
+  trigger(window->saveAction);
+  EXPECT_FALSE(window->isWindowModified());
+  choose("alpha");
+  choose("gamma");
+  window->undoAction->trigger();
+  EXPECT_EQ(panel()->unsavedMods(), 1);
+  EXPECT_TRUE(window->isWindowModified());
+}
+
+TEST_F(ModpackWindowTest, AnExportIsProposedUnderTheModsIdAndVersion) {
+  openModpack();
+  for (const char *id : {"beta", "gamma"}) {
+    choose(id);
+    dialogs.saveAnswers.append(std::nullopt);
+    window->exportAction->trigger();
+    ASSERT_FALSE(dialogs.saveRequests.isEmpty());
+    const QString version = panel()->mods()->mods()[RowOf(id)].plan.mod.version;
+    EXPECT_EQ(
+        dialogs.saveRequests.last().proposed,
+        QDir(DisplayPath(tree.root())).filePath(id + QStringLiteral("-") + version + ".json"));
+  }
+}
+
+TEST_F(ModpackWindowTest, TheWholeWorklistIsExportedAFolderPerModUnderTheModpacksName) {
+  EXPECT_FALSE(window->exportWorklistAction->isEnabled());
+  openModpack();
+  // A text translated here is no longer new.
+  choose("gamma");
+  Translate(window->workFilter(), WorklistModel::TranslationColumn, "Gamma ray", "伽马射线");
+  dialogs.saveAnswers.append(path("team"));
+  window->exportWorklistAction->trigger();
+  ASSERT_EQ(dialogs.saveRequests.size(), 1);
+  EXPECT_EQ(dialogs.saveRequests[0].proposed,
+            QDir(DisplayPath(tree.root())).filePath(packtext::WorklistFolderName("modpack")));
+  // Each file's entries as "context|original|translation".
+  const auto texts = [this](const char *file) {
+    QStringList entries;
+    for (const QJsonValue &entry : QJsonDocument::fromJson(ReadFile(tree.path(file))).array())
+      entries.append(entry["context"].toString() + "|" + entry["original"].toString() + "|" +
+                     entry["translation"].toString());
+    return entries;
+  };
+  EXPECT_EQ(texts("team/alpha/alpha.json"), QStringList{"AlphaBlock.class|Welcome back|"});
+  EXPECT_EQ(texts("team/beta/beta.json"), QStringList{"BetaMachine.class|Copper Ore|"});
+  EXPECT_EQ(QDir(path("team")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList({"alpha", "beta"}));
+  EXPECT_EQ(window->statusLine->text(), packtext::WorklistExported(2, 2, path("team")));
+
+  // Into the same folder again: files there are replaced only after a question.
+  tree.write("team/beta/beta.json", "[]");
+  dialogs.saveAnswers.append(path("team"));
+  dialogs.overwriteAnswers.append(false);
+  window->exportWorklistAction->trigger();
+  EXPECT_EQ(dialogs.questions.last(), packtext::ReplaceWorklists(2));
+  EXPECT_EQ(ReadFile(tree.path("team/beta/beta.json")), "[]");
+}
+
+TEST_F(ModpackWindowTest, ARemovedModsPackIsShownReadOnlyLendsItsTranslationsAndIsKept) {
+  const QByteArray removed = "[Gone.class]\r\nGone=没了\r\n[Old.class]\r\nGamma ray=伽马射线\r\n";
+  tree.write("packs/removed.ini", removed);
+  openModpack();
+
+  // Its entries are there to read, each gone, and take no edit.
+  choose("removed");
+  EXPECT_TRUE(window->tabs->isEnabled());
+  EXPECT_EQ(Column(window->entryFilter(), EntriesModel::OriginalColumn),
+            QStringList({"Gone", "Gamma ray"}));
+  EXPECT_EQ(Column(window->entryFilter(), EntriesModel::StatusColumn),
+            QStringList({packtext::Gone(), packtext::Gone()}));
+  EXPECT_EQ(window->statusLine->text(), packtext::ModRemovedNote());
+  const QModelIndex cell = window->entries()->index(0, EntriesModel::TranslationColumn);
+  EXPECT_FALSE(cell.flags() & Qt::ItemIsEditable);
+  EXPECT_FALSE(window->entries()->setData(cell, "改了", Qt::EditRole));
+  window->importAction->trigger();
+  EXPECT_EQ(dialogs.notices, QStringList{packtext::ReadOnlyEntries()});
+  EXPECT_EQ(Column(window->entryFilter(), EntriesModel::TranslationColumn),
+            QStringList({"没了", "伽马射线"}));
+  EXPECT_EQ(panel()->unsavedMods(), 0);
+
+  // Its translations are offered to the mods still there.
+  choose("gamma");
+  EXPECT_TRUE(window->worklist()->index(0, WorklistModel::TranslationColumn).flags() &
+              Qt::ItemIsEditable);
+  window->tabs->setCurrentIndex(1);
+  Select(window->workView, "Gamma ray");
+  EXPECT_EQ(panel()->suggestionLabel->text(), packtext::Suggestion("伽马射线", "removed"));
+  panel()->adoptSuggestionAction->trigger();
+  EXPECT_EQ(Column(window->workFilter(), WorklistModel::TranslationColumn),
+            QStringList{"伽马射线"});
+
+  // Saving into the packs folder itself rewrites the other mods' packs, never the removed one's.
+  dialogs.openAnswers.append(path("packs"));
+  dialogs.overwriteAnswers.append(true);
+  trigger(window->saveAction);
+  EXPECT_EQ(PackLines("packs/gamma.ini"), QStringList{"Gamma.class|Gamma ray|伽马射线"});
+  EXPECT_EQ(ReadFile(tree.path("packs/removed.ini")), removed);
+}
+
+TEST_F(ModpackWindowTest, EscStopsTheCheckAndTheModsCheckedSoFarStayUsable) {
+  // Mods many and large enough that the check is still going when the first of them is shown.
+  tree.mkdir("many/mods");
+  const QByteArray block = ModClasses().value("net/alpha/AlphaBlock");
+  for (int mod = 0; mod < 60; ++mod) {
+    const QString id = QStringLiteral("m%1").arg(mod, 2, 10, QChar(u'0'));
+    std::vector<JarEntry> entries{{"fabric.mod.json", FabricMod(qPrintable(id), "M", "1")}};
+    for (int c = 0; c < 150; ++c)
+      entries.push_back({QStringLiteral("net/%1/C%2.class").arg(id).arg(c).toUtf8(), block});
+    WriteJar(tree.path("many/mods/" + id.toUtf8() + ".jar"), entries);
+    tree.write("many/packs/" + id.toUtf8() + ".ini", "[C0.class]\r\nCrystal Block=水晶块\r\n");
+  }
+  // Esc as soon as the first checked mod is listed.
+  bool pressed = false;
+  QObject::connect(panel()->mods(), &QAbstractItemModel::dataChanged, window.get(), [&] {
+    for (const ModRow &mod : panel()->mods()->mods())
+      if (!pressed && mod.check == ModRow::Check::Done) {
+        pressed = true;
+        ASSERT_TRUE(window->stopAction->isEnabled());
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+      }
+  });
+  dialogs.openAnswers.append({path("many/packs"), path("many/mods")});
+  window->openModpackAction->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !panel()->isRunning(); }, 60000));
+  ASSERT_TRUE(pressed);
+  EXPECT_FALSE(window->stopAction->isEnabled());
+
+  QStringList done, stopped;
+  for (const ModRow &mod : panel()->mods()->mods()) {
+    if (mod.check == ModRow::Check::Done)
+      done.append(mod.plan.id);
+    else if (mod.check == ModRow::Check::Stopped)
+      stopped.append(mod.plan.id);
+    else
+      ADD_FAILURE() << "neither checked nor stopped: " << mod.plan.id.toStdString();
+  }
+  ASSERT_FALSE(done.isEmpty());
+  ASSERT_FALSE(stopped.isEmpty()) << "the check ended before Esc stopped it";
+  EXPECT_EQ(window->statusLine->text(), packtext::ModpackStopped(done.size(), stopped.size()));
+  EXPECT_EQ(panel()->mods()->index(RowOf(stopped[0]), ModpackModel::StatusColumn).data(),
+            packtext::ModStopped());
+
+  // A checked mod is there to work on; one left unchecked says so.
+  choose(done.last());
+  EXPECT_TRUE(window->tabs->isEnabled());
+  EXPECT_EQ(Column(window->entryFilter(), EntriesModel::OriginalColumn),
+            QStringList{"Crystal Block"});
+  EXPECT_EQ(window->entries()->index(0, EntriesModel::StatusColumn).data().toString(),
+            packtext::Applies());
+  choose(stopped.first());
+  EXPECT_FALSE(window->tabs->isEnabled());
+  EXPECT_EQ(window->statusLine->text(), packtext::ModStoppedNote());
+
+  // Saving writes the checked mods' packs, and nothing for the mods that were not checked.
+  tree.mkdir("out");
+  dialogs.openAnswers.append(path("out"));
+  trigger(window->saveAction);
+  QStringList written;
+  for (const QString &id : done)
+    written.append(id + ".ini");
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), written);
 }
 
 TEST_F(ModpackWindowTest, AModsFolderThatCannotBeReadIsNamedAndLeavesNoModpackOpen) {

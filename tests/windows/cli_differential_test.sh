@@ -115,6 +115,26 @@ for format in json csv xlf po; do
   same_file "import .$format" "$out/linux/imported-$format.ini" "$out/windows/imported-$format.ini"
 done
 
+# A modpack whose jars have Chinese names: one declares its mod, one is known by its file name
+# alone, and each has its pack, named after the mod's id.
+modpack="$data/整合包"
+mkdir -p "$modpack/mods" "$modpack/packs" "$work/stage"
+cp -r "$data/mod-en/." "$work/stage/"
+(cd "$work/stage" && zip -qr -X "$modpack/mods/矿石工艺-1.2.jar" .)
+printf '{"schemaVersion":1,"id":"crystal","name":"水晶","version":"2.0"}' >"$work/stage/fabric.mod.json"
+(cd "$work/stage" && zip -qr -X "$modpack/mods/水晶模组.jar" .)
+cp "$pack" "$modpack/packs/矿石工艺.ini"
+cp "$pack" "$modpack/packs/crystal.ini"
+compare "mods with Chinese jar names" mods "@$modpack/mods"
+"$linux_cli" modpack "$modpack/packs" "$modpack/mods" "$out/linux/modpack" >/dev/null 2>&1
+# Both write into the Windows folder, Windows last: its packs are compared with Linux's after.
+compare "modpack with Chinese jar names" modpack "@$modpack/packs" "@$modpack/mods" \
+  "@$out/windows/modpack" --overwrite
+for id in 矿石工艺 crystal; do
+  [[ -s "$out/linux/modpack/$id.ini" ]] || { echo "FAIL: no pack $id.ini" >&2; failures=$((failures + 1)); }
+  same_file "modpack $id.ini" "$out/linux/modpack/$id.ini" "$out/windows/modpack/$id.ini"
+done
+
 # Refusals: the same exit status, and nothing written.
 compare "pack over an existing pack (quiet)" pack "@$data/mod-en" "@$data/mod-zh" "@$pack"
 compare "list of a missing folder (quiet)" list "@$data/missing"
