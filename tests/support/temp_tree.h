@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <string>
 
 namespace brenvik::test {
@@ -24,6 +25,14 @@ public:
 private:
   QTemporaryDir dir_;
 };
+
+// The error of a path that goes on below a file ("note.txt/below"): Windows does not tell it
+// from a missing one.
+#ifdef _WIN32
+inline constexpr int kUnderAFile = ENOENT;
+#else
+inline constexpr int kUnderAFile = ENOTDIR;
+#endif
 
 // Bytes from a string of hex pairs, blanks ignored: Hex("CA FE") == "\xCA\xFE".
 QByteArray Hex(std::string_view pairs);
