@@ -29,7 +29,7 @@ inline QString ReadErrorText(int error) {
 [[noreturn]] inline void FailEntry(const NativePath &jar, const NativePath &entry,
                                    const QString &reason) {
   throw Error(QStringLiteral("Cannot read \"%1\" in \"%2\": %3")
-                  .arg(DisplayPath(entry), DisplayPath(jar), reason));
+                  .arg(DisplayEntryName(entry), DisplayPath(jar), reason));
 }
 
 // What tells one state of a jar file from another: a replaced or rewritten jar is reopened.

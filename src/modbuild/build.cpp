@@ -92,12 +92,12 @@ std::unique_ptr<ClassFile> OpenDiskFile(const NativePath &path, FolderHandles *f
 
 QString RepeatedWarning(const Jar &jar, qsizetype entry) {
   return QStringLiteral("\"%1\" is in \"%2\" more than once; the last copy is read")
-      .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()));
+      .arg(DisplayEntryName(jar.name(entry)), DisplayPath(jar.path()));
 }
 
 QString LinkWarning(const Jar &jar, qsizetype entry) {
   return QStringLiteral("\"%1\" in \"%2\" is a symbolic link and is skipped")
-      .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()));
+      .arg(DisplayEntryName(jar.name(entry)), DisplayPath(jar.path()));
 }
 
 // How deep jars are read inside jars: mods nest libraries that nest their own, but no further.
@@ -108,7 +108,7 @@ Jar OpenNestedJar(const Jar &jar, qsizetype entry, int depth) {
   if (depth > kMaxNesting)
     throw Error(QStringLiteral("Cannot read \"%1\" in \"%2\": jars nested more than %3 deep are "
                                "not read")
-                    .arg(DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path()))
+                    .arg(DisplayEntryName(jar.name(entry)), DisplayPath(jar.path()))
                     .arg(kMaxNesting));
   return jar.OpenNested(entry);
 }

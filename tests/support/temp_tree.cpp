@@ -104,6 +104,14 @@ QByteArray ReadFile(const NativePath &path) {
   return out;
 }
 
+bool UnderWine() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
 bool Resize(const NativePath &path, std::int64_t size) {
 #ifdef _WIN32
   const HANDLE file = CreateFileW(win32::WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,

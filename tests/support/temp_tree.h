@@ -43,6 +43,10 @@ QByteArray Hex(std::string_view pairs);
 // The file's whole content.
 QByteArray ReadFile(const NativePath &path);
 
+// True when the tests run under Wine, which differs from Windows in a few things a test meets: it
+// does not let a file that is open be replaced, whatever sharing its opener allowed.
+bool UnderWine();
+
 // Sets the size of the existing file at `path`; what it grows by costs no disk (a sparse file,
 // which Windows must be told of first). False on failure.
 bool Resize(const NativePath &path, std::int64_t size);
