@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 
@@ -161,11 +162,32 @@ struct ModRun {
   QString error;       // the mod could not be checked: why (its lines are then empty)
   qsizetype texts = 0; // todo: the texts listed or written
   bool file = false;   // todo --output: a file written
+  // A file of the mod being saved meanwhile, so that the next mods are checked while the disk
+  // makes it lasting: once saved, what completes the run (its line's end, messages).
+  std::future<std::function<void(ModRun &)>> saving;
+
+  void fail(const Error &error) {
+    lines.clear();
+    texts = 0;
+    file = false;
+    this->error = error.message();
+    messages.append(error.message());
+  }
 };
 
+// How many mods' results may wait for their turn while their files are saved. Syncing a file to
+// the disk waits for the device; several synced at once share its flushes.
+constexpr std::size_t kModsSaving = 8;
+
+// Saves a file of the mod off the mod's thread: `save` (run on a thread of its own) saves it and
+// returns what completes the run.
+void SaveMeanwhile(ModRun &run, std::function<std::function<void(ModRun &)>()> save) {
+  run.saving = std::async(std::launch::async, std::move(save));
+}
+
 // Runs `work` on each mod of the plan as the core runs them (ForEachModOf) and hands each run to
-// `done` in plan order, once its messages are told. An Error of one mod spoils no other: its run
-// has `error` set.
+// `done` in plan order, once its file is saved and its messages are told. An Error of one mod
+// spoils no other: its run has `error` set.
 void ForEachMod(const Modpack &modpack, const std::function<void(const ModPlan &, ModRun &)> &work,
                 const std::function<void(const ModPlan &, ModRun &)> &done) {
   ForEachModOf<ModRun>(
@@ -175,17 +197,23 @@ void ForEachMod(const Modpack &modpack, const std::function<void(const ModPlan &
         try {
           work(mod, run);
         } catch (const Error &error) {
-          run.lines.clear();
-          run.error = error.message();
-          run.messages.append(error.message());
+          run.fail(error);
         }
         return run;
       },
       [&](qsizetype i, ModRun &run) {
+        if (run.saving.valid()) {
+          try {
+            run.saving.get()(run);
+          } catch (const Error &error) {
+            run.fail(error);
+          }
+        }
         for (const QString &message : run.messages)
           PrintLine(stderr, message);
         done(modpack.plan[i], run);
-      });
+      },
+      {}, kModsSaving);
 }
 
 // Checks a mod's pack (none for a new mod), read for `use`, against its jar; the build's
@@ -256,17 +284,23 @@ void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const cha
   AppendCount(out, "gone", counts[2]);
   AppendCount(out, "new", newTexts);
   AppendCount(out, "problems", problems);
-  if (!carried.isEmpty()) {
-    const NativePath path = ModPackPath(outDir, mod.id);
-    const std::optional<qsizetype> leftOut = WriteModPack(outDir, mod.id, carried, overwrite);
+  if (carried.isEmpty()) {
+    out += "}\n";
+    return;
+  }
+  SaveMeanwhile(run, [outDir, id = mod.id, carried, overwrite]() -> std::function<void(ModRun &)> {
+    const NativePath path = ModPackPath(outDir, id);
+    const std::optional<qsizetype> leftOut = WriteModPack(outDir, id, carried, overwrite);
     if (!leftOut)
       throw Error(DisplayPath(path) + QStringLiteral(": appeared meanwhile, kept as it is"));
-    if (*leftOut > 0)
-      run.messages.append(mod.id + QStringLiteral(": ") + text::LeftOutOfPack(*leftOut));
-    out += ",\"pack\":";
-    AppendJsonPath(out, path);
-  }
-  out += "}\n";
+    return [path, id, leftOut = *leftOut](ModRun &run) {
+      if (leftOut > 0)
+        run.messages.append(id + QStringLiteral(": ") + text::LeftOutOfPack(leftOut));
+      run.lines += ",\"pack\":";
+      AppendJsonPath(run.lines, path);
+      run.lines += "}\n";
+    };
+  });
 }
 
 void AppendNewMod(ModRun &run, const Modpack &modpack, const ModPlan &mod) {
@@ -425,11 +459,17 @@ int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char 
         for (const WorkItem &item : result.worklist)
           entries.append({item.section, item.text, QString()});
         MakeFolder(Joined(outputDir, mod.id));
-        if (!SaveExchangeFile(fileOf(mod.id), entries, overwrite))
-          throw Error(DisplayPath(fileOf(mod.id)) +
-                      QStringLiteral(": appeared meanwhile, kept as it is"));
-        run.texts = entries.size();
-        run.file = true;
+        SaveMeanwhile(run,
+                      [file = fileOf(mod.id), entries = std::move(entries),
+                       overwrite]() -> std::function<void(ModRun &)> {
+                        if (!SaveExchangeFile(file, entries, overwrite))
+                          throw Error(DisplayPath(file) +
+                                      QStringLiteral(": appeared meanwhile, kept as it is"));
+                        return [texts = entries.size()](ModRun &run) {
+                          run.texts = texts;
+                          run.file = true;
+                        };
+                      });
       },
       [&](const ModPlan &mod, ModRun &run) {
         conflict = conflict || mod.status == ModPlan::Conflict;

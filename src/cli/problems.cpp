@@ -5,7 +5,6 @@
 
 #include "langpack/pack_reader.h"
 #include "messages/texts.h"
-#include "platform/utf8.h"
 
 #include <cstdio>
 
@@ -47,10 +46,7 @@ int Lint(Output &out, const char *pack) {
   qsizetype withProblems = 0;
   QString key, value; // one entry at a time, their room used again
   for (qsizetype e = 0; e < entries.size(); ++e) {
-    key.resize(0);
-    value.resize(0);
-    AppendUtf8(key, entries.keyUtf8(e));
-    AppendUtf8(value, entries.valueUtf8(e));
+    entries.textsInto(e, key, value);
     const TranslationProblems problems = CheckTranslation(key, value);
     if (problems.empty())
       continue;

@@ -2,6 +2,7 @@
 #include "langpack/pack_entries.h"
 
 #include "platform/error.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,9 +28,16 @@ PackEntries::PackEntries(std::initializer_list<PackEntry> entries) : PackEntries
     append(entry);
 }
 
-QString PackEntries::section(qsizetype i) const { return QString::fromUtf8(sectionUtf8(i)); }
-QString PackEntries::key(qsizetype i) const { return QString::fromUtf8(keyUtf8(i)); }
-QString PackEntries::value(qsizetype i) const { return QString::fromUtf8(valueUtf8(i)); }
+QString PackEntries::section(qsizetype i) const { return DecodeUtf8(sectionUtf8(i)); }
+QString PackEntries::key(qsizetype i) const { return DecodeUtf8(keyUtf8(i)); }
+QString PackEntries::value(qsizetype i) const { return DecodeUtf8(valueUtf8(i)); }
+
+void PackEntries::textsInto(qsizetype i, QString &key, QString &value) const {
+  key.resize(0);
+  value.resize(0);
+  AppendUtf8(key, keyUtf8(i));
+  AppendUtf8(value, valueUtf8(i));
+}
 
 QByteArrayView PackEntries::sectionName(qsizetype section) const {
   const Section &s = data_->sections[static_cast<size_t>(section)];

@@ -63,6 +63,9 @@ public:
   QString section(qsizetype i) const;
   QString key(qsizetype i) const;
   QString value(qsizetype i) const;
+  // Entry i's key and translation decoded into `key` and `value`, whose room is used again: for
+  // a pass over many entries that needs one entry's texts at a time.
+  void textsInto(qsizetype i, QString &key, QString &value) const;
   // The texts as the store holds them: well-formed UTF-8, valid until the entries change.
   QByteArrayView sectionUtf8(qsizetype i) const { return sectionName(sectionNumber(i)); }
   QByteArrayView keyUtf8(qsizetype i) const { return text(record(i).key, record(i).keySize); }

@@ -40,16 +40,18 @@ PackCheckResult CheckModpackMod(const Modpack &modpack, const ModPlan &mod,
 
 // Computes compute(mod) for each mod of the plan, kModsInFlight at once, and hands each result to
 // consume(index, result) on the calling thread, in plan order (see ForEachInOrder, whose
-// exceptions and `stop` it keeps). Returns false when stopped.
+// exceptions and `stop` it keeps). At most `waiting` results wait for the consumer: more than
+// kModsInFlight only for results that hold little (not a mod's checked entries). Returns false
+// when stopped.
 template <typename Result>
 bool ForEachModOf(const Modpack &modpack, const std::function<Result(const ModPlan &)> &compute,
                   const std::function<void(qsizetype, Result &)> &consume,
-                  const std::function<bool()> &stop = {}) {
+                  const std::function<bool()> &stop = {}, std::size_t waiting = kModsInFlight) {
   return ForEachInOrder<Result>(
       static_cast<std::size_t>(modpack.plan.size()),
       [&](std::size_t i) { return compute(modpack.plan[static_cast<qsizetype>(i)]); },
       [&](std::size_t i, Result &result) { consume(static_cast<qsizetype>(i), result); }, stop,
-      kModsInFlight, kModsInFlight);
+      kModsInFlight, waiting);
 }
 
 // Where the pack of mod `id` is in a packs folder: "<folder>/<id>.ini".

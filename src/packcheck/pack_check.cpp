@@ -213,10 +213,7 @@ std::vector<TranslationProblems> JudgeTranslations(const PackEntries &pack) {
   std::vector<TranslationProblems> problems(static_cast<size_t>(pack.size()));
   QString key, value; // one entry at a time, their room used again
   for (qsizetype e = 0; e < pack.size(); ++e) {
-    key.resize(0);
-    value.resize(0);
-    AppendUtf8(key, pack.keyUtf8(e));
-    AppendUtf8(value, pack.valueUtf8(e));
+    pack.textsInto(e, key, value);
     problems[static_cast<size_t>(e)] = EntryTranslationProblems(key, value);
   }
   return problems;

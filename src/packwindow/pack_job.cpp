@@ -43,7 +43,10 @@ PackRunJob::PackRunJob(PackRunInput input, QObject *parent)
       channel_(std::make_shared<PackRunChannel>()) {
   // The job outlives its worker (its destructor waits), so the worker may ask it to pass the
   // checked entries on as soon as they are there, without waiting for the beat.
-  const auto work = [this, run = channel_, input = std::move(input)] {
+  // The input is shared rather than moved into the worker: GCC 12 takes a moved-from optional
+  // member for uninitialised in the closure's inlined destructor and warns.
+  const auto work = [this, run = channel_,
+                     input = std::make_shared<const PackRunInput>(std::move(input))] {
     PackRunObserver observer;
     observer.status = [&run](const QString &status) {
       const std::lock_guard lock(run->mutex);
@@ -64,7 +67,7 @@ PackRunJob::PackRunJob(PackRunInput input, QObject *parent)
       lock.lock();
       run->shown.wait(lock, [&run] { return run->entriesShown || run->stop; });
     };
-    PackRunResult result = RunPackCheck(input, observer);
+    PackRunResult result = RunPackCheck(*input, observer);
     const std::lock_guard lock(run->mutex);
     run->result = std::move(result);
   };

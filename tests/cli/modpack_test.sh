@@ -146,6 +146,17 @@ expect "modpack with a damaged jar" 1 "*" "*" -- "$cli" modpack "$work/packs" "$
 cmp -s "$work/alone-alpha.ini" "$work/damaged-out/alpha.ini" && ok || bad "a damaged jar kept alpha from being carried"
 expect "modpack without its operands" 2 "" "*" -- "$cli" modpack "$work/packs" "$m"
 
+# A pack that cannot be saved (a folder in its place) fails its mod alone, in its place in the
+# order, while the mods after it are saved.
+mkdir -p "$work/blocked-out/beta.ini"
+"$cli" modpack "$work/packs" "$m" "$work/blocked-out" --overwrite >"$work/blocked" 2>/dev/null
+status=$?
+[[ $status == 1 && "$(sed -n 2p "$work/blocked")" == \
+   '{"mod":"beta","version":"2.1","jar":"'"$m"'/Beta Machines 2.1.jar","status":"error","error":"'*'"}' &&
+   "$(grep -c '"status":"carried"' "$work/blocked")" == 2 && -d "$work/blocked-out/beta.ini" ]] &&
+  cmp -s "$work/alone-delta.ini" "$work/blocked-out/delta.ini" && ok ||
+  bad "modpack with a pack it cannot save (exit $status): $(cat "$work/blocked")"
+
 # --- one worklist for the team -------------------------------------------------------------------
 # "Right-click to open" moved to AlphaItem: the carried pack holds it there, so it is no new text.
 expect "todo --modpack" 0 "$(printf '%s\n' \

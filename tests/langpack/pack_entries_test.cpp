@@ -12,12 +12,14 @@ const QList<PackEntry> kEntries = {
     {"A.class", "", ""},
     {"中.class", "Line\u2028break", "é=x"},
     {"A.class", "Dirt", "泥土"},
+    // U+FEFF at the start of a text is part of it (a UTF-8 decoder may take it for a mark).
+    {QStringLiteral("\uFEFFB.class"), QStringLiteral("\uFEFFk"), QStringLiteral("\uFEFF石")},
 };
 
 TEST(PackEntriesTest, GivesBackWhatWasAdded) {
   const PackEntries entries(kEntries);
   EXPECT_EQ(entries.toList(), kEntries);
-  EXPECT_EQ(entries.sectionCount(), 3); // a section comes anew after another began
+  EXPECT_EQ(entries.sectionCount(), 4); // a section comes anew after another began
   EXPECT_EQ(entries.sectionNumber(0), entries.sectionNumber(1));
   EXPECT_EQ(entries.keyUtf8(2), QByteArrayView(kEntries[2].key.toUtf8()));
   qsizetype seen = 0;
