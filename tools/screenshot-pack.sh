@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Photographs the pack window over a sample pack and a javac-compiled build, under Xvfb with
-# openbox: docs/pack-window.png.
+# Photographs the pack window's two tables over a sample pack and a javac-compiled build, under
+# Xvfb with openbox: docs/pack-window.png.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BRENVIK_BUILD_DIR:-$root/build}"
@@ -49,6 +49,8 @@ public class GuiAlloySmelter {
   public String title() { return "Alloy Smelter"; }
   public String busy(String what) { return "Smelting " + what + "..."; }
   public String texture() { return "oreexp:textures/gui/alloy.png"; }
+  public String ratio() { return "Ratio = 2:1"; }
+  public String ore() { return "Copper Ore"; }
 }
 JAVA
 javac -d "$work/mod" "$work"/src/net/oreexp/*.java
@@ -56,9 +58,10 @@ javac -d "$work/mod" "$work"/src/net/oreexp/*.java
 printf '%s\r\n' "[BlockCopperOre.class]" "Copper Ore=铜矿石" "Needs a stone pickaxe=需要石镐开采" \
   "[ItemHammer.class]" "Forge Hammer=锻造锤" "Right-click an anvil=右键敲打铁砧" \
   "Durability: %d / %d=耐久：%d / %" "[GuiFurnace.class]" "Blast Furnace=高炉" "Fuel=燃料" \
-  "[BlockTinOre.class]" "Tin Ore=锡矿石" >"$work/OreExpansion-1.1.ini"
+  "[BlockTinOre.class]" "Tin Ore=锡矿石" "[GuiAlloySmelter.class]" "Alloy Smelter=" \
+  >"$work/OreExpansion-1.1.ini"
 
-Xvfb "$display" -screen 0 1040x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb "$display" -screen 0 1040x640x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do
   [ -e "/tmp/.X11-unix/X${display#:}" ] && break

@@ -7,6 +7,7 @@
 #include "app/url_label.h"
 #include "gui/build_dialog.h"
 #include "gui/drops.h"
+#include "gui/error_text.h"
 #include "gui/failure.h"
 #include "langpack/langpack.h"
 #include "messages/texts.h"
@@ -333,8 +334,8 @@ void MainWindow::setStatus(const QString &text) {
 }
 
 template <typename Work> void MainWindow::guarded(Work work) {
-  if (const std::optional<QString> failure = FailureOf(work))
-    showFailure(*failure);
+  if (const std::optional<Error> failure = FailureOf(work))
+    showFailure(text::ErrorText(*failure, text::GivenTexts::Kept));
 }
 
 void MainWindow::showFailure(const QString &message) {

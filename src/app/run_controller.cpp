@@ -2,6 +2,7 @@
 // empties at each of its beats.
 #include "app/run_controller.h"
 
+#include "gui/error_text.h"
 #include "gui/worker_run.h"
 #include "messages/texts.h"
 
@@ -140,13 +141,13 @@ void RunController::deliver() {
     emit textsFound(post.textRows);
 }
 
-void RunController::end(const QString *failure) {
+void RunController::end(const Error *failure) {
   if (!run_)
     return;
   std::exchange(run_, nullptr)->deleteLater();
   const Inbox::Outcome outcome = std::exchange(inbox_, nullptr)->outcome();
   if (failure)
-    emit failed(*failure, outcome.failingStatus);
+    emit failed(text::ErrorText(*failure, text::GivenTexts::Kept), outcome.failingStatus);
   else if (outcome.comparison)
     emit comparisonCompleted(outcome.comparison->rows,
                              text::ComparisonDone(outcome.comparison->rows.size()));

@@ -3,6 +3,7 @@
 
 #include "compare/comparison_run.h"
 #include "extract/extraction_run.h"
+#include "platform/error.h"
 
 #include <QObject>
 #include <functional>
@@ -72,7 +73,7 @@ private:
 
   void start(std::function<void(Inbox &)> work);
   void deliver();
-  void end(const QString *failure);
+  void end(const Error *failure);
 
   Runners runners_;
   WorkerRun *run_ = nullptr;

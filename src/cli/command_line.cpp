@@ -167,8 +167,7 @@ QString UndecodedNotice(const QString &file, const QList<qsizetype> &lines,
 void RefuseToWriteUndecoded(const QString &file, const QList<qsizetype> &lines,
                             const QString &encoding) {
   if (!lines.isEmpty())
-    throw Error(UndecodedNotice(file, lines, encoding) +
-                QStringLiteral("; not written: the pack would keep U+FFFD in their place"));
+    throw Error(ErrorKind::UndecodedNotWritten, {file, LineList(lines), encoding});
 }
 
 LanguagePackContents ReadPackFile(const char *path, PackUse use) {
@@ -180,7 +179,7 @@ LanguagePackContents ReadPackFile(const char *path, PackUse use) {
   else if (!contents.undecodedLineNumbers.isEmpty())
     PrintLine(stderr, UndecodedNotice(name, contents.undecodedLineNumbers, encoding));
   if (contents.entries.isEmpty() && use != PackUse::Exported)
-    throw Error(QStringLiteral("%1: the pack holds no entries (is it a language pack?)").arg(name));
+    throw Error(ErrorKind::PackHoldsNoEntries, {name});
   return contents;
 }
 

@@ -96,8 +96,8 @@ constexpr CommandSpec kCommands[] = {
 
 // What a build read otherwise than its jar says, on stderr before anything else.
 void PrintWarnings(const Build &build) {
-  for (const QString &warning : build.warnings())
-    PrintLine(stderr, warning);
+  for (const BuildWarning &warning : build.warnings())
+    PrintLine(stderr, text::BuildWarningText(warning));
   PrintUnreadable(build.unreadable());
 }
 
@@ -299,7 +299,7 @@ int main(int argc, char **argv) {
     brenvik::cli::PrintLine(stderr, error.message());
   } catch (const std::bad_alloc &) {
     std::fflush(stdout);
-    brenvik::cli::PrintLine(stderr, QString::fromUtf16(brenvik::kOutOfMemory));
+    brenvik::cli::PrintLine(stderr, brenvik::Error(brenvik::ErrorKind::OutOfMemory).message());
   }
   return brenvik::cli::FinishOutput(status);
 }

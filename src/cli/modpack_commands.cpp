@@ -77,10 +77,10 @@ void TellJarProblems(const ModJar &jar) {
   for (const MetadataProblem &problem : jar.mods.problems)
     PrintLine(stderr, QStringLiteral("%1!/%2: %3; passed over")
                           .arg(DisplayPath(jar.path), problem.file, problem.reason));
-  for (const QString &warning : jar.buildWarnings)
-    PrintLine(stderr, warning);
-  if (!jar.error.isEmpty())
-    PrintLine(stderr, jar.error);
+  for (const BuildWarning &warning : jar.buildWarnings)
+    PrintLine(stderr, text::BuildWarningText(warning));
+  if (jar.error)
+    PrintLine(stderr, jar.error->message());
 }
 
 void AppendMember(std::string &out, const char *name, const QString &text) {
@@ -100,8 +100,8 @@ void AppendCount(std::string &out, const char *name, qsizetype count) {
 void AppendModsLine(std::string &out, const ModJar &jar) {
   out += "{\"file\":";
   AppendJsonPath(out, jar.path);
-  if (!jar.error.isEmpty()) {
-    AppendMember(out, "error", jar.error);
+  if (jar.error) {
+    AppendMember(out, "error", jar.error->message());
     out += "}\n";
     return;
   }
@@ -129,7 +129,7 @@ int Mods(const char *modsDir) {
   bool damaged = false;
   for (const ModJar &jar : jars) {
     TellJarProblems(jar);
-    damaged = damaged || !jar.error.isEmpty();
+    damaged = damaged || jar.error.has_value();
     AppendModsLine(out.buffer(), jar);
     out.lineDone();
   }
@@ -149,7 +149,7 @@ ReadModpackResult ReadModpackTelling(const char *packsDir, const char *modsDir) 
   ReadModpackResult read{ReadModpack(packs, CleanFolderPath(modsDir))};
   for (const ModJar &jar : read.modpack.jars) {
     TellJarProblems(jar);
-    read.damaged = read.damaged || !jar.error.isEmpty();
+    read.damaged = read.damaged || jar.error.has_value();
   }
   return read;
 }
@@ -223,7 +223,8 @@ PackCheckResult CheckMod(const Modpack &modpack, const ModPlan &mod,
   const NativePath pack = mod.pack;
   PackCheckResult result = CheckModpackMod(
       modpack, mod, [&pack, use] { return ReadPackArgument(pack.constData(), use); }, options);
-  run.messages.append(result.buildWarnings);
+  for (const BuildWarning &warning : result.buildWarnings)
+    run.messages.append(text::BuildWarningText(warning));
   return result;
 }
 
@@ -292,7 +293,7 @@ void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const cha
     const NativePath path = ModPackPath(outDir, id);
     const std::optional<qsizetype> leftOut = WriteModPack(outDir, id, carried, overwrite);
     if (!leftOut)
-      throw Error(DisplayPath(path) + QStringLiteral(": appeared meanwhile, kept as it is"));
+      throw Error(ErrorKind::AppearedMeanwhile, {DisplayPath(path)});
     return [path, id, leftOut = *leftOut](ModRun &run) {
       if (leftOut > 0)
         run.messages.append(id + QStringLiteral(": ") + text::LeftOutOfPack(leftOut));
@@ -326,7 +327,7 @@ std::optional<int> RefuseExisting(const QList<NativePath> &paths, bool overwrite
 
 void MakeFolder(const NativePath &folder) {
   if (!QDir().mkpath(QFile::decodeName(folder)))
-    throw Error(QStringLiteral("Unable to write to ") + DisplayPath(folder));
+    throw Error(ErrorKind::CannotMakeFolder, {DisplayPath(folder)});
 }
 
 int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, bool overwrite) {
@@ -368,7 +369,7 @@ int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, 
           run.lines += "{\"jar\":";
           AppendJsonPath(run.lines, JarOf(modpack, mod).path);
           AppendMember(run.lines, "status", QStringLiteral("error"));
-          AppendMember(run.lines, "error", JarOf(modpack, mod).error);
+          AppendMember(run.lines, "error", JarOf(modpack, mod).error->message());
           run.lines += "}\n";
           break;
         }
@@ -463,8 +464,7 @@ int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char 
                       [file = fileOf(mod.id), entries = std::move(entries),
                        overwrite]() -> std::function<void(ModRun &)> {
                         if (!SaveExchangeFile(file, entries, overwrite))
-                          throw Error(DisplayPath(file) +
-                                      QStringLiteral(": appeared meanwhile, kept as it is"));
+                          throw Error(ErrorKind::AppearedMeanwhile, {DisplayPath(file)});
                         return [texts = entries.size()](ModRun &run) {
                           run.texts = texts;
                           run.file = true;

@@ -135,8 +135,8 @@ std::optional<PackCheckResult> CheckOrRefuse(const char *pack, const char *build
   PackCheckResult result = ReadAndCheckPack([pack, use] { return ReadPackArgument(pack, use); },
                                             CleanFolderPath(build), options);
   // Told first, as every command that reads a build tells them.
-  for (const QString &warning : result.buildWarnings)
-    PrintLine(stderr, warning);
+  for (const BuildWarning &warning : result.buildWarnings)
+    PrintLine(stderr, text::BuildWarningText(warning));
   PrintUnreadable(result.unreadable);
   if (result.classFiles == 0) {
     // Missing builds fail earlier, as an error: what is left is a refusal.

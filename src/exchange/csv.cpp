@@ -93,9 +93,7 @@ private:
       const qsizetype start = pos_;
       while (pos_ < text_.size() && text_[pos_] != u',' && !IsBreak(text_[pos_])) {
         if (text_[pos_] == u'"')
-          throw MalformedError(name_, LinePlace(line_),
-                               QStringLiteral("a quote inside a field that does not begin "
-                                              "with one"));
+          throw MalformedError(name_, line_, {ErrorKind::CsvQuoteInsideField, {}});
         ++pos_;
       }
       return text_.mid(start, pos_ - start);
@@ -106,8 +104,7 @@ private:
     while (true) {
       const qsizetype quote = text_.indexOf(u'"', pos_);
       if (quote < 0)
-        throw MalformedError(name_, LinePlace(firstLine),
-                             QStringLiteral("a quoted field that is never closed"));
+        throw MalformedError(name_, firstLine, {ErrorKind::CsvQuoteNeverClosed, {}});
       const QStringView run = QStringView(text_).sliced(pos_, quote - pos_);
       line_ += run.count(u'\n') + run.count(u'\r') - run.count(u"\r\n");
       value += run;
@@ -118,8 +115,7 @@ private:
         continue;
       }
       if (pos_ < text_.size() && text_[pos_] != u',' && !IsBreak(text_[pos_]))
-        throw MalformedError(name_, LinePlace(line_),
-                             QStringLiteral("text after the closing quote of a field"));
+        throw MalformedError(name_, line_, {ErrorKind::CsvTextAfterQuote, {}});
       return value;
     }
   }
@@ -146,7 +142,7 @@ ImportedEntries ParseCsv(const QByteArray &bytes, const QString &name) {
   QStringList fields;
   qsizetype line = 1;
   if (!records.next(fields, line))
-    throw MalformedError(name, LinePlace(1), QStringLiteral("no header row"));
+    throw MalformedError(name, 1, {ErrorKind::CsvNoHeaderRow, {}});
   // The columns are found by their names, so a spreadsheet may reorder them or add others.
   std::array<qsizetype, 3> column;
   for (size_t c = 0; c < kColumns.size(); ++c) {
@@ -155,17 +151,14 @@ ImportedEntries ParseCsv(const QByteArray &bytes, const QString &name) {
       if (QStringView(fields[i]).trimmed().compare(kColumns[c], Qt::CaseInsensitive) == 0)
         column[c] = i;
     if (column[c] < 0)
-      throw MalformedError(name, LinePlace(line),
-                           QStringLiteral("the header row has no column \"%1\" (it needs "
-                                          "section, original and translation)")
-                               .arg(kColumns[c]));
+      throw MalformedError(name, line, {ErrorKind::CsvHeaderLacksColumn, {kColumns[c].toString()}});
   }
   const qsizetype needed = *std::max_element(column.begin(), column.end()) + 1;
   while (records.next(fields, line)) {
     if (fields.size() < needed)
       throw MalformedError(
-          name, LinePlace(line),
-          QStringLiteral("%1 fields where the header names %2").arg(fields.size()).arg(needed));
+          name, line,
+          {ErrorKind::CsvTooFewFields, {QString::number(fields.size()), QString::number(needed)}});
     Take(imported, {fields[column[0]], fields[column[1]], fields[column[2]]});
   }
   return imported;

@@ -11,8 +11,12 @@ namespace brenvik {
 
 namespace exchange {
 
-Error MalformedError(const QString &name, const QString &place, const QString &what) {
-  return Error(QStringLiteral("Malformed file \"%1\", %2: %3").arg(name, place, what));
+Error MalformedError(const QString &name, qsizetype line, ErrorCase what) {
+  return Error(ErrorKind::MalformedLine, {name, QString::number(line)}, std::move(what));
+}
+
+Error MalformedEntryError(const QString &name, qsizetype entry, ErrorCase what) {
+  return Error(ErrorKind::MalformedEntry, {name, QString::number(entry)}, std::move(what));
 }
 
 QString Excerpt(QStringView text) {
@@ -29,8 +33,6 @@ QString Excerpt(QByteArrayView utf8) {
   // Four bytes at most per character: enough for the excerpt, without decoding all of it.
   return Excerpt(DecodeUtf8(utf8.first(std::min<qsizetype>(utf8.size(), 4 * 81))));
 }
-
-QString LinePlace(qsizetype line) { return QStringLiteral("line %1").arg(line); }
 
 namespace {
 
@@ -64,9 +66,7 @@ void Take(ImportedEntries &imported, PackEntry entry) {
 ExchangeFormat RequireExchangeFormat(const NativePath &path) {
   if (const auto format = ExchangeFormatOf(path))
     return *format;
-  throw Error(QStringLiteral("Unknown file type \"%1\": use .json (ParaTranz), .csv, .xlf or "
-                             ".xliff (XLIFF 1.2), or .po (gettext)")
-                  .arg(DisplayPath(path)));
+  throw Error(ErrorKind::UnknownExchangeType, {DisplayPath(path)});
 }
 
 std::optional<ExchangeFormat> ExchangeFormatOf(const NativePath &path) {

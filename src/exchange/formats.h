@@ -20,17 +20,16 @@ QByteArray FormatPo(const QList<PackEntry> &entries, const ExchangeLanguages &la
                     const ExchangeMarks &marks);
 ImportedEntries ParsePo(const QByteArray &bytes, const QString &name);
 
-// The error for a file that is not what its format requires: names the file, the place
-// ("line 12", "entry 3") and what is wrong.
-Error MalformedError(const QString &name, const QString &place, const QString &what);
+// The error for a file that is not what its format requires: names the file, the line (from 1)
+// and what is wrong.
+Error MalformedError(const QString &name, qsizetype line, ErrorCase what);
+// The same for the entry (from 1) of a file of entries.
+Error MalformedEntryError(const QString &name, qsizetype entry, ErrorCase what);
 
 // At most about 80 characters of `text` for a message, "…" after a cut: a message quotes the
 // input at fault, never all of a huge one. The bytes are taken as UTF-8.
 QString Excerpt(QStringView text);
 QString Excerpt(QByteArrayView utf8);
-
-// "line N" for the place of a MalformedError.
-QString LinePlace(qsizetype line);
 
 // Adds an imported entry, counting it as untranslated when its translation is empty.
 void Take(ImportedEntries &imported, PackEntry entry);

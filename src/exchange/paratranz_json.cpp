@@ -84,36 +84,31 @@ ImportedEntries ParseParaTranz(const QByteArray &bytes, const QString &name) {
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(body, &error);
   if (error.error != QJsonParseError::NoError)
-    throw MalformedError(name, LinePlace(LineOfOffset(bytes, start + error.offset)),
-                         error.errorString());
+    throw MalformedError(name, LineOfOffset(bytes, start + error.offset),
+                         {ErrorKind::ParserMessage, {error.errorString()}});
   if (!document.isArray())
-    throw MalformedError(name, LinePlace(1),
-                         QStringLiteral("not an array of entries as ParaTranz writes it"));
+    throw MalformedError(name, 1, {ErrorKind::NotParaTranzArray, {}});
   const QJsonArray array = document.array();
   ImportedEntries imported;
   imported.entries.reserve(array.size());
   for (qsizetype i = 0; i < array.size(); ++i) {
-    const QString place = QStringLiteral("entry %1").arg(i + 1);
+    const qsizetype place = i + 1;
     if (!array[i].isObject())
-      throw MalformedError(name, place, QStringLiteral("not an object"));
+      throw MalformedEntryError(name, place, {ErrorKind::NotAnObject, {}});
     const QJsonObject object = array[i].toObject();
     const auto text = [&](const char *member, bool required) {
       const QJsonValue value = object.value(QLatin1StringView(member));
       if (value.isString() || (!required && (value.isUndefined() || value.isNull())))
         return value.toString();
-      throw MalformedError(name, place,
-                           QStringLiteral("\"%1\" is %2")
-                               .arg(QLatin1StringView(member), value.isUndefined()
-                                                                   ? QStringLiteral("missing")
-                                                                   : QStringLiteral("not a text")));
+      throw MalformedEntryError(
+          name, place,
+          {value.isUndefined() ? ErrorKind::MemberMissing : ErrorKind::MemberNotText,
+           {QString::fromLatin1(member)}});
     };
     const QString key = text("key", true);
     const auto section = SectionOfKey(key);
     if (!section)
-      throw MalformedError(name, place,
-                           QStringLiteral("the key \"%1\" does not begin with a section and "
-                                          "\":\"")
-                               .arg(Excerpt(key)));
+      throw MalformedEntryError(name, place, {ErrorKind::KeyWithoutSection, {Excerpt(key)}});
     Take(imported, {*section, text("original", true), text("translation", false)});
   }
   return imported;

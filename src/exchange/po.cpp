@@ -27,9 +27,7 @@ QByteArray Header(const ExchangeLanguages &languages) {
 
 QByteArray CText(const QString &text, const PackEntry &entry) {
   if (text.contains(QChar(0)))
-    throw Error(QStringLiteral("The entry \"%1\" of [%2] holds the character U+0000, which a "
-                               "PO file cannot hold")
-                    .arg(Excerpt(entry.key), Excerpt(entry.section)));
+    throw Error(ErrorKind::PoCannotHoldNul, {Excerpt(entry.key), Excerpt(entry.section)});
   return text.toUtf8();
 }
 
@@ -164,7 +162,7 @@ public:
       }
       if (line[i] == '"') {
         if (!last)
-          fail(QStringLiteral("a string that continues no keyword"));
+          fail({ErrorKind::PoStringWithoutKeyword, {}});
         *last += parseString(line, i);
         continue;
       }
@@ -177,7 +175,7 @@ public:
           finish(message);
         std::optional<QByteArray> &field = keyword == "msgctxt" ? message.context : message.id;
         if (field || (keyword == "msgctxt" && message.id))
-          fail(QStringLiteral("%1 where a msgstr should be").arg(QLatin1StringView(keyword)));
+          fail({ErrorKind::PoKeywordNotMsgstr, {QString::fromLatin1(keyword)}});
         if (!message.context && !message.id) {
           message.line = lineNumber_;
           message.fuzzy = fuzzyFlag;
@@ -187,14 +185,14 @@ public:
         last = &*field;
       } else if (keyword == "msgid_plural") {
         if (!message.id || message.str)
-          fail(QStringLiteral("msgid_plural without a msgid before it"));
+          fail({ErrorKind::PoPluralWithoutMsgid, {}});
         plural_ = parseString(line, end);
         last = &plural_;
       } else if (keyword == "msgstr" || keyword.startsWith("msgstr[")) {
         if (!message.id)
-          fail(QStringLiteral("msgstr without a msgid before it"));
+          fail({ErrorKind::PoMsgstrWithoutMsgid, {}});
         if (keyword == "msgstr" && message.str)
-          fail(QStringLiteral("a second msgstr for one msgid"));
+          fail({ErrorKind::PoSecondMsgstr, {}});
         QByteArray value = parseString(line, end);
         if (!message.str || keyword == "msgstr[0]") {
           message.str = std::move(value);
@@ -204,20 +202,19 @@ public:
           last = &other_;
         }
       } else {
-        fail(QStringLiteral("\"%1\" is no PO keyword").arg(Excerpt(keyword)));
+        fail({ErrorKind::PoUnknownKeyword, {Excerpt(keyword)}});
       }
     }
     if (message.id && !message.str)
-      fail(QStringLiteral("the file ends before the msgstr of the msgid on line %1")
-               .arg(message.line));
+      fail({ErrorKind::PoEndsBeforeMsgstr, {QString::number(message.line)}});
     if (message.str)
       finish(message);
     return std::move(imported_);
   }
 
 private:
-  [[noreturn]] void fail(const QString &what) {
-    throw MalformedError(name_, LinePlace(lineNumber_), what);
+  [[noreturn]] void fail(ErrorCase what) {
+    throw MalformedError(name_, lineNumber_, std::move(what));
   }
 
   bool nextLine() {
@@ -241,11 +238,11 @@ private:
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
       ++i;
     if (i >= line.size() || line[i] != '"')
-      fail(QStringLiteral("a quoted string should follow"));
+      fail({ErrorKind::PoQuoteExpected, {}});
     QByteArray value;
     for (++i;; ++i) {
       if (i >= line.size())
-        fail(QStringLiteral("a string that the line does not close"));
+        fail({ErrorKind::PoStringNotClosed, {}});
       const char c = line[i];
       if (c == '"')
         break;
@@ -254,7 +251,7 @@ private:
         continue;
       }
       if (++i >= line.size())
-        fail(QStringLiteral("a string that the line does not close"));
+        fail({ErrorKind::PoStringNotClosed, {}});
       switch (line[i]) {
       case 'n':
         value += '\n';
@@ -298,7 +295,7 @@ private:
           ++digits;
         }
         if (digits == 0)
-          fail(QStringLiteral("\\x without hexadecimal digits"));
+          fail({ErrorKind::PoHexEscapeEmpty, {}});
         value += char(code);
         break;
       }
@@ -312,12 +309,12 @@ private:
           value += char(code);
           break;
         }
-        fail(QStringLiteral("an unknown escape \\%1").arg(QLatin1Char(line[i])));
+        fail({ErrorKind::PoUnknownEscape, {QString(QLatin1Char(line[i]))}});
       }
     }
     for (++i; i < line.size(); ++i)
       if (line[i] != ' ' && line[i] != '\t')
-        fail(QStringLiteral("text after the closing quote"));
+        fail({ErrorKind::PoTextAfterQuote, {}});
     return value;
   }
 
@@ -376,7 +373,7 @@ private:
     imported_.encoding = QString::fromLatin1(charset);
     decoder_.emplace(charset.constData());
     if (!decoder_->isValid())
-      fail(QStringLiteral("the charset \"%1\" is not known").arg(Excerpt(charset)));
+      fail({ErrorKind::PoUnknownCharset, {Excerpt(charset)}});
   }
 
   const QByteArray &bytes_;

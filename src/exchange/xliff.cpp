@@ -69,10 +69,9 @@ QString FormatName(const QString &section) {
   for (qsizetype i = 0; i < section.size(); i += width) {
     const char32_t c = CodePointAt(section, i, &width);
     if (!IsXmlChar(c))
-      throw Error(QStringLiteral("The section \"%1\" holds the character U+%2, which XLIFF "
-                                 "cannot hold in a file name")
-                      .arg(Excerpt(section),
-                           QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')).toUpper()));
+      throw Error(
+          ErrorKind::XliffCannotHoldCharacter,
+          {Excerpt(section), QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')).toUpper()});
   }
   return section;
 }
@@ -180,24 +179,24 @@ public:
       const QStringView element = xml_.name();
       if (!sawRoot) {
         if (element != u"xliff")
-          fail(QStringLiteral("not an XLIFF document (its root is <%1>)").arg(Excerpt(element)));
+          fail({ErrorKind::XliffWrongRoot, {Excerpt(element)}});
         sawRoot = true;
       } else if (element == u"file") {
         inFile_ = true;
         const QXmlStreamAttributes attributes = xml_.attributes();
         if (!attributes.hasAttribute(QStringLiteral("original")))
-          fail(QStringLiteral("a <file> without its \"original\" (the section)"));
+          fail({ErrorKind::XliffFileWithoutOriginal, {}});
         section_ = attributes.value(QStringLiteral("original")).toString();
       } else if (element == u"trans-unit") {
         if (!inFile_)
-          fail(QStringLiteral("a <trans-unit> outside a <file>"));
+          fail({ErrorKind::XliffUnitOutsideFile, {}});
         unit();
       }
     }
     if (xml_.hasError())
-      fail(xml_.errorString());
+      fail({ErrorKind::ParserMessage, {xml_.errorString()}});
     if (!sawRoot)
-      fail(QStringLiteral("no XLIFF document"));
+      fail({ErrorKind::XliffNoDocument, {}});
     groupBySection();
     return std::move(imported_);
   }
@@ -213,8 +212,7 @@ private:
     for (QStringView name : known)
       if (encoding.compare(name, Qt::CaseInsensitive) == 0)
         return;
-    fail(QStringLiteral("the encoding \"%1\" is not read (XLIFF files are UTF-8 or UTF-16)")
-             .arg(Excerpt(encoding)));
+    fail({ErrorKind::XliffEncodingNotRead, {Excerpt(encoding)}});
   }
 
   // A section's later <file> joins its first, as the writer writes one <file> per section: so
@@ -228,8 +226,8 @@ private:
     imported_.entries = std::move(grouped);
   }
 
-  [[noreturn]] void fail(const QString &what) {
-    throw MalformedError(name_, LinePlace(xml_.lineNumber()), what);
+  [[noreturn]] void fail(ErrorCase what) {
+    throw MalformedError(name_, xml_.lineNumber(), std::move(what));
   }
 
   void unit() {
@@ -245,11 +243,9 @@ private:
         xml_.skipCurrentElement(); // notes, alternatives and the like
     }
     if (xml_.hasError())
-      fail(xml_.errorString());
+      fail({ErrorKind::ParserMessage, {xml_.errorString()}});
     if (!source)
-      throw MalformedError(name_, LinePlace(line),
-                           QStringLiteral("a <trans-unit> without "
-                                          "<source>"));
+      throw MalformedError(name_, line, {ErrorKind::XliffUnitWithoutSource, {}});
     Take(imported_, {section_, *source, target});
   }
 
@@ -271,7 +267,7 @@ private:
           bool ok = false;
           const uint c = type.sliced(kCharType.size()).toUInt(&ok, 16);
           if (!ok || c > 0x10FFFF)
-            fail(QStringLiteral("a placeholder of an unknown character \"%1\"").arg(Excerpt(type)));
+            fail({ErrorKind::XliffUnknownPlaceholder, {Excerpt(type)}});
           text += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
         }
         break;
@@ -284,7 +280,7 @@ private:
       }
     }
     if (xml_.hasError())
-      fail(xml_.errorString());
+      fail({ErrorKind::ParserMessage, {xml_.errorString()}});
     return text;
   }
 

@@ -3,21 +3,20 @@
 
 #include "platform/error.h"
 
-#include <QString>
 #include <new>
 #include <optional>
 
 namespace brenvik {
 
-// Runs `work`; the message of the Error it throws, or of running out of memory, else nothing.
-// Failures of another kind are bugs, and are let through.
-template <typename Work> std::optional<QString> FailureOf(Work &&work) {
+// Runs `work`; the Error it throws, or that of running out of memory, else nothing. Failures of
+// another kind are bugs, and are let through.
+template <typename Work> std::optional<Error> FailureOf(Work &&work) {
   try {
     work();
   } catch (const Error &error) {
-    return error.message();
+    return error;
   } catch (const std::bad_alloc &) {
-    return QString::fromUtf16(kOutOfMemory);
+    return Error(ErrorKind::OutOfMemory);
   }
   return std::nullopt;
 }

@@ -2,8 +2,9 @@
 // the work reported, and its end with any failure.
 #pragma once
 
+#include "platform/error.h"
+
 #include <QObject>
-#include <QString>
 #include <functional>
 #include <optional>
 
@@ -27,15 +28,15 @@ public:
 signals:
   // Time to take what the work reported since the last beat.
   void beat();
-  // The work ended, after its last beat: `failure` is the message of an Error it threw, or of
-  // running out of memory, or null. The receiver may delete the run (later).
-  void ended(const QString *failure);
+  // The work ended, after its last beat: `failure` is the Error it threw (running out of memory
+  // included), or null. The receiver may delete the run (later).
+  void ended(const Error *failure);
 
 private:
   void end();
 
   std::function<void()> requestStop_;
-  std::optional<QString> failure_; // written by the worker before it ends
+  std::optional<Error> failure_; // written by the worker before it ends
   QThread *thread_;
   QTimer *beatTimer_;
   bool ended_ = false;

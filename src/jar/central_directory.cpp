@@ -75,7 +75,7 @@ private:
     const std::uint64_t wanted = std::min(room, left_) - kept;
     const std::int64_t got = jar_.bytes.readAt(buffer_.data() + kept, wanted, next_);
     if (got < 0)
-      FailJar(jar_.path, ReadErrorText(errno));
+      FailJar(jar_.path, ReadFailed(errno));
     if (static_cast<std::uint64_t>(got) < wanted)
       FailJar(jar_.path, Inconsistent()); // shorter than it was a moment ago
     next_ += wanted;
@@ -106,9 +106,10 @@ bool HasSignature(const JarBytes &bytes, std::uint64_t at, const char *signature
 }
 
 // The layout that the end record at `endAt` (whose bytes `end` points to, with `before` bytes of
-// the jar's tail before it in memory) describes, or an empty reason why it describes none.
-QString LocateDirectory(const JarBytes &bytes, const char *end, std::uint64_t endAt,
-                        std::uint64_t before, Layout &layout) {
+// the jar's tail before it in memory) describes, or nothing: else the reason why it describes none.
+std::optional<ErrorCase> LocateDirectory(const JarBytes &bytes, const char *end,
+                                         std::uint64_t endAt, std::uint64_t before,
+                                         Layout &layout) {
   std::uint64_t disk = Le16(end + 4), directoryDisk = Le16(end + 6);
   std::uint64_t diskEntries = Le16(end + 8), entries = Le16(end + 10);
   std::uint64_t size = Le32(end + 12), offset = Le32(end + 16);
@@ -132,7 +133,7 @@ QString LocateDirectory(const JarBytes &bytes, const char *end, std::uint64_t en
     directoryEnd = recordAt;
   }
   if (disk != 0 || directoryDisk != 0 || diskEntries != entries)
-    return QStringLiteral("Multi-disk zip archives not supported");
+    return ErrorCase{ErrorKind::MultiDiskZip, {}, 0};
   if (size > directoryEnd || size / kDirectoryRecord < entries)
     return Inconsistent();
   const std::uint64_t start = directoryEnd - size; // where the directory really begins
@@ -142,11 +143,11 @@ QString LocateDirectory(const JarBytes &bytes, const char *end, std::uint64_t en
   layout.size = size;
   layout.entries = entries;
   if (size == 0 || HasSignature(bytes, offset, "PK\x01\x02"))
-    return {};
+    return std::nullopt;
   // The offsets of a zip behind a prepended start script still count from the zip's start.
   if (start > offset && HasSignature(bytes, start, "PK\x01\x02")) {
     layout.base = start - offset;
-    return {};
+    return std::nullopt;
   }
   return NotZip();
 }
@@ -162,24 +163,24 @@ Layout FindDirectory(const JarFile &jar) {
   const std::uint64_t from = bytes.size - tail;
   const std::int64_t got = bytes.readAt(buffer.data(), tail, from);
   if (got < 0)
-    FailJar(jar.path, ReadErrorText(errno));
+    FailJar(jar.path, ReadFailed(errno));
   if (static_cast<std::uint64_t>(got) != tail)
     FailJar(jar.path, Inconsistent());
-  QString firstReason;
+  std::optional<ErrorCase> firstReason;
   for (qsizetype at = buffer.lastIndexOf("PK\x05\x06"); at >= 0;
        at = at > 0 ? buffer.lastIndexOf("PK\x05\x06", at - 1) : -1) {
     if (static_cast<std::uint64_t>(at) + kEndRecord > tail)
       continue;
     Layout layout;
-    const QString reason =
+    std::optional<ErrorCase> reason =
         LocateDirectory(bytes, buffer.constData() + at, from + static_cast<std::uint64_t>(at),
                         static_cast<std::uint64_t>(at), layout);
-    if (reason.isEmpty())
+    if (!reason)
       return layout;
-    if (firstReason.isEmpty())
-      firstReason = reason;
+    if (!firstReason)
+      firstReason = std::move(reason);
   }
-  FailJar(jar.path, firstReason.isEmpty() ? NotZip() : firstReason);
+  FailJar(jar.path, firstReason ? *firstReason : NotZip());
 }
 
 // Reads the zip64 extra field of a directory record into the fields that hold their maximum
@@ -311,8 +312,7 @@ void ReadDirectory(JarFile &archive) {
     }
     const NameParts parts = ExamineName(name);
     if (parts.unsafe)
-      FailEntry(path, name.toByteArray(),
-                QStringLiteral("an entry name may not be absolute or contain \"..\""));
+      FailEntry(path, name.toByteArray(), {ErrorKind::UnsafeEntryName, {}});
     if (parts.unclean) {
       cleaned = CleanEntryName(name.toByteArray());
       name = cleaned;
@@ -341,7 +341,7 @@ std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
   archive->file.fd = OpenToKeep(path); // kept among the open jars past the run
   FileStatus status;
   if (archive->file.fd < 0 || StatOpen(archive->file.fd, status) != 0)
-    FailJar(path, QStringLiteral("Can't open file"));
+    FailJar(path, {ErrorKind::JarCannotOpen, {}});
   archive->identity = status;
   archive->bytes.fd = archive->file.fd;
   archive->bytes.size = static_cast<std::uint64_t>(status.size);

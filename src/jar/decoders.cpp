@@ -23,7 +23,7 @@ libdeflate_decompressor *Decompressor() {
   if (!decompressor)
     decompressor.reset(libdeflate_alloc_decompressor());
   if (!decompressor)
-    throw Error(QString::fromUtf16(kOutOfMemory));
+    throw Error(ErrorKind::OutOfMemory);
   return decompressor.get();
 }
 
@@ -40,12 +40,21 @@ protected:
   bool ended_ = false;
 };
 
+// Why zlib stopped with `result`.
+ErrorCase ZlibFailure(int result) {
+  if (result == Z_DATA_ERROR)
+    return {ErrorKind::ZlibDataError, {}};
+  if (result == Z_MEM_ERROR)
+    return {ErrorKind::ZlibOutOfMemory, {}};
+  return {ErrorKind::ZlibOther, {QString::fromLatin1(zError(result))}};
+}
+
 class ZlibDecoder final : public BlockDecoder {
 public:
   explicit ZlibDecoder(const StoredInput &input) {
     const int result = inflateInit2(&stream_, -15); // raw deflate, as zips hold it
     if (result != Z_OK)
-      input.fail(QStringLiteral("Zlib error: %1").arg(QString::fromLatin1(zError(result))));
+      input.fail(ZlibFailure(result));
   }
   ~ZlibDecoder() override { inflateEnd(&stream_); }
 
@@ -68,7 +77,7 @@ public:
         return produced;
       }
       if (result != Z_OK)
-        input.fail(QStringLiteral("Zlib error: %1").arg(QString::fromLatin1(zError(result))));
+        input.fail(ZlibFailure(result));
       if (produced > 0)
         return produced;
     }
@@ -82,7 +91,7 @@ class Bzip2Decoder final : public BlockDecoder {
 public:
   Bzip2Decoder() {
     if (BZ2_bzDecompressInit(&stream_, 0, 0) != BZ_OK)
-      throw Error(QString::fromUtf16(kOutOfMemory));
+      throw Error(ErrorKind::OutOfMemory);
   }
   ~Bzip2Decoder() override { BZ2_bzDecompressEnd(&stream_); }
 
@@ -105,8 +114,9 @@ public:
         return produced;
       }
       if (result != BZ_OK)
-        input.fail(result == BZ_MEM_ERROR ? QStringLiteral("Malloc failure")
-                                          : QStringLiteral("Compressed data invalid"));
+        input.fail(
+            {result == BZ_MEM_ERROR ? ErrorKind::Bzip2OutOfMemory : ErrorKind::Bzip2DataInvalid,
+             {}});
       if (produced > 0)
         return produced;
     }

@@ -23,7 +23,7 @@ struct StoredInput {
   std::uint64_t at = 0;   // the next byte to read, from the start of the zip
   std::uint64_t left = 0; // the bytes not read yet
 
-  [[noreturn]] void fail(const QString &reason) const {
+  [[noreturn]] void fail(ErrorCase reason) const {
     FailEntry(archive->path, archive->name(place).toByteArray(), reason);
   }
 
@@ -31,7 +31,7 @@ struct StoredInput {
   void read(char *to, std::uint64_t n) {
     const std::int64_t got = archive->bytes.readAt(to, n, at);
     if (got < 0)
-      fail(ReadErrorText(errno));
+      fail(ReadFailed(errno));
     if (static_cast<std::uint64_t>(got) != n)
       fail(Inconsistent()); // the jar got shorter since it was opened
     at += n;

@@ -97,7 +97,7 @@ struct EntryReader::State {
     crc = 0;
     decoder.reset();
   }
-  [[noreturn]] void fail(const QString &reason) const {
+  [[noreturn]] void fail(ErrorCase reason) const {
     FailEntry(archive->path, archive->name(place).toByteArray(), reason);
   }
 };
@@ -108,13 +108,11 @@ void EntryReader::State::open(bool asStored) {
   stored = asStored && record->method != kStored;
   // The declared sizes settle most bombs before a byte is inflated; readFull stops the rest.
   if (record->size > static_cast<std::uint64_t>(kMaxEntrySize))
-    fail(QStringLiteral("the entry would inflate to %1 bytes, more than the limit of %2")
-             .arg(record->size)
-             .arg(kMaxEntrySize));
+    fail({ErrorKind::EntryOverLimit,
+          {QString::number(record->size), QString::number(kMaxEntrySize)}});
   if (record->storedSize < static_cast<std::uint64_t>(kMaxEntrySize) &&
       record->size > record->storedSize * kMaxInflationRatio)
-    fail(QStringLiteral("the entry would inflate to more than %1 times its stored size")
-             .arg(kMaxInflationRatio));
+    fail({ErrorKind::EntryOverRatio, {QString::number(kMaxInflationRatio)}});
   // Stored bytes that the jar cannot hold: nothing is allocated for what they would inflate to.
   const std::uint64_t jarSize = archive->bytes.size;
   if (record->offset > jarSize || record->storedSize > jarSize - record->offset)
@@ -126,9 +124,9 @@ void EntryReader::State::open(bool asStored) {
 void EntryReader::State::begin() {
   if (!stored) {
     if (record->flags & kEncrypted)
-      fail(QStringLiteral("No password provided"));
+      fail({ErrorKind::EntryEncrypted, {}});
     if (record->method != kStored && record->method != kDeflated && record->method != kBzip2)
-      fail(QStringLiteral("Compression method not supported"));
+      fail({ErrorKind::MethodNotSupported, {}});
     if (record->method == kStored && record->storedSize != record->size)
       fail(Inconsistent());
   }
@@ -139,7 +137,7 @@ void EntryReader::State::begin() {
   const JarBytes &bytes = archive->bytes;
   const std::int64_t got = bytes.readAt(header, kLocalHeader, record->offset);
   if (got < 0)
-    fail(ReadErrorText(errno));
+    fail(ReadFailed(errno));
   if (got != static_cast<std::int64_t>(kLocalHeader))
     fail(Inconsistent());
   input.archive = archive.get();
@@ -169,9 +167,9 @@ bool EntryReader::State::readWhole(char *to) {
 
 void EntryReader::State::finish() {
   if (!stored && crc != record->crc)
-    fail(QStringLiteral("CRC error"));
+    fail({ErrorKind::CrcMismatch, {}});
   if (done < size)
-    fail(QStringLiteral("the entry ends before its declared size of %1 bytes").arg(size));
+    fail({ErrorKind::EntryEndsEarly, {QString::number(size)}});
   ended = true;
   decoder.reset();
 }
@@ -242,7 +240,7 @@ std::int64_t EntryReader::readFull(char *buffer, std::int64_t capacity) {
     got += n;
     s.done += n;
     if (s.done > s.size)
-      s.fail(QStringLiteral("the entry inflates past its declared size of %1 bytes").arg(s.size));
+      s.fail({ErrorKind::EntryInflatesPastSize, {QString::number(s.size)}});
   }
   return got;
 }

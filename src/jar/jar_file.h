@@ -15,21 +15,19 @@
 
 namespace brenvik {
 
-// The reasons a jar or an entry cannot be read, worded as this tool has always shown them.
-inline QString NotZip() { return QStringLiteral("Not a zip archive"); }
-inline QString Inconsistent() { return QStringLiteral("Zip archive inconsistent"); }
-inline QString ReadErrorText(int error) {
-  return QStringLiteral("Read error: %1").arg(SystemErrorText(error));
-}
+// The reasons a jar or an entry cannot be read that several parts give.
+inline ErrorCase NotZip() { return {ErrorKind::NotZip, {}}; }
+inline ErrorCase Inconsistent() { return {ErrorKind::ZipInconsistent, {}}; }
+inline ErrorCase ReadFailed(int error) { return {ErrorKind::ReadFailed, {}, error}; }
 
-[[noreturn]] inline void FailJar(const NativePath &jar, const QString &reason) {
-  throw Error(QStringLiteral("Cannot read \"%1\": %2").arg(DisplayPath(jar), reason));
+[[noreturn]] inline void FailJar(const NativePath &jar, ErrorCase reason) {
+  throw Error(ErrorKind::CannotReadJar, {DisplayPath(jar)}, std::move(reason));
 }
 
 [[noreturn]] inline void FailEntry(const NativePath &jar, const NativePath &entry,
-                                   const QString &reason) {
-  throw Error(QStringLiteral("Cannot read \"%1\" in \"%2\": %3")
-                  .arg(DisplayEntryName(entry), DisplayPath(jar), reason));
+                                   ErrorCase reason) {
+  throw Error(ErrorKind::CannotReadEntry, {DisplayEntryName(entry), DisplayPath(jar)},
+              std::move(reason));
 }
 
 // What tells one state of a jar file from another: a replaced or rewritten jar is reopened.

@@ -46,7 +46,7 @@ QByteArrayView PackEntries::sectionName(qsizetype section) const {
 
 std::uint32_t PackEntries::SizeOf(QByteArrayView utf8) {
   if (static_cast<std::uint64_t>(utf8.size()) > 0xFFFFFFFFu)
-    throw Error(QStringLiteral("A text of a pack is larger than 4 GiB"));
+    throw Error(ErrorKind::TextOver4GiB);
   return static_cast<std::uint32_t>(utf8.size());
 }
 

@@ -6,6 +6,7 @@
 #include "checks/translation_checks.h"
 #include "folders/slots.h"
 #include "langpack/langpack.h"
+#include "modbuild/build.h"
 
 #include <QList>
 #include <QString>
@@ -80,6 +81,15 @@ inline QString Extracting(const QString &classFileName) {
 } // namespace brenvik::text
 
 namespace brenvik::text {
+
+// What a build read otherwise than a jar says, as the command line tells it.
+inline QString BuildWarningText(const BuildWarning &warning) {
+  if (warning.kind == BuildWarning::Kind::Link)
+    return QStringLiteral("\"%1\" in \"%2\" is a symbolic link and is skipped")
+        .arg(warning.entry, warning.jar);
+  return QStringLiteral("\"%1\" is in \"%2\" more than once; the last copy is read")
+      .arg(warning.entry, warning.jar);
+}
 
 // "有N条文本含有换行符、原文含有“=”或以“[”“;”开头，未写入语言包": the rows a saved pack had
 // to leave out.

@@ -48,7 +48,7 @@ public:
   }
   void rewind() override {
     if (!RewindFile(fd_))
-      throw Error(QString::fromUtf16(kStreamReadError));
+      throw Error(ErrorKind::StreamRead);
   }
 
 private:
@@ -90,14 +90,8 @@ std::unique_ptr<ClassFile> OpenDiskFile(const NativePath &path, FolderHandles *f
   return std::make_unique<DiskFile>(fd, status.size);
 }
 
-QString RepeatedWarning(const Jar &jar, qsizetype entry) {
-  return QStringLiteral("\"%1\" is in \"%2\" more than once; the last copy is read")
-      .arg(DisplayEntryName(jar.name(entry)), DisplayPath(jar.path()));
-}
-
-QString LinkWarning(const Jar &jar, qsizetype entry) {
-  return QStringLiteral("\"%1\" in \"%2\" is a symbolic link and is skipped")
-      .arg(DisplayEntryName(jar.name(entry)), DisplayPath(jar.path()));
+BuildWarning WarningOf(BuildWarning::Kind kind, const Jar &jar, qsizetype entry) {
+  return {kind, DisplayEntryName(jar.name(entry)), DisplayPath(jar.path())};
 }
 
 // How deep jars are read inside jars: mods nest libraries that nest their own, but no further.
@@ -106,10 +100,9 @@ constexpr int kMaxNesting = 4;
 // Entry `entry` of `jar` opened as a jar `depth` deep in its build, or refused beyond the limit.
 Jar OpenNestedJar(const Jar &jar, qsizetype entry, int depth) {
   if (depth > kMaxNesting)
-    throw Error(QStringLiteral("Cannot read \"%1\" in \"%2\": jars nested more than %3 deep are "
-                               "not read")
-                    .arg(DisplayEntryName(jar.name(entry)), DisplayPath(jar.path()))
-                    .arg(kMaxNesting));
+    throw Error(ErrorKind::CannotReadEntry,
+                {DisplayEntryName(jar.name(entry)), DisplayPath(jar.path())},
+                {ErrorKind::NestedTooDeep, {QString::number(kMaxNesting)}});
   return jar.OpenNested(entry);
 }
 
@@ -140,10 +133,10 @@ void Build::addJar(const Jar &jar, int depth) {
     files_.append(std::move(file));
     places_.push_back({index, item.entry});
     if (jar.isRepeated(item.entry))
-      warnings_.append(RepeatedWarning(jar, item.entry));
+      warnings_.append(WarningOf(BuildWarning::Kind::Repeated, jar, item.entry));
   }
   for (const qsizetype entry : links)
-    warnings_.append(LinkWarning(jar, entry));
+    warnings_.append(WarningOf(BuildWarning::Kind::Link, jar, entry));
 }
 
 std::shared_ptr<const Build> Build::Open(const NativePath &path) {
@@ -229,13 +222,13 @@ std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
       }
       build->problem_ = BuildProblem::None; // the entry is there
       if (jar.isLink(entry)) {
-        build->warnings_.append(LinkWarning(jar, entry));
+        build->warnings_.append(WarningOf(BuildWarning::Kind::Link, jar, entry));
       } else {
         build->files_.append(path);
         build->places_.push_back({0, entry});
         build->jars_.push_back(jar);
         if (jar.isRepeated(entry))
-          build->warnings_.append(RepeatedWarning(jar, entry));
+          build->warnings_.append(WarningOf(BuildWarning::Kind::Repeated, jar, entry));
       }
       break;
     }

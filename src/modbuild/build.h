@@ -16,6 +16,18 @@ namespace brenvik {
 class EntryReader;
 class Jar;
 
+// What a build read otherwise than a jar's entries say, for the caller to word.
+struct BuildWarning {
+  enum class Kind : std::uint8_t {
+    Repeated, // a class entry given more than once: the last copy is read, as unpacking leaves it
+    Link,     // a class entry that is a symbolic link: skipped
+  };
+  Kind kind = Kind::Repeated;
+  QString entry; // both as shown
+  QString jar;
+  bool operator==(const BuildWarning &) const = default;
+};
+
 // A class file of a build opened for reading: a file on disk or an entry of a jar.
 class ClassFile {
 public:
@@ -103,10 +115,8 @@ public:
   // The class files' names in pairing order: full paths on disk, "<jar>!/<entry>" for entries.
   const FileList &files() const { return files_; }
 
-  // What was read otherwise than the jar's entries say, one text each, for the caller to show:
-  // a class entry given more than once (the last copy is read, as unpacking leaves it), a class
-  // entry that is a symbolic link (skipped).
-  const QStringList &warnings() const { return warnings_; }
+  // What was read otherwise than the jars' entries say, in the order met.
+  const QList<BuildWarning> &warnings() const { return warnings_; }
 
   // The folders of a build on disk that could not be read (the build's own folder included, when
   // it is there but cannot be read), with the system's reason: the listing lacks their files.
@@ -135,7 +145,7 @@ private:
   FileList files_;
   std::vector<Jar> jars_;
   std::vector<Place> places_; // parallel to files_
-  QStringList warnings_;
+  QList<BuildWarning> warnings_;
   std::vector<UnreadableFolder> unreadable_;
   BuildProblem problem_ = BuildProblem::None;
   int lookError_ = 0;

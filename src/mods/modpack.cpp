@@ -39,7 +39,7 @@ ModJar ReadModJar(const NativePath &path, bool countClasses) {
       read.buildWarnings = build->warnings();
     }
   } catch (const Error &error) {
-    read = ModJar{path, {}, 0, {}, error.message()};
+    read = ModJar{path, {}, 0, {}, error};
   }
   return read;
 }
@@ -77,7 +77,7 @@ QList<ModPlan> PlanModpack(const QList<ModJar> &jars, const QList<ModPack> &pack
   QList<ModPlan> plan;
   QHash<QString, qsizetype> planned; // id -> place in `plan`
   for (qsizetype j = 0; j < jars.size(); ++j) {
-    if (!jars[j].error.isEmpty()) {
+    if (jars[j].error) {
       plan.append({ModPlan::Unreadable, {}, {}, {j}, {}});
       continue;
     }

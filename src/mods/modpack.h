@@ -2,7 +2,9 @@
 // language packs of a packs folder.
 #pragma once
 
+#include "modbuild/build.h"
 #include "mods/mod_identity.h"
+#include "platform/error.h"
 #include "platform/files.h"
 
 #include <QList>
@@ -15,9 +17,9 @@ namespace brenvik {
 struct ModJar {
   NativePath path;
   JarMods mods;
-  qsizetype classFiles = 0;  // as Build::Open lists them, nested jars included
-  QStringList buildWarnings; // as Build::warnings gives them
-  QString error;             // the jar could not be read: the reader's message; all else empty
+  qsizetype classFiles = 0;          // as Build::Open lists them, nested jars included
+  QList<BuildWarning> buildWarnings; // as Build::warnings gives them
+  std::optional<Error> error;        // why the jar could not be read; all else empty then
 };
 
 // Every jar (*.jar, *.zip, letter case aside) directly in `folder`, hidden files left out, in

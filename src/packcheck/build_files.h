@@ -20,7 +20,7 @@ public:
   // Why the build lists no class files, when its path tells (see Build::problem).
   BuildProblem problem() const { return build_->problem(); }
   // What the build read otherwise than its jar says (see Build::warnings).
-  const QStringList &warnings() const { return build_->warnings(); }
+  const QList<BuildWarning> &warnings() const { return build_->warnings(); }
   // The folders that could not be read (see Build::unreadable).
   const std::vector<UnreadableFolder> &unreadable() const { return build_->unreadable(); }
 

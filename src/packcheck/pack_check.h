@@ -116,7 +116,7 @@ struct PackCheckResult {
   BuildProblem buildProblem = BuildProblem::None;
   // What the build read otherwise than its jar says, for the caller to show (see
   // Build::warnings): a class entry given twice, a symbolic link skipped.
-  QStringList buildWarnings;
+  QList<BuildWarning> buildWarnings;
   // Folders of the build that could not be read: their entries may show as gone only for that.
   std::vector<UnreadableFolder> unreadable;
   // Class files whose bytes are not a well-formed class file: the worklist has nothing of them

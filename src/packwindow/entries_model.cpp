@@ -256,12 +256,14 @@ void EntriesModel::removeLast(qsizetype count) {
   emit countsChanged();
 }
 
-bool EntriesModel::adoptNear(int row) {
+EntriesModel::Adoption EntriesModel::adoptNear(int row) {
   if (row < 0 || row >= rows_.size() || rows_[row].status != RowStatus::Gone ||
       rows_[row].near.isEmpty())
-    return false;
+    return Adoption::NoNearText;
+  if (rowOfKey(EntryKey(rows_[row].section, rows_[row].near)) >= 0)
+    return Adoption::AlreadyAnEntry;
   undo_->push(new AdoptNearCommand(this, row));
-  return true;
+  return Adoption::Adopted;
 }
 
 bool EntriesModel::confirm(int row) {

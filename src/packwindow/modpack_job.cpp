@@ -1,6 +1,7 @@
 // The modpack's run on its worker thread, and what it reports brought to the window's.
 #include "packwindow/modpack_job.h"
 
+#include "gui/error_text.h"
 #include "gui/worker_run.h"
 #include "packwindow/pack_run.h"
 #include "platform/error.h"
@@ -46,7 +47,7 @@ ModRow CheckModForWindow(const Modpack &modpack, const ModPlan &mod,
   } catch (const Error &error) {
     row.entries.clear();
     row.check = ModRow::Check::Failed;
-    row.error = error.message();
+    row.error = text::ErrorText(error, text::GivenTexts::Translated);
   }
   return row;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "packwindow/modpack_model.h"
+#include "platform/error.h"
 
 #include <QObject>
 #include <memory>
@@ -31,9 +32,9 @@ signals:
   // Mod `index` of the plan is checked. The receiver may take the row's contents.
   void modChecked(int index, ModRow &checked);
   void progressed(qsizetype done, qsizetype total);
-  // The run ended: `failure` is the message of an error that stopped it (the modpack could not
-  // be read), else null.
-  void finished(const QString *failure);
+  // The run ended: `failure` is the error that stopped it (the modpack could not be read), else
+  // null.
+  void finished(const Error *failure);
 
 private:
   void flush();

@@ -2,6 +2,7 @@
 #include "packwindow/modpack_model.h"
 
 #include "gui/cells.h"
+#include "gui/error_text.h"
 #include "packwindow/modpack_texts.h"
 #include "packwindow/pack_texts.h"
 
@@ -174,7 +175,8 @@ void ModpackModel::reset(const Modpack &modpack) {
       mod.jars.append(DisplayPath(FileNamePart(modpack.jars[jar].path)));
     if (plan.status == ModPlan::Unreadable) {
       mod.check = ModRow::Check::Failed;
-      mod.error = modpack.jars[plan.jars.first()].error;
+      mod.error =
+          text::ErrorText(*modpack.jars[plan.jars.first()].error, text::GivenTexts::Translated);
     }
     mods_.append(std::move(mod));
     counts_.append(ModCounts());

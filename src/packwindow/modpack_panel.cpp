@@ -200,16 +200,16 @@ void ModpackPanel::takeChecked(int row, ModRow &checked) {
     show(row);
 }
 
-void ModpackPanel::finishRun(const QString *failure) {
+void ModpackPanel::finishRun(const Error *failure) {
   // The job is the sender: it goes once its signal is done.
   job_.release()->deleteLater();
   window_.progressBar->hide();
   if (failure) {
-    const QString message = *failure;
+    const Error error = *failure;
     close();
     window_.setStatus({});
     window_.updateTitle();
-    dialogs_.showError(&window_, message);
+    window_.showFailure(error);
   } else {
     qsizetype checked = 0, newTexts = 0;
     for (const ModRow &mod : model_->mods()) {
@@ -318,7 +318,7 @@ bool ModpackPanel::save(bool chooseFolder) {
   };
   QList<Write> writes;
   qsizetype replaced = 0, leftOut = 0, written = 0;
-  const std::optional<QString> failure = FailureOf([&] {
+  const std::optional<Error> failure = FailureOf([&] {
     for (int row = 0; row < model_->rowCount(); ++row) {
       const ModRow &mod = model_->mods()[row];
       if (!IsCheckable(mod.plan) || mod.check != ModRow::Check::Done)
@@ -353,7 +353,7 @@ bool ModpackPanel::save(bool chooseFolder) {
   }
   if (failure) {
     window_.updateTitle();
-    dialogs_.showError(&window_, *failure);
+    window_.showFailure(*failure);
     return false;
   }
   // Every mod now has its pack in the folder as it stands.

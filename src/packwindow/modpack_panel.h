@@ -72,7 +72,7 @@ private:
   void fitColumns();
   void takePlan(const Modpack &modpack);
   void takeChecked(int row, ModRow &checked);
-  void finishRun(const QString *failure);
+  void finishRun(const Error *failure);
   // Keeps the tables' rows, with their edits, in the shown mod's row.
   void keepShown();
   void show(int row);

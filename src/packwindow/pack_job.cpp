@@ -115,7 +115,7 @@ bool PackRunJob::event(QEvent *event) {
   return true;
 }
 
-void PackRunJob::end(const QString *failure) {
+void PackRunJob::end(const Error *failure) {
   ended_ = true;
   std::optional<PackRunResult> result;
   {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "packwindow/pack_run.h"
+#include "platform/error.h"
 
 #include <QObject>
 #include <memory>
@@ -36,7 +37,7 @@ signals:
   void entriesChecked(PackRunResult &result);
   // The run ended, with its result (null when stopped or failed) or the failure's message (null
   // unless it failed). The receiver may take the result's contents.
-  void finished(PackRunResult *result, const QString *failure);
+  void finished(PackRunResult *result, const Error *failure);
 
 protected:
   bool event(QEvent *event) override;
@@ -44,7 +45,7 @@ protected:
 private:
   // Passes on what the run reported since the last time, as signals.
   void flush();
-  void end(const QString *failure);
+  void end(const Error *failure);
 
   std::optional<NativePath> packPath_, build_;
   std::shared_ptr<PackRunChannel> channel_;

@@ -24,9 +24,9 @@ struct PackRunInput {
 struct PackRunResult {
   QList<EntryRow> entries;
   QList<WorkRow> worklist;
-  qsizetype classFiles = 0;   // in the build
-  qsizetype skippedLines = 0; // of the pack read
-  QStringList buildWarnings;  // what the build read otherwise than its jar says
+  qsizetype classFiles = 0;          // in the build
+  qsizetype skippedLines = 0;        // of the pack read
+  QList<BuildWarning> buildWarnings; // what the build read otherwise than its jar says
   TextEncoding encoding = TextEncoding::Utf8;
   std::vector<UnreadableFolder> unreadable; // folders of the build that could not be read
   QList<qsizetype> undecodedLines;          // of the pack read, 1-based

@@ -50,8 +50,10 @@ public:
   void removeLast(qsizetype count);
 
   // Pushes the command that takes a gone entry's near text as its new original: the entry then
-  // applies, its translation marked for review. False when the row has no near text.
-  bool adoptNear(int row);
+  // applies, its translation marked for review. Nothing is pushed when the row has no near text,
+  // or when its section has an entry for that text already (a pack holds a key once).
+  enum class Adoption { Adopted, NoNearText, AlreadyAnEntry };
+  Adoption adoptNear(int row);
   // Pushes the command that confirms a row's translation as it is, clearing its review mark.
   // False when there is nothing to confirm.
   bool confirm(int row);

@@ -149,7 +149,6 @@ inline QString UndecodedLines(const QList<qsizetype> &lines, const QString &enco
   return QStringLiteral("语言包第%1行有无法按 %2 解码的字节，已显示为“\uFFFD”，请核对")
       .arg(text::FirstLineNumbers(lines), encoding);
 }
-// "构建中有 N 处与jar的记录不符（悬停查看）": a class entry given twice, a link skipped
 inline QString UnreadableFolders(qsizetype count) {
   return QStringLiteral("构建中有 %1 个文件夹无法读取，其中的条目可能显示为已失效（悬停查看）")
       .arg(QString::number(count));
@@ -158,8 +157,16 @@ inline QString UnreadableFolder(const QString &path, const QString &reason) {
   return QStringLiteral("无法读取文件夹“%1”：%2").arg(path, reason);
 }
 
+// "构建中有 N 处与jar的记录不符（悬停查看）": a class entry given twice, a link skipped
 inline QString BuildWarnings(qsizetype count) {
   return QStringLiteral("构建中有 %1 处与jar的记录不符（悬停查看）").arg(QString::number(count));
+}
+
+// One of those, for the tooltip.
+inline QString BuildWarningText(const BuildWarning &warning) {
+  if (warning.kind == BuildWarning::Kind::Link)
+    return QStringLiteral("“%2”中的“%1”是符号链接，已跳过").arg(warning.entry, warning.jar);
+  return QStringLiteral("“%2”中有多个“%1”，读取的是最后一个").arg(warning.entry, warning.jar);
 }
 
 inline QString OpenPackTitle() { return QStringLiteral("打开语言包"); }
@@ -185,6 +192,9 @@ inline QString UnsavedQuestion() { return QStringLiteral("有未保存的修改�
 inline QString NothingToSave() { return QStringLiteral("没有可保存的译文"); }
 inline QString NotABuild() { return QStringLiteral("这里没有class文件，请换一个构建"); }
 inline QString NoNearText() { return QStringLiteral("该条目没有可改用的新原文"); }
+inline QString NearTextHasEntry() {
+  return QStringLiteral("新原文在该区段已有条目（已在新文本中翻译）：请直接修改那一条");
+}
 // "已保存到 path"
 inline QString Saved(const QString &path) { return QStringLiteral("已保存到 ") + path; }
 // Why a pack leaves an entry out, in the words of this window's columns.

@@ -4,6 +4,7 @@
 #include "gui/build_dialog.h"
 #include "gui/cells.h"
 #include "gui/drops.h"
+#include "gui/error_text.h"
 #include "gui/failure.h"
 
 #include "exchange/exchange.h"
@@ -423,9 +424,9 @@ bool PackWindow::hasUnsavedEdits() const {
 }
 
 template <typename Work> bool PackWindow::guarded(Work work) {
-  const std::optional<QString> failure = FailureOf(work);
+  const std::optional<Error> failure = FailureOf(work);
   if (failure)
-    dialogs_.showError(this, *failure);
+    showFailure(*failure);
   return !failure;
 }
 
@@ -552,13 +553,17 @@ void PackWindow::showRun(std::unique_ptr<PackRunJob> job, bool opensPack) {
   connect(job_.get(), &PackRunJob::finished, this, &PackWindow::finishRun);
 }
 
-void PackWindow::finishRun(PackRunResult *result, const QString *failure) {
+void PackWindow::showFailure(const Error &error) {
+  dialogs_.showError(this, text::ErrorText(error, text::GivenTexts::Translated));
+}
+
+void PackWindow::finishRun(PackRunResult *result, const Error *failure) {
   // The job is the sender: it goes once its signal is done.
   job_.release()->deleteLater();
   setIdle(true);
   if (failure) {
     setStatus({});
-    dialogs_.showError(this, *failure);
+    showFailure(*failure);
   } else if (!result) {
     setStatus(packtext::Stopped());
   } else if (runBuild_ && result->classFiles == 0) {
@@ -570,8 +575,13 @@ void PackWindow::finishRun(PackRunResult *result, const QString *failure) {
     worklist_->reset(std::move(result->worklist));
     updateCounts();
     workView->fitColumns({WorklistModel::ClassColumn, WorklistModel::SuggestionColumn});
+    // The new texts counted as the table lists them at first, a player's only, as the counts
+    // beside count them.
+    qsizetype newTexts = 0;
+    for (const WorkRow &row : worklist_->rows())
+      newTexts += row.readable;
     QStringList notes;
-    notes.append(result->checked ? packtext::CheckDone(worklist_->rowCount())
+    notes.append(result->checked ? packtext::CheckDone(newTexts)
                                  : packtext::PackOpened(entries_->rowCount()));
     if (result->skippedLines > 0)
       notes.append(packtext::SkippedLines(result->skippedLines));
@@ -589,7 +599,8 @@ void PackWindow::finishRun(PackRunResult *result, const QString *failure) {
     for (const UnreadableFolder &folder : result->unreadable)
       details.append(
           packtext::UnreadableFolder(DisplayPath(folder.path), SystemErrorText(folder.error)));
-    details.append(result->buildWarnings);
+    for (const BuildWarning &warning : result->buildWarnings)
+      details.append(packtext::BuildWarningText(warning));
     statusLine->setToolTip(details.join(u'\n'));
   }
   emit runFinished();
@@ -626,10 +637,9 @@ void PackWindow::stopRun() {
 }
 
 void PackWindow::setIdle(bool idle) {
-  for (QAction *action :
-       {openPackAction, newPackAction, openFolderAction, openJarAction, openModpackAction,
-        saveAction, saveAsAction, importAction, exportAction, adoptNearAction, confirmAction,
-        acceptSuggestionAction})
+  for (QAction *action : {openPackAction, newPackAction, openFolderAction, openJarAction,
+                          openModpackAction, saveAction, saveAsAction, importAction, exportAction,
+                          adoptNearAction, confirmAction, acceptSuggestionAction})
     action->setEnabled(idle);
   stopAction->setEnabled(!idle);
   // The tables are replaced when the run ends, so edits made meanwhile would be lost.
@@ -722,8 +732,12 @@ bool PackWindow::saveTo(const QString &path, bool askOverwrite) {
 
 void PackWindow::adoptNear() {
   const QModelIndex current = entryFilter_->mapToSource(entryView->currentIndex());
-  if (!current.isValid() || !entries_->adoptNear(current.row()))
+  const EntriesModel::Adoption adoption =
+      current.isValid() ? entries_->adoptNear(current.row()) : EntriesModel::Adoption::NoNearText;
+  if (adoption == EntriesModel::Adoption::NoNearText)
     dialogs_.notice(this, packtext::NoNearText());
+  else if (adoption == EntriesModel::Adoption::AlreadyAnEntry)
+    dialogs_.notice(this, packtext::NearTextHasEntry());
 }
 
 void PackWindow::confirmTranslation() {

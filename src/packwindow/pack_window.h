@@ -130,9 +130,11 @@ private:
   bool leaveModpack();
   bool saveTo(const QString &path, bool askOverwrite);
   template <typename Work> bool guarded(Work work);
+  // The error box for `error`, worded for this window.
+  void showFailure(const Error &error);
 
   void startRun(PackRunInput input, bool opensPack);
-  void finishRun(PackRunResult *result, const QString *failure);
+  void finishRun(PackRunResult *result, const Error *failure);
   // The checked entries of a run in the entries table; the worklist empties until the run ends.
   void showCheckedEntries(PackRunResult &result);
   void stopRun();

@@ -93,7 +93,7 @@ bool RewindFile(int fd);
 
 // Reads from `fd` until at least `enough` bytes (at most `capacity`) are in `buffer`, or the
 // file ends. A regular file delivers all it has in one call, so room for one byte more than its
-// size finds its end at once. Returns the count; a failed read throws Error(kStreamReadError).
+// size finds its end at once. Returns the count; a failed read throws Error(ErrorKind::StreamRead).
 std::int64_t ReadUpTo(int fd, char *buffer, std::int64_t capacity, std::int64_t enough);
 
 // Opens files through handles of the folders that hold them, kept while the object lives, so

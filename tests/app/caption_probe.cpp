@@ -33,7 +33,7 @@ int main(int argc, char **argv) {
   save->show();
   auto *chooser = new BuildDialog(&window, text::FirstFolderDialogTitle(), QDir::homePath());
   chooser->show();
-  QMessageBox *error = MakeErrorBox(&window, ErrorBoxText(QString::fromUtf16(kOutOfMemory)));
+  QMessageBox *error = MakeErrorBox(&window, ErrorBoxText(Error(ErrorKind::OutOfMemory).message()));
   error->setModal(false);
   error->show();
 

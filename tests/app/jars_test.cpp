@@ -227,8 +227,9 @@ TEST_F(JarsTest, BadJarShowsTheErrorBoxAndLeavesTheSlot) {
   const QString before = status();
 
   open(1, "x.jar");
+  // Reading jars is no given part of the window: its failures are worded in Chinese.
   ASSERT_EQ(dialogs.errors.size(), 1);
-  EXPECT_TRUE(dialogs.errors[0].contains(folder("x.jar"))) << dialogs.errors[0].toStdString();
+  EXPECT_EQ(dialogs.errors[0], "无法读取“" + folder("x.jar") + "”：不是 zip 压缩包.");
 
   // A drop takes the same way to the same box.
   EXPECT_TRUE(Drop(form->secondSlotEdit, {QUrl::fromLocalFile(folder("x.jar"))}));

@@ -1,4 +1,5 @@
 // A jar lists its class entries as its unpacked folder lists its class files, file for file.
+#include "messages/texts.h"
 #include "support/builds.h"
 #include "support/jar_fixture.h"
 #include "support/temp_tree.h"
@@ -227,10 +228,12 @@ TEST_P(UnpackTest, JarReadsAsItsUnpackedTree) {
     EXPECT_EQ(ReadAll(*file), c.unpacked[static_cast<size_t>(i)].second) << expected[i].constData();
     EXPECT_EQ(test::ReadNamedFile(expected[i]), c.unpacked[static_cast<size_t>(i)].second);
   }
-  QStringList warnings;
+  QStringList warnings, told;
   for (const QString &warning : c.warnings)
     warnings.append(warning.arg(DisplayPath(jar)));
-  EXPECT_EQ(build->warnings(), warnings);
+  for (const BuildWarning &warning : build->warnings())
+    told.append(text::BuildWarningText(warning));
+  EXPECT_EQ(told, warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnpackTest, testing::ValuesIn(kUnpackCases),
@@ -251,8 +254,7 @@ TEST(JarListing, PathsNameEntriesAsUnpacked) {
   const std::shared_ptr<const Build> link = Build::OpenFile(jar + "!/a/L.class");
   EXPECT_EQ(link->size(), 0);
   EXPECT_EQ(link->warnings(),
-            QStringList(QStringLiteral("\"a/L.class\" in \"%1\" is a symbolic link and is skipped")
-                            .arg(DisplayPath(jar))));
+            QList<BuildWarning>({{BuildWarning::Kind::Link, "a/L.class", DisplayPath(jar)}}));
 }
 
 } // namespace

@@ -224,9 +224,11 @@ TEST(Modpack, ReadsTheFolderAndPairsModsWithPacksById) {
             QStringLiteral("A-1.0.jar b-old-2.0.jar beta-renamed.jar crystals.jar damaged.jar"));
   ASSERT_EQ(jars.size(), 5);
   EXPECT_EQ(jars[0].classFiles, 1);
-  EXPECT_TRUE(jars[0].error.isEmpty());
-  EXPECT_FALSE(jars[4].error.isEmpty()); // one damaged jar spoils nothing else
-  EXPECT_TRUE(jars[4].error.contains(QStringLiteral("damaged.jar"))) << jars[4].error.toStdString();
+  EXPECT_FALSE(jars[0].error);
+  ASSERT_TRUE(jars[4].error); // one damaged jar spoils nothing else
+  EXPECT_EQ(jars[4].error->kind(), ErrorKind::CannotReadJar);
+  EXPECT_TRUE(jars[4].error->message().contains(QStringLiteral("damaged.jar")))
+      << jars[4].error->message().toStdString();
 
   const QList<ModPlan> plan = PlanModpack(jars, ListModPacks(tree.path("packs")));
   struct Expected {

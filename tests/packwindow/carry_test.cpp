@@ -129,6 +129,11 @@ TEST_F(CarryTest, LastVersionsPackIsFixedTranslatedAndSavedToApplyInFull) {
             packtext::MovedTo("GuiBlastFurnace.class"));
   EXPECT_EQ(window->countsLabel->text(), "适用 4 · 已移动 2 · 已失效 2");
   EXPECT_EQ(window->buildEdit->text(), jar);
+  // The status line counts the new texts the table lists, a player's only.
+  EXPECT_TRUE(
+      window->statusLine->text().startsWith(packtext::CheckDone(window->workFilter()->rowCount())))
+      << window->statusLine->text().toStdString();
+  EXPECT_LT(window->workFilter()->rowCount(), window->worklist()->rowCount());
 
   // Fix the reworded hint and the broken format, from the keyboard.
   PackTableView *view = window->entryView;

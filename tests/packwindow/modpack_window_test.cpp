@@ -177,7 +177,8 @@ TEST_F(ModpackWindowTest, ListsEveryModWithItsCountsAndShowsTheOneChosen) {
   EXPECT_EQ(window->statusLine->text(),
             packtext::ModConflictNote("twin", 2, "twin-a.jar、twin-b.jar"));
   choose("damaged.jar");
-  EXPECT_TRUE(window->statusLine->text().contains("damaged.jar"));
+  EXPECT_EQ(window->statusLine->text(),
+            "无法读取“" + path("modpack/mods/damaged.jar") + "”：不是 zip 压缩包");
   choose("gamma");
   EXPECT_TRUE(window->tabs->isEnabled());
   EXPECT_EQ(Column(window->workFilter(), WorklistModel::OriginalColumn), QStringList{"Gamma ray"});

@@ -49,7 +49,8 @@ TEST_F(PackWindowTest, OpeningAPackShowsItsEntriesAndRefusesWhatCannotBeOpened) 
   // A pack that is not there: an error, and the open pack stays.
   openPack("missing.ini");
   ASSERT_EQ(dialogs.errors.size(), 1);
-  EXPECT_TRUE(dialogs.errors[0].contains("missing.ini"));
+  EXPECT_EQ(dialogs.errors[0],
+            "无法打开文件“" + path("missing.ini") + "”。" + SystemErrorText(ENOENT));
   EXPECT_EQ(window->entries()->rowCount(), 4);
   EXPECT_EQ(window->packEdit->text(), path("last.ini"));
 
@@ -62,6 +63,16 @@ TEST_F(PackWindowTest, OpeningAPackShowsItsEntriesAndRefusesWhatCannotBeOpened) 
   EXPECT_EQ(dialogs.notices, QStringList({packtext::NotABuild(), packtext::NotABuild()}));
   EXPECT_EQ(window->buildEdit->text(), packtext::NoBuild());
   EXPECT_EQ(window->entries()->rowCount(), 4);
+
+  // A damaged jar: an error box in Chinese naming it, and the pack stays.
+  tree.write("damaged.jar", "this is no zip archive, only its name says jar");
+  dialogs.openAnswers.append(path("damaged.jar"));
+  trigger(window->openJarAction);
+  ASSERT_EQ(dialogs.errors.size(), 2);
+  EXPECT_EQ(dialogs.errors[1], "无法读取“" + path("damaged.jar") + "”：不是 zip 压缩包");
+  EXPECT_EQ(window->buildEdit->text(), packtext::NoBuild());
+  EXPECT_EQ(window->entries()->rowCount(), 4);
+  dialogs.errors.clear();
 
   // A pack saved on a Chinese Windows system opens too, with a word on its encoding.
   tree.write("gbk.ini", QByteArray("[A.class]\r\nSword=") + "\xbd\xa3" + "\r\nno line\r\n");
@@ -300,12 +311,18 @@ TEST_F(PackWindowTest, ExportThenImportBringsTheTranslationsBackAsOneUndoStep) {
   window->undoStack()->undo();
   EXPECT_EQ(window->entries()->rowCount(), 0);
 
-  // A malformed file: an error naming it, nothing changed.
+  // A malformed file: an error naming it in Chinese, nothing changed.
   tree.write("bad.json", "[{\"key\": ");
-  dialogs.openAnswers.append(path("bad.json"));
-  trigger(window->importAction);
-  ASSERT_EQ(dialogs.errors.size(), 1);
-  EXPECT_TRUE(dialogs.errors[0].contains("bad.json"));
+  tree.write("bad.csv", "section,original,translation\na.class,Stone\n");
+  for (const char *bad : {"bad.json", "bad.csv"}) {
+    dialogs.openAnswers.append(path(bad));
+    trigger(window->importAction);
+  }
+  ASSERT_EQ(dialogs.errors.size(), 2);
+  EXPECT_TRUE(dialogs.errors[0].startsWith("文件“" + path("bad.json") + "”格式有误，第1行："))
+      << dialogs.errors[0].toStdString();
+  EXPECT_EQ(dialogs.errors[1],
+            "文件“" + path("bad.csv") + "”格式有误，第2行：只有 2 个字段，而标题行有 3 列");
   EXPECT_EQ(window->entries()->rowCount(), 0);
 }
 

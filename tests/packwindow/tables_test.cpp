@@ -130,8 +130,9 @@ TEST_F(TablesTest, TodoRowsAreTheUntranslatedTheFaultyAndTheFixableGone) {
 }
 
 TEST_F(TablesTest, AdoptingTheNearTextMakesAGoneEntryApplyUntilUndone) {
-  EXPECT_FALSE(entries.adoptNear(0)); // applies already
-  EXPECT_TRUE(entries.adoptNear(3));
+  using Adoption = EntriesModel::Adoption;
+  EXPECT_EQ(entries.adoptNear(0), Adoption::NoNearText); // applies already
+  EXPECT_EQ(entries.adoptNear(3), Adoption::Adopted);
   EXPECT_EQ(entries.rows()[3].original, "New text");
   EXPECT_EQ(entries.rows()[3].status, RowStatus::Applies);
   EXPECT_EQ(entries.rows()[3].translation, "旧文本");
@@ -141,6 +142,14 @@ TEST_F(TablesTest, AdoptingTheNearTextMakesAGoneEntryApplyUntilUndone) {
   EXPECT_EQ(entries.rows()[3].status, RowStatus::Gone);
   EXPECT_EQ(entries.rows()[3].near, "New text");
   EXPECT_EQ(entries.statusCounts()[int(RowStatus::Gone)], 1);
+
+  // The new text translated meanwhile (as a new text of its class): re-keying would give the
+  // section that key twice, so it is refused and nothing is pushed.
+  entries.append({Entry("B.class", "New text", "新文本")});
+  const int edits = undo.count();
+  EXPECT_EQ(entries.adoptNear(3), Adoption::AlreadyAnEntry);
+  EXPECT_EQ(undo.count(), edits);
+  EXPECT_EQ(entries.rows()[3].status, RowStatus::Gone);
 }
 
 TEST_F(TablesTest, AWorklistTranslationBecomesAnEntryOfItsClassFile) {

@@ -179,7 +179,7 @@ std::int64_t ReadUpTo(int fd, char *buffer, std::int64_t capacity, std::int64_t 
     if (got < 0) {
       if (errno == EINTR)
         continue;
-      throw Error(QString::fromUtf16(kStreamReadError));
+      throw Error(ErrorKind::StreamRead);
     }
     done += got;
   }

@@ -180,7 +180,7 @@ std::int64_t ReadUpTo(int fd, char *buffer, std::int64_t capacity, std::int64_t 
   while (done < enough) {
     DWORD got = 0;
     if (!ReadFile(handle, buffer + done, DWORD(std::min(capacity - done, kMaxRead)), &got, nullptr))
-      throw Error(QString::fromUtf16(kStreamReadError));
+      throw Error(ErrorKind::StreamRead);
     if (got == 0)
       break;
     done += got;
