@@ -2,6 +2,7 @@
 #include "exchange/formats.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -148,11 +149,26 @@ QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages 
 
 namespace {
 
+// The encoding that an XML declaration in ASCII-compatible bytes names (empty: none named).
+// Read before the XML reader sees it, since that reader stops at an encoding its system has no
+// converter for, in words of its own: Windows has fewer converters than Linux.
+QString DeclaredEncoding(QByteArrayView bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF"))
+    bytes = bytes.sliced(3);
+  const qsizetype end = bytes.indexOf("?>");
+  if (!bytes.startsWith("<?xml") || end < 0)
+    return {};
+  static const QRegularExpression encoding(QStringLiteral(R"(\sencoding\s*=\s*["']([^"']*)["'])"));
+  return encoding.match(QString::fromLatin1(bytes.first(end))).captured(1);
+}
+
 class XliffReader {
 public:
-  XliffReader(const QByteArray &bytes, const QString &name) : xml_(bytes), name_(name) {}
+  XliffReader(const QByteArray &bytes, const QString &name)
+      : xml_(bytes), name_(name), declared_(DeclaredEncoding(bytes)) {}
 
   ImportedEntries read() {
+    requireUnicode(declared_);
     bool sawRoot = false;
     while (!xml_.atEnd()) {
       const QXmlStreamReader::TokenType token = xml_.readNext();
@@ -270,6 +286,7 @@ private:
 
   QXmlStreamReader xml_;
   const QString &name_;
+  const QString declared_;
   QString section_;
   bool inFile_ = false;
   ImportedEntries imported_;

@@ -338,7 +338,7 @@ namespace {
 std::shared_ptr<const JarFile> OpenArchive(const NativePath &path) {
   auto archive = std::make_shared<JarFile>();
   archive->path = path;
-  archive->file.fd = OpenToRead(path);
+  archive->file.fd = OpenToKeep(path); // kept among the open jars past the run
   FileStatus status;
   if (archive->file.fd < 0 || StatOpen(archive->file.fd, status) != 0)
     FailJar(path, {ErrorKind::JarCannotOpen, {}});

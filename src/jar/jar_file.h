@@ -26,7 +26,7 @@ inline ErrorCase ReadFailed(int error) { return {ErrorKind::ReadFailed, {}, erro
 
 [[noreturn]] inline void FailEntry(const NativePath &jar, const NativePath &entry,
                                    ErrorCase reason) {
-  throw Error(ErrorKind::CannotReadEntry, {DisplayPath(entry), DisplayPath(jar)},
+  throw Error(ErrorKind::CannotReadEntry, {DisplayEntryName(entry), DisplayPath(jar)},
               std::move(reason));
 }
 

@@ -91,7 +91,7 @@ std::unique_ptr<ClassFile> OpenDiskFile(const NativePath &path, FolderHandles *f
 }
 
 BuildWarning WarningOf(BuildWarning::Kind kind, const Jar &jar, qsizetype entry) {
-  return {kind, DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path())};
+  return {kind, DisplayEntryName(jar.name(entry)), DisplayPath(jar.path())};
 }
 
 // How deep jars are read inside jars: mods nest libraries that nest their own, but no further.
@@ -101,7 +101,7 @@ constexpr int kMaxNesting = 4;
 Jar OpenNestedJar(const Jar &jar, qsizetype entry, int depth) {
   if (depth > kMaxNesting)
     throw Error(ErrorKind::CannotReadEntry,
-                {DisplayPath(jar.name(entry).toByteArray()), DisplayPath(jar.path())},
+                {DisplayEntryName(jar.name(entry)), DisplayPath(jar.path())},
                 {ErrorKind::NestedTooDeep, {QString::number(kMaxNesting)}});
   return jar.OpenNested(entry);
 }

@@ -462,17 +462,17 @@ void ModpackPanel::exportWorklist() {
     window_.setStatus(text::SaveDeclined());
     return;
   }
-  const std::optional<QString> failure = FailureOf([&] {
+  const std::optional<Error> failure = FailureOf([&] {
     for (const Export &out : exports) {
       const NativePath path = ModWorklistPath(folder, out.id);
       const NativePath modFolder = path.left(path.lastIndexOf('/'));
       if (!QDir().mkpath(DisplayPath(modFolder)))
-        throw WriteError(DisplayPath(modFolder), errno);
+        throw Error(ErrorKind::CannotMakeFolder, {DisplayPath(modFolder)});
       WriteExchangeFile(path, out.texts);
     }
   });
   if (failure) {
-    dialogs_.showError(&window_, *failure);
+    window_.showFailure(*failure);
     return;
   }
   window_.setStatus(packtext::WorklistExported(exports.size(), texts, *chosen));

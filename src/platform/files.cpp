@@ -2,10 +2,13 @@
 #include "platform/files.h"
 
 #include "platform/error.h"
+#include "platform/utf8.h"
 
 #include <cerrno>
 
 namespace brenvik {
+
+QString DisplayEntryName(QByteArrayView name) { return DecodeUtf8(name); }
 
 NativePath FileNamePart(const NativePath &path) {
   const qsizetype slash = path.lastIndexOf('/');

@@ -23,6 +23,10 @@ using FileList = QList<NativePath>;
 // with the system's "\\" between the folders on disk (a jar's own entry names keep their "/").
 QString DisplayPath(const NativePath &path);
 
+// A jar entry's name as text for people: decoded as DisplayPath decodes, its "/" kept on every
+// system, since it names no folder on disk.
+QString DisplayEntryName(QByteArrayView name);
+
 // The path's bytes as the system writes paths: on Windows with "\\" between the folders on disk
 // (a jar's own entry names keep their "/"), elsewhere the path itself.
 NativePath SystemPath(const NativePath &path);
@@ -59,6 +63,12 @@ NativePath FileNamePart(const NativePath &path);
 // readers but not with writers; a pipe or device opens without blocking (and is then no regular
 // file by StatOpen). Returns a descriptor for the calls below, or -1 with errno set.
 int OpenToRead(const NativePath &path);
+
+// As OpenToRead, for a file kept open from one run to the next: other programs may also replace
+// or remove it meanwhile (not write it), as POSIX lets them, and the open file goes on reading
+// what it held. On Windows a file held by OpenToRead can be neither replaced nor removed, so an
+// idle program would stop a build that rewrites the file.
+int OpenToKeep(const NativePath &path);
 
 // What `path` names, reaching long paths as OpenToRead does. 0, or -1 with errno set.
 int StatPath(const NativePath &path, FileStatus &status);

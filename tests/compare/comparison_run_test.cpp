@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brenvik {
@@ -114,11 +113,10 @@ TEST(ComparisonRun, EmptyListsCompleteWithZero) {
 TEST(ComparisonRun, FailureEndsRunAfterReportingEarlierRows) {
   test::TempTree tree;
   auto [first, second] = MakePairs(tree, {1, 3, 5});
-  ASSERT_EQ(::chmod(second->files()[4].constData(), 0), 0);
   QList<ChangedClass> reported;
   ComparisonObserver observer;
   observer.rowAdded = [&](const ChangedClass &row) { reported.append(row); };
-  test::Unprivileged user;
+  const test::Unreadable held(second->files()[4]);
   EXPECT_THROW(RunComparison(first, second, observer), Error);
   ASSERT_EQ(reported.size(), 2);
   EXPECT_EQ(reported[1].classFileName, "C3.class");

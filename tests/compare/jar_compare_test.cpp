@@ -129,6 +129,8 @@ TEST(JarCompare, ChecksumSpoiltOnAnUnchangedClassIsAnError) {
 
 TEST(JarCompare, RunReadsAJarRewrittenSinceTheRunBefore) {
   // Each opening looks at its jar on disk: a jar that changed since the last run is read anew.
+  if (test::UnderWine())
+    GTEST_SKIP() << "Wine does not let an open file be replaced, as the jars kept open are";
   test::TempTree tree;
   Make(tree, "one", {Side::Deflated, kClass});
   Make(tree, "two", {Side::Deflated, kClass});

@@ -3,9 +3,8 @@
 #include "platform/error.h"
 #include "support/temp_tree.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace brenvik {
 namespace {
@@ -61,15 +60,14 @@ TEST(SameFile, UnreadableFileRaisesOpenErrorNamingIt) {
   test::TempTree tree;
   const NativePath readable = tree.write("a", "x");
   const NativePath locked = tree.write("b", "x");
-  ASSERT_EQ(::chmod(locked.constData(), 0), 0);
-  test::Unprivileged user;
+  const test::Unreadable held(locked);
   for (const auto &[first, second] : {std::pair{readable, locked}, std::pair{locked, readable}}) {
     try {
       SameFileContent(first, second);
       ADD_FAILURE() << "no error";
     } catch (const Error &e) {
-      EXPECT_EQ(e.message(), QStringLiteral("Cannot open file \"%1\". Permission denied")
-                                 .arg(QString::fromUtf8(locked)));
+      EXPECT_EQ(e.message(), QStringLiteral("Cannot open file \"%1\". %2")
+                                 .arg(DisplayPath(locked), test::Unreadable::Reason()));
     }
   }
 }
@@ -79,7 +77,7 @@ TEST(SameFile, DefaultBlockBoundaryOnSparseFiles) {
   test::TempTree tree;
   const auto sparse = [&](const char *name, std::int64_t size, char last) {
     const NativePath path = tree.write(name, "");
-    EXPECT_EQ(::truncate(path.constData(), size - 1), 0);
+    EXPECT_TRUE(test::Resize(path, size - 1));
     std::FILE *f = std::fopen(path.constData(), "ab");
     std::fputc(last, f);
     std::fclose(f);
@@ -112,7 +110,7 @@ TEST(SameFile, FilesOverFourGibibytes) {
   const std::int64_t size = (std::int64_t{1} << 32) + 1;
   const auto sparse = [&](const char *name, const QByteArray &head, std::int64_t length) {
     const NativePath path = tree.write(name, head);
-    EXPECT_EQ(::truncate(path.constData(), length), 0);
+    EXPECT_TRUE(test::Resize(path, length));
     return path;
   };
   const NativePath a = sparse("a", "x", size);

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -205,11 +204,6 @@ TEST_P(ForeignFiles, AreRead) {
   EXPECT_EQ(read.untranslated, GetParam().untranslated);
 }
 
-QByteArray Gb18030(const char *utf8) {
-  QStringEncoder encoder("GB18030");
-  return encoder(QString::fromUtf8(utf8));
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Exchange, ForeignFiles,
     testing::Values(
@@ -220,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         ReadCase{"CsvSavedAsGb18030",
                  ExchangeFormat::Csv,
-                 Gb18030("section,original,translation\r\nA.class,Stone,石头和泥土\r\n"),
+                 "section,original,translation\r\nA.class,Stone,"
+                 "\xCA\xAF\xCD\xB7\xBA\xCD\xC4\xE0\xCD\xC1\r\n", // 石头和泥土
                  {Entry("A.class", "Stone", "石头和泥土")},
                  0},
         ReadCase{"CsvLastRowWithoutLineEnd",
@@ -297,12 +292,14 @@ INSTANTIATE_TEST_SUITE_P(
             "msgstr \"\"\r\n",
             {Entry("A.class", "Two lines\n", "两\t\"行\"\n"), Entry("", "one file", "%d 个文件")},
             2},
-        ReadCase{"PoInGbk",
-                 ExchangeFormat::Po,
-                 Gb18030("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=GBK\\n\"\n\n"
-                         "msgctxt \"甲.class\"\nmsgid \"Stone\"\nmsgstr \"石头\"\n"),
-                 {Entry("甲.class", "Stone", "石头")},
-                 0}),
+        ReadCase{
+            "PoInGbk",
+            ExchangeFormat::Po,
+            "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=GBK\\n\"\n\n"
+            "msgctxt \"\xBC\xD7.class\"\nmsgid \"Stone\"\nmsgstr \"\xCA\xAF\xCD\xB7\"\n", // 甲,
+                                                                                          // 石头
+            {Entry("甲.class", "Stone", "石头")},
+            0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Bytes a file's encoding cannot decode are read as U+FFFD, and their lines named, so that
@@ -481,13 +478,11 @@ TEST(ExchangeFiles, FailuresNameTheFile) {
   const std::pair<NativePath, QString> reads[] = {
       {tree.path("p.txt"), QStringLiteral("Unknown file type \"%1\": use .json (ParaTranz), .csv, "
                                           ".xlf or .xliff (XLIFF 1.2), or .po (gettext)")
-                               .arg(QString::fromUtf8(tree.path("p.txt")))},
+                               .arg(DisplayPath(tree.path("p.txt")))},
       {tree.path("none.po"), QStringLiteral("Cannot open file \"%1\". No such file or directory")
-                                 .arg(QString::fromUtf8(tree.path("none.po")))},
-      {folder,
-       QStringLiteral("Cannot open file \"%1\". Is a directory").arg(QString::fromUtf8(folder))},
-      {bad, QStringLiteral("Malformed file \"%1\", entry 1: not an object")
-                .arg(QString::fromUtf8(bad))}};
+                                 .arg(DisplayPath(tree.path("none.po")))},
+      {folder, QStringLiteral("Cannot open file \"%1\". Is a directory").arg(DisplayPath(folder))},
+      {bad, QStringLiteral("Malformed file \"%1\", entry 1: not an object").arg(DisplayPath(bad))}};
   for (const auto &[path, message] : reads) {
     try {
       ReadExchangeFile(path);
@@ -501,7 +496,7 @@ TEST(ExchangeFiles, FailuresNameTheFile) {
     ADD_FAILURE() << "no error";
   } catch (const Error &e) {
     EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") +
-                               QString::fromUtf8(tree.path("missing/p.po")) +
+                               DisplayPath(tree.path("missing/p.po")) +
                                QStringLiteral("\nNo such file or directory"));
   }
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace brenvik {
 namespace {
@@ -121,8 +120,7 @@ TEST(Extraction, ExchangeDecision) {
 TEST_F(ExtractionRunTest, UnreadableFileEndsRunKeepingEarlierRows) {
   addClass("A.class", {"Stone"}, {"石头"});
   addClass("B.class", {"Dirt"}, {"泥土"});
-  ASSERT_EQ(::chmod(changed_[1].firstPath.constData(), 0), 0);
-  test::Unprivileged user;
+  const test::Unreadable held(changed_[1].firstPath);
   EXPECT_THROW(run(), Error);
   ASSERT_EQ(reported_.size(), 1);
   EXPECT_EQ(reported_[0].original, "Stone");

@@ -120,18 +120,16 @@ TEST(Scanner, ScanClassFileReadsTheFile) {
 namespace brenvik {
 namespace {
 
-#ifndef _WIN32 // Windows writes a file made longer whole, unless it is marked sparse first
 // A file past 4 GiB is streamed: a string beyond the 32-bit border is still found, whole.
 TEST(Scanner, StringPastFourGibibytesOfSparseFile) {
   test::TempTree tree;
   const NativePath path = tree.write("big.class", Hex("CA FE BA BE 01 00 02 41 42"));
-  ASSERT_EQ(::truncate(path.constData(), std::int64_t{1} << 32), 0);
+  ASSERT_TRUE(test::Resize(path, std::int64_t{1} << 32));
   std::FILE *f = std::fopen(path.constData(), "ab");
   std::fwrite("\x01\x00\x05Hello", 1, 8, f);
   std::fclose(f);
   EXPECT_EQ(test::ScanClassFile(test::OpenNamedFile(path).get()), QStringList({"AB", "Hello"}));
 }
-#endif
 
 } // namespace
 } // namespace brenvik

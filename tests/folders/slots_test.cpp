@@ -14,7 +14,7 @@ TEST(Slots, OpeningWithClassFilesSetsTextLookAndStatus) {
   tree.write("mods/foo/sub/b.class", "x");
   FolderSlot slot = InitialSlot(text::FirstFolderPrompt());
   EXPECT_EQ(OpenFolder(slot, tree.path("mods/foo")), std::nullopt);
-  EXPECT_EQ(slot.text, QStringLiteral("【2个】") + QString::fromUtf8(tree.path("mods/foo")));
+  EXPECT_EQ(slot.text, QStringLiteral("【2个】") + DisplayPath(tree.path("mods/foo")));
   EXPECT_TRUE(slot.enabled);
   EXPECT_TRUE(slot.isOpened());
   EXPECT_EQ(slot.files().size(), 2);
@@ -95,11 +95,27 @@ TEST(Slots, FolderArgumentsAreMadeAbsoluteAndClean) {
   struct Case {
     const char *in, *out;
   };
-  for (const Case &c : {Case{"/a/b/", "/a/b"}, Case{"/a//b/./c/..", "/a/b"}, Case{"/", "/"},
-                        Case{"//", "/"}, Case{"/..", "/"}, Case{"/a/b.class", "/a/b.class"}})
+#ifdef _WIN32
+  // Either separator is taken; a path without a drive is on the current folder's drive.
+  const NativePath drive = CleanFolderPath(".").left(2);
+  ASSERT_TRUE(drive.endsWith(':'));
+  const Case cases[] = {{"C:/a/b/", "C:/a/b"},
+                        {"C:\\a\\\\b\\.\\c\\..", "C:/a/b"},
+                        {"C:/", "C:/"},
+                        {"C:/..", "C:/"},
+                        {"C:\\a\\b.class", "C:/a/b.class"},
+                        {"//server/share/a/", "//server/share/a"}};
+  EXPECT_EQ(CleanFolderPath("/a//b/"), drive + "/a/b");
+  const NativePath root = drive + '/';
+#else
+  const Case cases[] = {{"/a/b/", "/a/b"}, {"/a//b/./c/..", "/a/b"},    {"/", "/"}, {"//", "/"},
+                        {"/..", "/"},      {"/a/b.class", "/a/b.class"}};
+  const NativePath root = "/";
+#endif
+  for (const Case &c : cases)
     EXPECT_EQ(CleanFolderPath(c.in), NativePath(c.out)) << c.in;
   const NativePath relative = CleanFolderPath("some/dir/");
-  EXPECT_TRUE(relative.startsWith('/'));
+  EXPECT_TRUE(relative.startsWith(root)) << relative.constData();
   EXPECT_TRUE(relative.endsWith("/some/dir"));
 }
 

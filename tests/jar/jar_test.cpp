@@ -158,6 +158,8 @@ TEST(Archive, RewindReadsAnEntryAgain) {
 }
 
 TEST(Archive, JarRewrittenSinceItWasReadIsReadAfresh) {
+  if (test::UnderWine())
+    GTEST_SKIP() << "Wine does not let an open file be replaced, as the jars kept open are";
   test::TempTree tree;
   const NativePath jar = tree.path("mod.jar");
   test::WriteJar(jar, {{"A.class", "first"}});

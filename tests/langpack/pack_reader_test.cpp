@@ -6,7 +6,6 @@
 #include "support/pack_model.h"
 #include "support/temp_tree.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace brenvik {
@@ -104,31 +103,23 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ByteOrderMarkAloneIsEmpty", "\xEF\xBB\xBF", {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Bytes through the iconv program, as a pack saved in another encoding would be.
-QByteArray Iconv(const QByteArray &utf8, const char *to) {
-  QProcess iconv;
-  iconv.start("iconv", {"-f", "UTF-8", "-t", to});
-  iconv.write(utf8);
-  iconv.closeWriteChannel();
-  EXPECT_TRUE(iconv.waitForFinished());
-  EXPECT_EQ(iconv.exitCode(), 0);
-  return iconv.readAllStandardOutput();
-}
-
 TEST(PackEncodings, ChineseWindowsPacks) {
+  // The bytes as Chinese Windows saves the text: in its code page 936, and in GB18030, where
+  // U+20000 takes four bytes.
   struct Case {
-    const char *to;
-    QByteArray text;
+    const char *encoding;
+    QByteArray text, saved;
   } cases[] = {
-      {"CP936", "[Gui.class]\r\nStone=石头\r\nTools=工具：镐、斧\r\n"},
-      {"GB18030",
-       "[Gui.class]\r\nStone=石头\r\nRare=\xF0\xA0\x80\x80 €\r\n"}, // U+20000: four bytes
+      {"CP936", "[Gui.class]\r\nStone=石头\r\nTools=工具：镐、斧\r\n",
+       "[Gui.class]\r\nStone=" + test::Hex("CAAF CDB7") +
+           "\r\nTools=" + test::Hex("B9A4 BEDF A3BA B8E4 A1A2 B8AB") + "\r\n"},
+      {"GB18030", "[Gui.class]\r\nStone=石头\r\nRare=\xF0\xA0\x80\x80 €\r\n",
+       "[Gui.class]\r\nStone=" + test::Hex("CAAF CDB7") +
+           "\r\nRare=" + test::Hex("95328236 20 A2E3") + "\r\n"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.to);
-    const QByteArray bytes = Iconv(c.text, c.to);
-    ASSERT_NE(bytes, c.text); // really re-encoded
-    const LanguagePackContents read = ParseLanguagePack(bytes);
+    SCOPED_TRACE(c.encoding);
+    const LanguagePackContents read = ParseLanguagePack(c.saved);
     EXPECT_EQ(read.encoding, TextEncoding::Gb18030);
     const LanguagePackContents expected = ParseLanguagePack(c.text);
     EXPECT_EQ(read.entries, expected.entries);
@@ -236,7 +227,7 @@ TEST(PackFiles, ReadsAFileAndRefusesWhatIsNone) {
       ReadLanguagePack(path);
       ADD_FAILURE() << "no error for " << path.constData();
     } catch (const Error &e) {
-      EXPECT_TRUE(e.message().contains(QString::fromUtf8(path))) << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains(DisplayPath(path))) << e.message().toStdString();
     }
   }
 }

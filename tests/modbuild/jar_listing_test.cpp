@@ -17,25 +17,31 @@ namespace {
 TEST(JarListing, SameOrderAndSkipsAsTheUnpackedFolder) {
   // Letter case, "_" against letters, a folder named like a class, folders differing only in
   // case, hidden parts at any depth, other files, a non-ASCII name.
-  const std::vector<NativePath> names = {"a.class",
-                                         "B.class",
-                                         "_z.class",
-                                         "UP.CLASS",
-                                         "x.class.bak",
-                                         "note.txt",
-                                         "Sub/w.class",
-                                         "sub/v.class",
-                                         "sub2/x.class",
-                                         "sub/deeper/y.class",
-                                         ".hidden/h.class",
-                                         ".h.class",
-                                         "z/.git/q.class",
-                                         "dir.class/in.class",
-                                         "net/Example.class",
-                                         "net/example/Foo.class",
-                                         "META-INF/MANIFEST.MF",
-                                         "\xc3\x84rger.class",
-                                         "zz.class"};
+  std::vector<NativePath> names = {"a.class",
+                                   "B.class",
+                                   "_z.class",
+                                   "UP.CLASS",
+                                   "x.class.bak",
+                                   "note.txt",
+                                   "Sub/w.class",
+                                   "sub/v.class",
+                                   "sub2/x.class",
+                                   "sub/deeper/y.class",
+                                   ".hidden/h.class",
+                                   ".h.class",
+                                   "z/.git/q.class",
+                                   "dir.class/in.class",
+                                   "net/Example.class",
+                                   "net/example/Foo.class",
+                                   "META-INF/MANIFEST.MF",
+                                   "\xc3\x84rger.class",
+                                   "zz.class"};
+  qsizetype listed = 13;
+#ifdef _WIN32
+  // Windows keeps folders whose names differ in case alone as one: no unpacked tree holds both.
+  names.erase(std::find(names.begin(), names.end(), "Sub/w.class"));
+  --listed;
+#endif
   test::TempTree tree;
   std::vector<test::JarEntry> entries = {{"net/", ""}, {"sub/", ""}};
   for (const NativePath &name : names) {
@@ -46,7 +52,7 @@ TEST(JarListing, SameOrderAndSkipsAsTheUnpackedFolder) {
   const NativePath jar = test::WriteJar(tree.path("mod.jar"), entries);
 
   const FileList fromFolder = test::ListedFiles(tree.path("unpacked"));
-  ASSERT_EQ(fromFolder.size(), 13);
+  ASSERT_EQ(fromFolder.size(), listed);
   FileList expected;
   for (const NativePath &path : fromFolder)
     expected.append(jar + "!/" + path.mid(tree.path("unpacked/").size()));

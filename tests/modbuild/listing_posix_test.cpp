@@ -1,4 +1,5 @@
-// The class-file listing where POSIX decides: links, pipes and folders closed by permission bits.
+// The class-file listing where POSIX decides: links, pipes, folders closed by permission bits
+// and names that are bytes rather than text.
 #include "modbuild/build.h"
 #include "modbuild/listing.h"
 #include "support/builds.h"
@@ -12,6 +13,14 @@
 
 namespace brenvik {
 namespace {
+
+TEST(ListingOnPosix, NamesThatAreNotUtf8KeepTheirBytes) {
+  test::TempTree tree;
+  const NativePath path = tree.write("bad\xff.class", "x");
+  const FileList files = test::ListedFiles(tree.root());
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(files[0], path);
+}
 
 TEST(ListingOnPosix, SkipsPipesAndDanglingLinks) {
   test::TempTree tree;

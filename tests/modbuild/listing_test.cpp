@@ -63,7 +63,7 @@ TEST(Listing, ABuildTellsWhyItListsNothing) {
       {"empty", false, BuildProblem::NoClassFiles, 0},
       {"note.txt", false, BuildProblem::WrongKind, 0},
       {"missing", false, BuildProblem::Missing, ENOENT},
-      {"note.txt/below", false, BuildProblem::Missing, ENOTDIR},
+      {"note.txt/below", false, BuildProblem::Missing, test::kUnderAFile},
       {"build/a/A.class", true, BuildProblem::None, 0},
       {"build/a", true, BuildProblem::WrongKind, 0},
       {"build/a/B.class", true, BuildProblem::Missing, ENOENT},
@@ -76,14 +76,6 @@ TEST(Listing, ABuildTellsWhyItListsNothing) {
     EXPECT_EQ(build->lookError(), c.lookError) << c.path;
     EXPECT_EQ(build->size() > 0, c.problem == BuildProblem::None) << c.path;
   }
-}
-
-TEST(Listing, NamesThatAreNotUtf8KeepTheirBytes) {
-  test::TempTree tree;
-  const NativePath path = tree.write("bad\xff.class", "x");
-  const FileList files = test::ListedFiles(tree.root());
-  ASSERT_EQ(files.size(), 1);
-  EXPECT_EQ(files[0], path);
 }
 
 TEST(Listing, MaskPathNamesFolderAndPattern) {

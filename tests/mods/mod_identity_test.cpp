@@ -1,13 +1,13 @@
-// Mod identity read from jars of javac-built classes with each kind of metadata file, broken ones
-// included; the mods folder read whole and paired with its packs.
+// Mod identity read from jars of a class with each kind of metadata file, broken ones included;
+// the mods folder read whole and paired with its packs.
 #include "jar/jar.h"
 #include "mods/mod_check.h"
 #include "mods/mod_identity.h"
 #include "mods/modpack.h"
 #include "platform/error.h"
 #include "platform/utf8.h"
+#include "support/class_bytes.h"
 #include "support/jar_fixture.h"
-#include "support/java_compiler.h"
 #include "support/temp_tree.h"
 
 #include <QFile>
@@ -18,16 +18,11 @@ namespace {
 
 using test::JarEntry;
 
-// The class every test jar holds, compiled once.
+// The class every test jar holds. What a mod is never depends on its classes, so this one is made
+// without javac (which does not run under Wine).
 const QByteArray &GreeterClass() {
-  static const QByteArray bytes = [] {
-    const test::TempTree tree;
-    const NativePath out = test::CompileJava(
-        tree, {{QStringLiteral("net/example/Greeter.java"),
-                QStringLiteral("package net.example;\npublic class Greeter {\n"
-                               "  public String hello() { return \"Hello, world\"; }\n}\n")}});
-    return test::ReadFile(out + "/net/example/Greeter.class");
-  }();
+  static const QByteArray bytes =
+      test::LiteralClassBytes(QStringLiteral("net/example/Greeter"), {"Hello, world"});
   return bytes;
 }
 
@@ -156,9 +151,14 @@ TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
        {}},
   };
   const test::TempTree tree;
+  int written = 0;
   for (const IdentityCase &c : cases) {
     SCOPED_TRACE(c.what);
-    const NativePath path = ModJarAt(tree, c.jarName, c.metadata);
+    // A folder of each case's own: a jar that another case of the same name left open (among
+    // the jars kept open) could not be replaced on Wine.
+    const NativePath folder = NativePath::number(++written);
+    tree.mkdir(folder);
+    const NativePath path = ModJarAt(tree, folder + '/' + c.jarName, c.metadata);
     const JarMods read = ReadJarMods(Jar::Open(path));
     EXPECT_EQ(read.source, c.source);
     EXPECT_EQ(read.mods, Mods(c.mods));
@@ -279,7 +279,7 @@ TEST(Modpack, JarsAndPacksWithChineseNamesAreReadAndPaired) {
   QStringList names;
   for (const ModJar &jar : jars) {
     names.append(DecodeUtf8(FileNamePart(jar.path)));
-    EXPECT_TRUE(jar.error.isEmpty()) << jar.error.toStdString();
+    EXPECT_FALSE(jar.error) << jar.error->message().toStdString();
     EXPECT_EQ(jar.classFiles, 1);
   }
   EXPECT_EQ(names, QStringList({"水晶模组.jar", "矿石工艺-1.2.jar"}));

@@ -142,6 +142,10 @@ QJsonArray Reference() {
 }
 
 TEST(TomlReader, ReadsEachDocumentAsTomllibDoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Python, the reference, is the build machine's and does not run under Wine; "
+                  "the reader is the same code on every system";
+#endif
   const QJsonArray expected = Reference();
   ASSERT_EQ(expected.size(), static_cast<qsizetype>(std::size(kDocuments)));
   for (qsizetype i = 0; i < expected.size(); ++i) {

@@ -41,12 +41,6 @@ TEST(Files, FolderHandlesOpenAsWholePathsWouldEvenWithoutTheFolder) {
   tree.write("dir/a.class", "a");
   tree.write("dir/b.class", "b");
   tree.write("file.jar", "not a folder");
-#ifdef _WIN32
-  constexpr int kUnderAFile =
-      ENOENT; // Windows does not tell a path through a file from a missing one
-#else
-  constexpr int kUnderAFile = ENOTDIR;
-#endif
   struct Case {
     NativePath path;
     int error; // 0: opens
@@ -56,8 +50,8 @@ TEST(Files, FolderHandlesOpenAsWholePathsWouldEvenWithoutTheFolder) {
       {tree.path("missing/a.class"), ENOENT},
       {tree.path("dir/b.class"), 0},
       {tree.path("missing/b.class"), ENOENT},
-      {tree.path("file.jar/a.class"), kUnderAFile},
-      {tree.path("file.jar/b.class"), kUnderAFile},
+      {tree.path("file.jar/a.class"), test::kUnderAFile},
+      {tree.path("file.jar/b.class"), test::kUnderAFile},
       {tree.path("dir/none.class"), ENOENT},
   };
   FolderHandles folders;

@@ -1,12 +1,17 @@
 // Test fixtures on disk.
 #include "support/temp_tree.h"
 
+#include "platform/error.h"
+
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include "platform/win32/wide_path.h"
+#include <windows.h>
+#include <winioctl.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -99,6 +104,33 @@ QByteArray ReadFile(const NativePath &path) {
   return out;
 }
 
+bool UnderWine() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
+bool Resize(const NativePath &path, std::int64_t size) {
+#ifdef _WIN32
+  const HANDLE file = CreateFileW(win32::WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD returned = 0;
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  const bool done =
+      DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr) &&
+      SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  return done;
+#else
+  return ::truncate(path.constData(), size) == 0;
+#endif
+}
+
 } // namespace brenvik::test
 
 namespace brenvik::test {
@@ -121,6 +153,37 @@ Unprivileged::~Unprivileged() {
   }
 }
 
+#endif
+
+} // namespace brenvik::test
+
+namespace brenvik::test {
+
+#ifdef _WIN32
+Unreadable::Unreadable(const NativePath &path) {
+  const HANDLE file = CreateFileW(win32::WidePath(path).c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << path.constData();
+  held_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+Unreadable::~Unreadable() {
+  if (reinterpret_cast<HANDLE>(held_) != INVALID_HANDLE_VALUE)
+    CloseHandle(reinterpret_cast<HANDLE>(held_));
+}
+
+QString Unreadable::Reason() {
+  return SystemErrorText(win32::kWin32ErrorBase + ERROR_SHARING_VIOLATION);
+}
+#else
+Unreadable::Unreadable(const NativePath &path) {
+  EXPECT_EQ(::chmod(path.constData(), 0), 0) << path.constData();
+  user_.emplace();
+}
+
+Unreadable::~Unreadable() = default;
+
+QString Unreadable::Reason() { return SystemErrorText(EACCES); }
 #endif
 
 } // namespace brenvik::test

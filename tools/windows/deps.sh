@@ -62,8 +62,10 @@ src=$(source_of pcre2) || exit 1
 cmake_build "$src" -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF \
   -DPCRE2_SUPPORT_JIT=OFF -DPCRE2_STATIC_PIC=ON
 src=$(source_of libzip) || exit 1
-cmake_build "$src" -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
-  -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
+# With bzip2 (built above, found in the prefix), the jar fixtures hold bzip2-packed entries as on
+# Linux.
+BRENVIK_WINDOWS_PREFIXES="$prefix" cmake_build "$src" -DENABLE_BZIP2=ON -DENABLE_LZMA=OFF \
+  -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
   -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
   -DZLIB_USE_STATIC_LIBS=ON
 cmake_build /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF

@@ -120,6 +120,8 @@ void ToStatus(const struct stat &st, FileStatus &status) {
 
 int OpenToRead(const NativePath &path) { return OpenPath(path, kReadFlags); }
 
+int OpenToKeep(const NativePath &path) { return OpenToRead(path); }
+
 int StatPath(const NativePath &path, FileStatus &status) {
   struct stat st;
   int result = ::stat(path.constData(), &st);

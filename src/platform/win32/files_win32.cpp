@@ -100,10 +100,11 @@ int StatHandle(HANDLE handle, FileStatus &status) {
 }
 
 // Opens `path` with `access`: others may read it but not write it, as a reader of class files
-// and packs expects; folders open too (for their identity), and links are followed.
-HANDLE OpenHandle(const NativePath &path, DWORD access) {
-  return CreateFileW(win32::WidePath(path).c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// and packs expects (and do what `alsoShared` adds); folders open too (for their identity), and
+// links are followed.
+HANDLE OpenHandle(const NativePath &path, DWORD access, DWORD alsoShared = 0) {
+  return CreateFileW(win32::WidePath(path).c_str(), access, FILE_SHARE_READ | alsoShared, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // ReadFile moves at most this much in one call.
@@ -112,6 +113,10 @@ constexpr std::int64_t kMaxRead = 1 << 30;
 } // namespace
 
 int OpenToRead(const NativePath &path) { return Wrap(OpenHandle(path, GENERIC_READ)); }
+
+int OpenToKeep(const NativePath &path) {
+  return Wrap(OpenHandle(path, GENERIC_READ, FILE_SHARE_DELETE));
+}
 
 int StatPath(const NativePath &path, FileStatus &status) {
   // Asking for no access at all opens even a file that another program holds open for writing.
