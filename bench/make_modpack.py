@@ -7,7 +7,8 @@ Layout under OUT (default $BRENVIK_BENCH_DATA/modpack):
                different sizes as in a real modpack; each with one kind of metadata file in turn
                (fabric.mod.json, quilt.mod.json, mods.toml, neoforge.mods.toml, mcmod.info, none)
   packs/       a pack per mod, <mod id>.ini: two of every three texts that `todo` lists for its
-               jar, translated, and a few entries whose texts the jar no longer holds
+               jar, translated, and a few entries whose texts the jar no longer holds (none
+               for a mod without texts, which is then new)
   all.jar      every class file of the mods in one jar, and all.ini every pack's entries: the
                same work as one build, for `check` to be timed on
   stamp.json   the parameters; when they match, nothing is made again
@@ -26,7 +27,7 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_data  # noqa: E402
 
-FORMAT_VERSION = 2
+FORMAT_VERSION = 3
 
 
 def metadata(kind, mod_id, version):
@@ -120,8 +121,10 @@ def main():
                 sections.setdefault(item["class"], []).append(f"{key}={value}")
             pack = "".join(f"[{section}]\r\n" + "".join(f"{e}\r\n" for e in entries)
                            for section, entries in sections.items()).encode()
-            with open(os.path.join(args.out, "packs", f"{mod_id}.ini"), "wb") as f:
-                f.write(pack)
+            # A mod with no text to translate has no pack, as a team keeps none: it is new.
+            if pack:
+                with open(os.path.join(args.out, "packs", f"{mod_id}.ini"), "wb") as f:
+                    f.write(pack)
             combined.write(pack)
             texts[mod_id] = sum(len(e) for e in sections.values())
     print(f"modpack: {args.mods} jars, {args.classes} class files, largest mod {max(sizes)} "
