@@ -2,12 +2,11 @@
 // the broken entries fixed, the new texts translated, the pack saved and checked by the CLI.
 #include "pack_window_fixture.h"
 #include "packwindow/pack_texts.h"
+#include "support/class_bytes.h"
 #include "support/jar_fixture.h"
-#include "support/java_compiler.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -17,24 +16,18 @@
 namespace brenvik::test {
 namespace {
 
-// This version of the mod: a hint reworded, the furnace's GUI class renamed, a new machine.
-const QMap<QString, QString> kSources = {
-    {"net/demo/BlockOre.java", "package net.demo; public class BlockOre {"
-                               "  public String name() { return \"Copper Ore\"; }"
-                               "  public String hint() { return \"Needs a stone pickaxe\"; } }"},
-    {"net/demo/ItemHammer.java",
-     "package net.demo; public class ItemHammer {"
-     "  public String name() { return \"Forge Hammer\"; }"
-     "  public String hint() { return \"Right-click an anvil to repair\"; }"
-     "  public String wear(int a, int b) { return String.format(\"Durability: %d / %d\", a, b); } "
-     "}"},
-    {"net/demo/GuiBlastFurnace.java", "package net.demo; public class GuiBlastFurnace {"
-                                      "  public String title() { return \"Blast Furnace\"; }"
-                                      "  public String fuel() { return \"Fuel\"; } }"},
-    {"net/demo/GuiAlloy.java", "package net.demo; public class GuiAlloy {"
-                               "  public String title() { return \"Alloy Smelter\"; }"
-                               "  public String hint() { return \"Insert ore to smelt\"; }"
-                               "  public String art() { return \"demo:alloy_smelter\"; } }"},
+// This version of the mod: a hint reworded, the furnace's GUI class renamed, a new machine. Each
+// class as javac makes it of its string literals: what a pack carries never depends on the code
+// around them, and javac does not run under Wine.
+const struct {
+  const char *name;
+  QStringList texts;
+} kClasses[] = {
+    {"net/demo/BlockOre", {"Copper Ore", "Needs a stone pickaxe"}},
+    {"net/demo/ItemHammer",
+     {"Forge Hammer", "Right-click an anvil to repair", "Durability: %d / %d"}},
+    {"net/demo/GuiBlastFurnace", {"Blast Furnace", "Fuel"}},
+    {"net/demo/GuiAlloy", {"Alloy Smelter", "Insert ore to smelt", "demo:alloy_smelter"}},
 };
 
 // Last version's pack: its furnace lived in GuiFurnace, its tin ore is no more.
@@ -51,16 +44,13 @@ const char kLastPack[] = "[BlockOre.class]\r\n"
                          "[BlockTinOre.class]\r\n"
                          "Tin Ore=锡矿石\r\n";
 
-// The jar of the compiled classes, entries in path order.
+// The jar of this version's classes, entries in path order.
 NativePath MakeJar(const TempTree &tree) {
-  const QString classes = DisplayPath(CompileJava(tree, kSources));
   std::vector<JarEntry> entries;
-  QDirIterator files(classes, {"*.class"}, QDir::Files, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    const QString file = files.next();
-    entries.push_back(
-        {QDir(classes).relativeFilePath(file).toUtf8(), ReadFile(ToNativePath(file))});
-  }
+  for (const auto &c : kClasses)
+    entries.push_back({QByteArray(c.name) + ".class", LiteralClassBytes(c.name, c.texts)});
+  std::sort(entries.begin(), entries.end(),
+            [](const JarEntry &a, const JarEntry &b) { return a.name < b.name; });
   return WriteJar(tree.path("demo-2.0.jar"), entries);
 }
 

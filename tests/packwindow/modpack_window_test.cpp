@@ -5,8 +5,8 @@
 #include "packwindow/modpack_panel.h"
 #include "packwindow/modpack_texts.h"
 #include "packwindow/pack_texts.h"
+#include "support/class_bytes.h"
 #include "support/jar_fixture.h"
-#include "support/java_compiler.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,7 +22,8 @@
 namespace brenvik::test {
 namespace {
 
-// The classes of the mods, compiled once: path below "classes" to its bytes.
+// The classes of the mods, each as javac makes it of its string literals (javac does not run
+// under Wine): path below "classes" to its bytes.
 const QMap<QString, QByteArray> &ModClasses() {
   static const QMap<QString, QByteArray> classes = [] {
     const QMap<QString, QStringList> texts = {
@@ -32,21 +33,9 @@ const QMap<QString, QByteArray> &ModClasses() {
         {"net/gamma/Gamma", {"Gamma ray"}},
         {"net/twin/Twin", {"Twin"}},
     };
-    QMap<QString, QString> sources;
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-      const qsizetype slash = it.key().lastIndexOf(u'/');
-      sources.insert(
-          it.key() + ".java",
-          QStringLiteral("package %1;\npublic class %2 {\n"
-                         "  public String[] texts() { return new String[] {\"%3\"}; }\n}\n")
-              .arg(it.key().left(slash).replace(u'/', u'.'), it.key().mid(slash + 1),
-                   it.value().join(QStringLiteral("\", \""))));
-    }
-    const TempTree tree;
-    const NativePath out = CompileJava(tree, sources);
     QMap<QString, QByteArray> bytes;
-    for (const QString &name : texts.keys())
-      bytes.insert(name, ReadFile(out + "/" + (name + ".class").toUtf8()));
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+      bytes.insert(it.key(), LiteralClassBytes(it.key(), it.value()));
     return bytes;
   }();
   return classes;
@@ -62,7 +51,6 @@ class ModpackWindowTest : public PackWindowTest {
 protected:
   void SetUp() override {
     PackWindowTest::SetUp(); // first: the fixture's TearDown looks at the window
-    BRENVIK_SKIP_WITHOUT_JAVAC();
     tree.mkdir("modpack/mods");
     // A mod updated (an entry moved, one gone, a text new), a mod whose pack misses a
     // translation, a new mod, two jars claiming one id, a damaged jar and a pack without a mod.
