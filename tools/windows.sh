@@ -86,8 +86,7 @@ mingw=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 cp "$mingw/libstdc++-6.dll" "$mingw/libgcc_s_seh-1.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$stage/"
 # Debugging symbols are no use to a translator: without them the zip is a third of the size.
 find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
-# qt.conf: plugins and translations beside the programs, whatever folder they are in.
-printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$stage/qt.conf"
+cp "$here/qt.conf" "$stage/qt.conf"
 cp "$here/README-windows.txt" "$stage/使用说明.txt"
 cp /usr/share/common-licenses/LGPL-3 "$stage/licences/LGPL-3.txt"
 cp /usr/share/common-licenses/GPL-3 "$stage/licences/GPL-3.txt"

@@ -11,4 +11,9 @@ mingw=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 # Wine's drive Z: is the root of the Unix file system.
 export WINEPATH="Z:$mingw;Z:/usr/x86_64-w64-mingw32/lib;Z:$qt/bin"
 export QT_PLUGIN_PATH="Z:$qt/plugins"
+# Wine keeps the QT_ variables of Linux from Windows programs, and hands them a WINEQT_ variable
+# as QT_: so the platform, plugins and fonts chosen here (and ctest's) reach the program.
+while IFS= read -r name; do
+  export "WINE$name=${!name}"
+done < <(compgen -e | grep '^QT_')
 exec wine "$@"
