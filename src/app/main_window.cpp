@@ -6,6 +6,7 @@
 #include "app/table_models.h"
 #include "app/url_label.h"
 #include "gui/build_dialog.h"
+#include "gui/dialogs.h"
 #include "gui/drops.h"
 #include "gui/error_text.h"
 #include "gui/failure.h"
@@ -107,10 +108,13 @@ void ShowSlotText(QLineEdit *edit, const QString &text, bool enabled) {
   edit->setEnabled(enabled);
 }
 
+// Where a chooser starts before anything was opened: the user's home folder.
+QString HomeFolder() { return ShownPath(QDir::homePath()); }
+
 // The folder a chooser shows after `path` was opened: the one that holds it.
 QString FolderHolding(const QString &path) {
   const QString parent = QFileInfo(path).absolutePath();
-  return QFileInfo(parent).isDir() ? parent : QDir::homePath();
+  return QFileInfo(parent).isDir() ? ShownPath(parent) : HomeFolder();
 }
 
 // The one local folder or jar that `data` carries, or nothing.
@@ -163,9 +167,9 @@ AppIdentity MainWindowIdentity() {
 
 MainWindow::MainWindow(Dialogs &dialogs, QWidget *parent)
     : QWidget(parent), dialogs_(dialogs), first_{InitialSlot(text::FirstFolderPrompt()),
-                                                 text::FirstFolderDialogTitle(), QDir::homePath()},
+                                                 text::FirstFolderDialogTitle(), HomeFolder()},
       second_{InitialSlot(text::SecondFolderPrompt()), text::SecondFolderDialogTitle(),
-              QDir::homePath()},
+              HomeFolder()},
       classModel_(new ChangedClassModel), textModel_(new TextModel),
       runs_(new RunController(this)) {
   classModel_->setParent(this);

@@ -1,6 +1,7 @@
 // The folder-or-jar chooser: Qt's folder chooser, taught to take an archive file as well.
 #include "gui/build_dialog.h"
 
+#include "gui/dialogs.h"
 #include "modbuild/build.h"
 
 #include <QDialogButtonBox>
@@ -33,7 +34,7 @@ BuildDialog::BuildDialog(QWidget *parent, const QString &title, const QString &d
 
 QString BuildDialog::chosen() const {
   const QStringList files = selectedFiles();
-  return files.size() == 1 ? files.constFirst() : QString();
+  return files.size() == 1 ? ShownPath(files.constFirst()) : QString();
 }
 
 bool BuildDialog::archiveSelected() const {

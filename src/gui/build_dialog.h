@@ -21,7 +21,7 @@ class BuildDialog final : public QFileDialog {
 public:
   BuildDialog(QWidget *parent, const QString &title, const QString &directory = QString());
 
-  // The folder or jar taken, once the dialog has been accepted.
+  // The folder or jar taken, once the dialog has been accepted, as the windows show paths.
   QString chosen() const;
 
   void accept() override;

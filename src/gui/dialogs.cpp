@@ -2,6 +2,7 @@
 #include "gui/dialogs.h"
 
 #include "gui/build_dialog.h"
+#include "platform/files.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,12 +30,12 @@ std::optional<QString> QtDialogs::chooseBuild(QWidget *parent, const QString &ti
 std::optional<QString> QtDialogs::chooseOpenFile(QWidget *parent, const QString &title,
                                                  const QString &filter) {
   const QString path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
-  return path.isEmpty() ? std::nullopt : std::optional(path);
+  return path.isEmpty() ? std::nullopt : std::optional(ShownPath(path));
 }
 
 std::optional<QString> QtDialogs::chooseFolder(QWidget *parent, const QString &title) {
   const QString path = QFileDialog::getExistingDirectory(parent, title);
-  return path.isEmpty() ? std::nullopt : std::optional(path);
+  return path.isEmpty() ? std::nullopt : std::optional(ShownPath(path));
 }
 
 QFileDialog *MakeSaveDialog(QWidget *parent, const SaveFileRequest &request) {
@@ -57,7 +58,7 @@ std::optional<QString> QtDialogs::chooseSaveFile(QWidget *parent, const SaveFile
   const std::unique_ptr<QFileDialog> dialog(MakeSaveDialog(parent, request));
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
     return std::nullopt;
-  return dialog->selectedFiles().constFirst();
+  return ShownPath(dialog->selectedFiles().constFirst());
 }
 
 QString WithTypeSuffix(const QString &path, const QString &filter) {
@@ -147,6 +148,8 @@ QString ErrorBoxText(const QString &message) {
     return message + u'.';
   return message;
 }
+
+QString ShownPath(const QString &path) { return DisplayPath(ToNativePath(path)); }
 
 QString QtFilter(const QString &descriptionAndMask) {
   return descriptionAndMask.section(u'|', 0, 0);

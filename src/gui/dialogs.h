@@ -131,6 +131,10 @@ QString ErrorBoxText(const QString &message);
 // over, so a type of all files adds nothing and matches nothing.
 QString WithTypeSuffix(const QString &path, const QString &filter);
 
+// A path from Qt (a file dialog, QFileInfo, QDir, always with "/") in the form the windows show
+// paths and hand them on: DisplayPath's, with "\\" between the folders on Windows.
+QString ShownPath(const QString &path);
+
 // The Qt file-dialog filter for a filter in "description|mask" form: the description alone,
 // which already names its mask in parentheses.
 QString QtFilter(const QString &descriptionAndMask);

@@ -421,13 +421,13 @@ QString ModpackPanel::proposedExportPath() const {
   const QString name = current_ >= 0 ? ModFileStem(model_->mods()[current_].plan.id,
                                                    model_->mods()[current_].plan.mod.version)
                                      : ModpackFolderName(modsFolder_);
-  return QDir(folder).filePath(name + QStringLiteral(".json"));
+  return ShownPath(QDir(folder).filePath(name + QStringLiteral(".json")));
 }
 
 void ModpackPanel::exportWorklist() {
   const QString proposed =
-      QDir(QFileInfo(QDir::cleanPath(packsFolder_)).path())
-          .filePath(packtext::WorklistFolderName(ModpackFolderName(modsFolder_)));
+      ShownPath(QDir(QFileInfo(QDir::cleanPath(packsFolder_)).path())
+                    .filePath(packtext::WorklistFolderName(ModpackFolderName(modsFolder_))));
   const std::optional<QString> chosen = dialogs_.chooseSaveFile(
       &window_, {packtext::ExportWorklistTitle(), QString(), QString(), proposed});
   if (!chosen)

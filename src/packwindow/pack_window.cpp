@@ -3,6 +3,7 @@
 
 #include "gui/build_dialog.h"
 #include "gui/cells.h"
+#include "gui/dialogs.h"
 #include "gui/drops.h"
 #include "gui/error_text.h"
 #include "gui/failure.h"
@@ -697,7 +698,7 @@ QString PackWindow::proposedPackPath() const {
   QString proposed = QDir(folder).filePath(name + QStringLiteral(".ini"));
   if (packPath_ && QFileInfo(proposed) == QFileInfo(DisplayPath(*packPath_)))
     proposed = QDir(folder).filePath(name + packtext::NewNameMark() + QStringLiteral(".ini"));
-  return proposed;
+  return ShownPath(proposed);
 }
 
 bool PackWindow::saveAs() {
@@ -840,9 +841,9 @@ void PackWindow::exportFile() {
   if (isRunning())
     return;
   const QFileInfo pack(savePath_.isEmpty() ? proposedPackPath() : savePath_);
-  const QString proposed =
-      modpack_->isOpen() ? modpack_->proposedExportPath()
-                         : pack.path() + u'/' + pack.completeBaseName() + QStringLiteral(".json");
+  const QString proposed = modpack_->isOpen()
+                               ? modpack_->proposedExportPath()
+                               : ShownPath(pack.path() + u'/' + pack.completeBaseName() + ".json");
   std::optional<QString> path = dialogs_.chooseSaveFile(
       this, {packtext::ExportTitle(), packtext::ExchangeFilter(), QString(), proposed});
   if (!path)

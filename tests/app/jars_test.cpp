@@ -345,7 +345,7 @@ TEST_F(BuildDialogTest, TakesTheSelectedJarOrFolderOrTheFolderOnShow) {
 TEST_F(BuildDialogTest, DoubleClickOnAFolderOpensItWithoutTakingIt) {
   clickEntry("sub", true);
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_EQ(dialog->directory().absolutePath(), path("builds/sub"));
+  EXPECT_EQ(QDir::toNativeSeparators(dialog->directory().absolutePath()), path("builds/sub"));
   QTest::mouseClick(acceptButton, Qt::LeftButton);
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(dialog->chosen(), path("builds/sub"));

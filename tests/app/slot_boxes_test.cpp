@@ -20,7 +20,7 @@ TEST_F(SlotBoxesTest, ChooserStartsAtHomeThenBesideWhatTheSlotLastOpened) {
     const char *answer; // nullptr: the user cancels
     QString start;      // the folder the chooser shows first
   };
-  const QString home = QDir::homePath();
+  const QString home = QDir::toNativeSeparators(QDir::homePath()); // as the window shows paths
   const Step steps[] = {
       {1, "a/mod1", home},         {1, "b/mod2", folder("a")},
       {2, "c/mod3", home},                                     // each slot remembers its own

@@ -6,6 +6,7 @@
 #include "app/table_models.h"
 #include "gui/dialogs.h"
 #include "support/class_bytes.h"
+#include "support/print_text.h"
 #include "support/temp_tree.h"
 #include "support/unscripted_dialogs.h"
 

@@ -6,6 +6,7 @@
 #include "packwindow/pack_view.h"
 #include "packwindow/pack_window.h"
 #include "support/class_bytes.h"
+#include "support/print_text.h"
 #include "support/temp_tree.h"
 #include "support/unscripted_dialogs.h"
 
@@ -16,11 +17,6 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Texts in failure messages as text, not as code units.
-inline void PrintTo(const QString &text, std::ostream *os) {
-  *os << '"' << text.toStdString() << '"';
-}
 
 namespace brenvik::test {
 
