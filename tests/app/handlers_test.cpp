@@ -5,7 +5,6 @@
 
 #include <QProgressBar>
 #include <QTableView>
-#include <sys/stat.h>
 
 namespace brenvik::test {
 namespace {
@@ -219,11 +218,11 @@ TEST_F(HandlersTest, UnreadableClassFileEndsTheRunKeepingEarlierRows) {
   tree.write("b/3.class", ClassBytes({"tre"}));
   open(1, "a");
   open(2, "b");
-  ASSERT_EQ(::chmod(locked.constData(), 0), 0);
-  Unprivileged user;
+  const Unreadable held(locked);
   runAndWait(form->compareButton);
   EXPECT_EQ(dialogs.errors,
-            QStringList{"Cannot open file \"" + DisplayPath(locked) + "\". Permission denied."});
+            QStringList{ErrorBoxText(QStringLiteral("Cannot open file \"%1\". %2")
+                                         .arg(DisplayPath(locked), Unreadable::Reason()))});
   EXPECT_EQ(Column(form->changedClasses(), 1), QStringList({"1.class", "2.class"}));
   EXPECT_EQ(status(), "正在比对第 3 / 3 个文件【3.class】");
   EXPECT_EQ(form->progressBar->value(), 3);
