@@ -328,9 +328,8 @@ TEST_F(ModpackWindowTest, AnExportIsProposedUnderTheModsIdAndVersion) {
     window->exportAction->trigger();
     ASSERT_FALSE(dialogs.saveRequests.isEmpty());
     const QString version = panel()->mods()->mods()[RowOf(id)].plan.mod.version;
-    EXPECT_EQ(
-        dialogs.saveRequests.last().proposed,
-        QDir(DisplayPath(tree.root())).filePath(id + QStringLiteral("-") + version + ".json"));
+    EXPECT_EQ(dialogs.saveRequests.last().proposed,
+              path((id + QStringLiteral("-") + version + ".json").toUtf8()));
   }
 }
 
@@ -344,7 +343,7 @@ TEST_F(ModpackWindowTest, TheWholeWorklistIsExportedAFolderPerModUnderTheModpack
   window->exportWorklistAction->trigger();
   ASSERT_EQ(dialogs.saveRequests.size(), 1);
   EXPECT_EQ(dialogs.saveRequests[0].proposed,
-            QDir(DisplayPath(tree.root())).filePath(packtext::WorklistFolderName("modpack")));
+            path(packtext::WorklistFolderName("modpack").toUtf8()));
   // Each file's entries as "context|original|translation".
   const auto texts = [this](const char *file) {
     QStringList entries;
