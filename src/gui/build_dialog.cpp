@@ -5,6 +5,7 @@
 #include "modbuild/build.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QPushButton>
@@ -19,7 +20,7 @@ bool IsModBuild(const QString &path) {
 }
 
 BuildDialog::BuildDialog(QWidget *parent, const QString &title, const QString &directory)
-    : QFileDialog(parent, title, directory) {
+    : QFileDialog(parent, title, QDir::fromNativeSeparators(directory)) {
   // Only Qt's own dialog can be taught to take a file in folder mode, and it looks the same on
   // every desktop.
   setOption(QFileDialog::DontUseNativeDialog);

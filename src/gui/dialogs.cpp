@@ -4,6 +4,7 @@
 #include "gui/build_dialog.h"
 #include "platform/files.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -49,8 +50,9 @@ QFileDialog *MakeSaveDialog(QWidget *parent, const SaveFileRequest &request) {
   dialog->setDefaultSuffix(request.defaultExt);
   // The window asks its own overwrite question after the dialog, with its own wording.
   dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  // In Qt's own form: given "\\", Qt would fill the name box with the whole path.
   if (!request.proposed.isEmpty())
-    dialog->selectFile(request.proposed);
+    dialog->selectFile(QDir::fromNativeSeparators(request.proposed));
   return dialog;
 }
 

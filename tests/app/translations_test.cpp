@@ -1,11 +1,16 @@
-// Qt's own dialogs and buttons speak Chinese, as the rest of the program does.
+// Qt's own dialogs and buttons speak Chinese, as the rest of the program does, and take paths in
+// the form the windows show them.
 #include "gui/build_dialog.h"
 #include "gui/dialogs.h"
 #include "messages/texts.h"
+#include "support/print_text.h"
+#include "support/temp_tree.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -62,6 +67,22 @@ TEST(Translations, QtsOwnDialogTextsAreChinese) {
     EXPECT_TRUE(HasChinese(c.shown)) << c.what << ": " << c.shown.toStdString();
     EXPECT_NE(c.shown, c.english) << c.what;
   }
+}
+
+// A window proposes a path as it shows paths ("\\" on Windows); the dialog opens in its folder with
+// its name alone in the name box, as it does for a path of Qt's own form.
+TEST(SaveDialog, OpensInTheProposedFolderWithItsNameFilledIn) {
+  const TempTree tree;
+  tree.mkdir("packs");
+  const QString folder = DisplayPath(tree.path("packs"));
+  const std::unique_ptr<QFileDialog> save(
+      MakeSaveDialog(nullptr, {QString(), QtFilter(text::PackFilter()), text::PackDefaultExt(),
+                               DisplayPath(tree.path("packs/crystal-1.2.ini"))}));
+  save->show();
+  EXPECT_EQ(QDir::toNativeSeparators(save->directory().absolutePath()), folder);
+  const auto *name = save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), QStringLiteral("crystal-1.2.ini"));
 }
 
 // Replacing a file cannot be taken back: in both windows a hasty Return keeps it.
