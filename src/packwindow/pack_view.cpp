@@ -42,9 +42,16 @@ void PackTableView::setTextColumns(std::initializer_list<int> columns) {
 }
 
 void PackTableView::fitColumns(std::initializer_list<int> columns) {
-  // Before the window is first shown (a pack and build given on the command line) the viewport
-  // is a few pixels wide: the cap goes by the width the window will have at least.
-  const int room = std::max(viewport()->width(), window()->minimumWidth());
+  // The cap goes by the width the table has: beside the modpack's list far less than the
+  // window's. A table not yet laid out (its window or its tab not shown yet) is a few pixels wide;
+  // the nearest shown widget around it has its width, or else the window will have at least its
+  // smallest.
+  int room = window()->minimumWidth();
+  for (const QWidget *around = viewport(); around; around = around->parentWidget())
+    if (around->isVisible()) {
+      room = around->width();
+      break;
+    }
   for (int column : columns) {
     resizeColumnToContents(column);
     const int header = horizontalHeader()->sectionSizeHint(column);

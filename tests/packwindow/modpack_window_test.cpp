@@ -183,6 +183,21 @@ TEST_F(ModpackWindowTest, ListsEveryModWithItsCountsAndShowsTheOneChosen) {
   EXPECT_EQ(window->windowTitle(), "新语言包[*] - Brenvik 语言包");
 }
 
+// Beside the list of mods the tables have half the window: the columns fitted to their texts
+// (section, status) leave the original and the translation their room.
+TEST_F(ModpackWindowTest, ColumnsFittedToLongTextsLeaveTheOriginalAndTheTranslationTheirRoom) {
+  tree.write("packs/gamma.ini", "[GammaRayEmitterBlockEntityRendererOfTheFirstGeneration.class]"
+                                "\r\nGamma ray=伽马射线\r\n");
+  openModpack();
+  choose("gamma");
+  const PackTableView *view = window->entryView;
+  ASSERT_EQ(window->entries()->rowCount(), 1);
+  const int room = view->viewport()->width();
+  for (const int column : {EntriesModel::SectionColumn, EntriesModel::StatusColumn})
+    EXPECT_LE(view->columnWidth(column), room / 4) << column;
+  EXPECT_GT(view->columnWidth(EntriesModel::OriginalColumn), room / 8);
+}
+
 TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack) {
   openModpack();
   // Beta: a missing translation typed, and its new text taken from alpha's pack.
