@@ -325,7 +325,12 @@ void ModpackPanel::showNote(const ModRow &mod) {
     notes.append(packtext::UndecodedLines(mod.undecodedLines, EncodingName(mod.encoding)));
   if (mod.encoding != TextEncoding::Utf8)
     notes.append(packtext::EncodingChangesOnSave(EncodingName(mod.encoding)));
+  if (!mod.metadataProblems.isEmpty())
+    notes.append(packtext::MetadataPassedOver(mod.metadataProblems.size()));
+  if (!mod.buildWarnings.isEmpty())
+    notes.append(packtext::BuildWarnings(mod.buildWarnings.size()));
   window_.setStatus(notes.join(QStringLiteral("；")));
+  window_.statusLine->setToolTip(WarningsOf(mod).join(u'\n'));
 }
 
 bool ModpackPanel::save(bool chooseFolder) {
@@ -342,6 +347,7 @@ bool ModpackPanel::save(bool chooseFolder) {
   const NativePath target = CleanFolderPath(ToNativePath(folder));
   struct Write {
     int row;
+    NativePath path;
     PackEntries carried;
   };
   QList<Write> writes;
@@ -360,7 +366,7 @@ bool ModpackPanel::save(bool chooseFolder) {
           continue; // as it would be written
         ++replaced;
       }
-      writes.append({row, std::move(carried)});
+      writes.append({row, path, std::move(carried)});
     }
     if (firstIntoFolder && replaced > 0 &&
         !dialogs_.askOverwrite(&window_, packtext::ReplaceModPacks(replaced))) {
@@ -369,8 +375,7 @@ bool ModpackPanel::save(bool chooseFolder) {
       return;
     }
     for (const Write &write : writes) {
-      leftOut +=
-          WriteModPack(target, model_->mods()[write.row].plan.id, write.carried, true).value_or(0);
+      leftOut += WriteModPack(write.path, write.carried, true).value_or(0);
       undoStackOf(write.row)->setClean();
       model_->setSaved(write.row);
       ++written;
@@ -424,12 +429,13 @@ QString ModpackPanel::proposedExportPath() const {
   return QDir(folder).filePath(name + QStringLiteral(".json"));
 }
 
-void ModpackPanel::exportWorklist() {
+void ModpackPanel::exportWorklist(ExchangeFormat format) {
   const QString proposed =
       QDir(QFileInfo(QDir::cleanPath(packsFolder_)).path())
           .filePath(packtext::WorklistFolderName(ModpackFolderName(modsFolder_)));
   const std::optional<QString> chosen = dialogs_.chooseSaveFile(
-      &window_, {packtext::ExportWorklistTitle(), QString(), QString(), proposed});
+      &window_, {packtext::ExportWorklistTitle(QString::fromLatin1(ExchangeExtension(format))),
+                 QString(), QString(), proposed});
   if (!chosen)
     return;
   keepShown();
@@ -451,7 +457,7 @@ void ModpackPanel::exportWorklist() {
     if (out.texts.isEmpty())
       continue;
     texts += out.texts.size();
-    existing += FileExists(ModWorklistPath(folder, out.id));
+    existing += FileExists(ModWorklistPath(folder, out.id, format));
     exports.append(std::move(out));
   }
   if (exports.isEmpty()) {
@@ -463,13 +469,8 @@ void ModpackPanel::exportWorklist() {
     return;
   }
   const std::optional<Error> failure = FailureOf([&] {
-    for (const Export &out : exports) {
-      const NativePath path = ModWorklistPath(folder, out.id);
-      const NativePath modFolder = path.left(path.lastIndexOf('/'));
-      if (!QDir().mkpath(DisplayPath(modFolder)))
-        throw Error(ErrorKind::CannotMakeFolder, {DisplayPath(modFolder)});
-      WriteExchangeFile(path, out.texts);
-    }
+    for (const Export &out : exports)
+      WriteModWorklist(folder, out.id, out.texts, format, true);
   });
   if (failure) {
     window_.showFailure(*failure);
