@@ -609,7 +609,8 @@ void PackWindow::finishRun(PackRunResult *result, const Error *failure) {
       showCheckedEntries(*result);
     worklist_->reset(std::move(result->worklist));
     updateCounts();
-    workView->fitColumns({WorklistModel::ClassColumn, WorklistModel::SuggestionColumn});
+    workView->fitColumns({WorklistModel::ClassColumn});
+    workView->fitBesideTextColumns(WorklistModel::SuggestionColumn);
     // The new texts counted as the table lists them at first, a player's only, as the counts
     // beside count them.
     qsizetype newTexts = 0;

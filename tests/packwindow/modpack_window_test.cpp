@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -165,6 +167,18 @@ TEST_F(ModpackWindowTest, ListsEveryModWithItsCountsAndShowsTheOneChosen) {
                            "removed||1|0|0|1|0|0 / 0|已移除",
                        }));
   EXPECT_TRUE(window->windowTitle().startsWith("整合包 "));
+  // At the window's first size, where each mod stands shows beside its name.
+  const QHeaderView *header = panel()->modView->horizontalHeader();
+  EXPECT_EQ(header->visualIndex(ModpackModel::StatusColumn), ModpackModel::VersionColumn + 1);
+  EXPECT_LE(header->sectionViewportPosition(ModpackModel::StatusColumn) +
+                header->sectionSize(ModpackModel::StatusColumn),
+            panel()->modView->viewport()->width());
+  for (int row = 0; row < panel()->mods()->rowCount(); ++row)
+    EXPECT_GE(
+        header->sectionSize(ModpackModel::StatusColumn),
+        panel()
+            ->modView->sizeHintForIndex(panel()->mods()->index(row, ModpackModel::StatusColumn))
+            .width());
   EXPECT_FALSE(window->isWindowModified());
   EXPECT_EQ(window->statusLine->text(), packtext::ModpackChecked(3, 3));
 
@@ -177,6 +191,10 @@ TEST_F(ModpackWindowTest, ListsEveryModWithItsCountsAndShowsTheOneChosen) {
   EXPECT_EQ(Column(window->workFilter(), WorklistModel::OriginalColumn),
             QStringList{"Welcome back"});
   EXPECT_EQ(window->buildEdit->text(), "alpha-1.0.jar");
+  // The status bar's progress counts the mod shown, its new texts too.
+  EXPECT_EQ(window->progressLabel->text(), packtext::Progress(3, 0, 0, 1));
+  choose("beta");
+  EXPECT_EQ(window->progressLabel->text(), packtext::Progress(1, 1, 0, 1));
 
   // A mod that is not checked shows nothing to edit, and says why.
   choose("twin");
@@ -230,6 +248,14 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
   EXPECT_EQ(Column(window->entryFilter(), EntriesModel::TranslationColumn),
             QStringList({"机器运行中", "没电了", "铜矿石"}));
   EXPECT_EQ(ModRows()[RowOf("beta")], "Beta Machines *|2.0|3|3|0|0|1|3 / 0|已核对");
+  // In bold, its name and version have the room they need.
+  QFont boldFont = panel()->modView->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
+  EXPECT_GE(panel()->modView->columnWidth(ModpackModel::NameColumn),
+            bold.horizontalAdvance("Beta Machines *"));
+  EXPECT_GE(panel()->modView->columnWidth(ModpackModel::VersionColumn),
+            bold.horizontalAdvance("2.0"));
   EXPECT_EQ(panel()->unsavedMods(), 2);
   EXPECT_TRUE(window->isWindowModified());
 
@@ -546,6 +572,8 @@ TEST_F(ModpackWindowTest, WhatReadingAModsJarPassedOverIsToldInChinese) {
   };
   const int row = RowOf("delta");
   EXPECT_EQ(ModRows()[row], "delta|3.0|0|0|0|0|1|0 / 1|新模组");
+  EXPECT_EQ(window->statusLine->text(),
+            packtext::ModpackChecked(4, 4) + "；" + packtext::ModsWithWarnings(1));
   EXPECT_EQ(panel()->mods()->index(row, ModpackModel::NameColumn).data(Qt::ToolTipRole).toString(),
             packtext::ModDetail("delta", "delta-3.0.jar") + "\n" + told.join("\n"));
   EXPECT_EQ(
