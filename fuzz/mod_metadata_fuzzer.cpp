@@ -8,9 +8,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArrayView bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-  QString error;
-  if (!brenvik::ReadToml(bytes, &error) && !error.startsWith(QStringLiteral("line ")))
-    std::abort();
+  // A refusal names a line of the text first.
+  brenvik::ErrorCase error;
+  if (!brenvik::ReadToml(bytes, &error)) {
+    bool number = false;
+    const qsizetype line = error.data.value(0).toLongLong(&number);
+    if (!number || line < 1 || line > bytes.count('\n') + 1)
+      std::abort();
+  }
 
   QJsonParseError strict;
   const QJsonDocument asIs = QJsonDocument::fromJson(bytes.toByteArray(), &strict);

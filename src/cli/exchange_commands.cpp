@@ -9,14 +9,6 @@
 
 namespace brenvik::cli {
 
-bool SaveExchangeFile(const NativePath &path, const QList<PackEntry> &entries, bool overwrite) {
-  if (overwrite) {
-    WriteExchangeFile(path, entries);
-    return true;
-  }
-  return CreateExchangeFile(path, entries);
-}
-
 int ExportPack(const char *pack, const char *out, bool overwrite) {
   const NativePath outPath(out);
   RequireExchangeFormat(outPath); // before the pack is read: a mistyped name fails at once

@@ -64,20 +64,23 @@ QString ManifestVersion(const Jar &jar) {
 
 QString Text(const QJsonValue &value) { return value.isString() ? value.toString() : QString(); }
 
-// The mod ids of one source; empty when the file is there but names none (a problem is added).
-using SourceReader = QList<ModId> (*)(const QByteArray &bytes, QString *problem);
+// The mod ids of one source; empty when the file is there but names none, with `problem` set
+// when it cannot be read.
+using SourceReader = QList<ModId> (*)(const QByteArray &bytes, std::optional<ErrorCase> *problem);
 
-std::optional<QJsonValue> ParseJson(const QByteArray &bytes, QString *problem) {
+std::optional<QJsonValue> ParseJson(const QByteArray &bytes, std::optional<ErrorCase> *problem) {
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(LenientJson(bytes), &error);
   if (error.error != QJsonParseError::NoError) {
-    *problem = QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset);
+    // Qt's own text, in the language of the translation a window has installed.
+    *problem = ErrorCase{ErrorKind::MetadataJsonError,
+                         {error.errorString(), QString::number(error.offset)}};
     return std::nullopt;
   }
   return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
-QList<ModId> FabricMods(const QByteArray &bytes, QString *problem) {
+QList<ModId> FabricMods(const QByteArray &bytes, std::optional<ErrorCase> *problem) {
   const std::optional<QJsonValue> root = ParseJson(bytes, problem);
   if (!root)
     return {};
@@ -85,7 +88,7 @@ QList<ModId> FabricMods(const QByteArray &bytes, QString *problem) {
   return {{Text(object[u"id"]), Text(object[u"name"]), Text(object[u"version"])}};
 }
 
-QList<ModId> QuiltMods(const QByteArray &bytes, QString *problem) {
+QList<ModId> QuiltMods(const QByteArray &bytes, std::optional<ErrorCase> *problem) {
   const std::optional<QJsonValue> root = ParseJson(bytes, problem);
   if (!root)
     return {};
@@ -94,7 +97,7 @@ QList<ModId> QuiltMods(const QByteArray &bytes, QString *problem) {
            Text(loader[u"version"])}};
 }
 
-QList<ModId> McmodMods(const QByteArray &bytes, QString *problem) {
+QList<ModId> McmodMods(const QByteArray &bytes, std::optional<ErrorCase> *problem) {
   const std::optional<QJsonValue> root = ParseJson(bytes, problem);
   if (!root)
     return {};
@@ -109,10 +112,13 @@ QList<ModId> McmodMods(const QByteArray &bytes, QString *problem) {
   return mods;
 }
 
-QList<ModId> TomlMods(const QByteArray &bytes, QString *problem) {
-  const std::optional<QCborMap> root = ReadToml(bytes, problem);
-  if (!root)
+QList<ModId> TomlMods(const QByteArray &bytes, std::optional<ErrorCase> *problem) {
+  ErrorCase error;
+  const std::optional<QCborMap> root = ReadToml(bytes, &error);
+  if (!root) {
+    *problem = std::move(error);
     return {};
+  }
   QList<ModId> mods;
   for (const QCborValue &mod : root->value(QStringLiteral("mods")).toArray()) {
     const QCborMap table = mod.toMap();
@@ -175,7 +181,7 @@ JarMods ReadJarMods(const Jar &jar) {
     const Entry entry = ReadEntry(jar, source.file);
     if (!entry.found)
       continue;
-    QString problem;
+    std::optional<ErrorCase> problem;
     QList<ModId> mods = source.read(entry.bytes, &problem);
     // A mod without an id cannot be matched to its pack: the source says nothing usable. Nor
     // can one whose id is no plain file name: its pack would be written elsewhere.
@@ -188,11 +194,12 @@ JarMods ReadJarMods(const Jar &jar) {
       return true;
     });
     if (mods.isEmpty()) {
-      if (problem.isEmpty())
-        problem = unusable.isEmpty()
-                      ? QStringLiteral("no mod id")
-                      : QStringLiteral("the mod id \"%1\" is no plain file name").arg(unusable);
-      result.problems.append({QString::fromLatin1(source.file), problem});
+      if (!problem)
+        problem = unusable.isEmpty() ? ErrorCase{ErrorKind::MetadataNoModId, {}}
+                                     : ErrorCase{ErrorKind::MetadataIdNotFileName, {unusable}};
+      result.problems.append(Error(ErrorKind::MetadataPassedOver,
+                                   {DisplayPath(jar.path()), QString::fromLatin1(source.file)},
+                                   std::move(*problem)));
       continue;
     }
     for (ModId &mod : mods) {

@@ -41,8 +41,10 @@ struct Node {
 
 std::unique_ptr<Node> NewTable() { return std::make_unique<Node>(); }
 
+// What is wrong, without the line: the parser knows it where the failure is caught.
 struct Failure {
-  QString what;
+  ErrorKind kind;
+  QStringList detail; // the kind's items after the line
 };
 
 class Parser {
@@ -78,7 +80,10 @@ public:
   }
 
 private:
-  [[noreturn]] void fail(const QString &what) const { throw Failure{what}; }
+  [[noreturn]] void fail(ErrorKind kind) const { throw Failure{kind, {}}; }
+  [[noreturn]] void fail(ErrorKind kind, const QString &detail) const {
+    throw Failure{kind, {detail}};
+  }
 
   bool atEnd() const { return pos_ >= s_.size(); }
   QChar peek(qsizetype ahead = 0) const {
@@ -97,7 +102,7 @@ private:
     while (!atEnd() && peek() != u'\n') {
       const char16_t c = peek().unicode();
       if ((c < 0x20 && c != u'\t' && !(c == u'\r' && peek(1) == u'\n')) || c == 0x7f)
-        fail(QStringLiteral("a control character in a comment"));
+        fail(ErrorKind::TomlControlInComment);
       ++pos_;
     }
   }
@@ -120,7 +125,7 @@ private:
     skipBlanks();
     skipComment();
     if (!atEnd() && !newline())
-      fail(QStringLiteral("unexpected text after the value"));
+      fail(ErrorKind::TomlTextAfterValue);
   }
 
   // Blanks, comments and line breaks, as arrays allow between their values.
@@ -141,14 +146,14 @@ private:
   QString simpleKey() {
     if (peek() == u'"' || peek() == u'\'') {
       if (lookingAt(u"\"\"\"") || lookingAt(u"'''"))
-        fail(QStringLiteral("a multi-line string as a key"));
+        fail(ErrorKind::TomlMultiLineKey);
       return peek() == u'"' ? basicString() : literalString();
     }
     const qsizetype start = pos_;
     while (!atEnd() && IsBare(peek()))
       ++pos_;
     if (pos_ == start)
-      fail(QStringLiteral("a key was expected"));
+      fail(ErrorKind::TomlKeyExpected);
     return s_.mid(start, pos_ - start);
   }
 
@@ -157,7 +162,7 @@ private:
     for (;;) {
       skipBlanks();
       if (parts.size() == kMaxDepth)
-        fail(QStringLiteral("a key of more than %1 parts").arg(kMaxDepth));
+        fail(ErrorKind::TomlKeyTooLong, QString::number(kMaxDepth));
       parts.append(simpleKey());
       skipBlanks();
       if (peek() != u'.')
@@ -172,7 +177,7 @@ private:
     pos_ += arrayHeader ? 2 : 1;
     const QStringList path = dottedKey();
     if (arrayHeader ? !lookingAt(u"]]") : peek() != u']')
-      fail(QStringLiteral("a header without its closing bracket"));
+      fail(ErrorKind::TomlHeaderNotClosed);
     pos_ += arrayHeader ? 2 : 1;
     Node *table = &root;
     for (qsizetype i = 0; i + 1 < path.size(); ++i)
@@ -186,7 +191,7 @@ private:
         array->tableArray = true;
         existing = table->add(last, std::move(array));
       } else if (existing->kind != Node::Array || !existing->tableArray) {
-        fail(QStringLiteral("\"%1\" is not an array of tables").arg(last));
+        fail(ErrorKind::TomlNotTableArray, last);
       }
       existing->items.push_back(NewTable());
       return existing->items.back().get();
@@ -195,7 +200,7 @@ private:
       existing = table->add(last, NewTable());
     else if (existing->kind != Node::Table || existing->headerDefined || existing->dottedDefined ||
              existing->frozen)
-      fail(QStringLiteral("the table \"%1\" is defined twice").arg(last));
+      fail(ErrorKind::TomlTableTwice, last);
     existing->headerDefined = true;
     return existing;
   }
@@ -209,14 +214,14 @@ private:
     if (next->kind == Node::Array && next->tableArray)
       return next->items.back().get();
     if (next->kind != Node::Table || next->frozen)
-      fail(QStringLiteral("\"%1\" is not a table").arg(key));
+      fail(ErrorKind::TomlNotTable, key);
     return next;
   }
 
   void keyValue(Node &table) {
     const QStringList path = dottedKey();
     if (peek() != u'=')
-      fail(QStringLiteral("\"=\" was expected after the key"));
+      fail(ErrorKind::TomlEqualsExpected);
     ++pos_;
     skipBlanks();
     Node *into = &table;
@@ -226,12 +231,12 @@ private:
         next = into->add(path[i], NewTable());
         next->dottedDefined = true;
       } else if (next->kind != Node::Table || next->frozen || next->headerDefined) {
-        fail(QStringLiteral("\"%1\" cannot be extended").arg(path[i]));
+        fail(ErrorKind::TomlCannotExtend, path[i]);
       }
       into = next;
     }
     if (into->member(path.last()))
-      fail(QStringLiteral("the key \"%1\" is given twice").arg(path.last()));
+      fail(ErrorKind::TomlKeyTwice, path.last());
     into->add(path.last(), value());
   }
 
@@ -245,7 +250,7 @@ private:
       ~Deeper() { --depth; }
     } deeper{++depth_};
     if (depth_ > kMaxDepth)
-      fail(QStringLiteral("values nested more than %1 deep").arg(kMaxDepth));
+      fail(ErrorKind::TomlNestedTooDeep, QString::number(kMaxDepth));
     auto node = std::make_unique<Node>();
     const QChar c = peek();
     if (c == u'"' || c == u'\'') {
@@ -286,7 +291,7 @@ private:
         continue;
       }
       if (peek() != u']')
-        fail(QStringLiteral("\",\" or \"]\" was expected in an array"));
+        fail(ErrorKind::TomlArrayPunctuation);
       break;
     }
     ++pos_;
@@ -306,7 +311,7 @@ private:
       if (peek() == u'}')
         break;
       if (peek() != u',')
-        fail(QStringLiteral("\",\" or \"}\" was expected in an inline table"));
+        fail(ErrorKind::TomlInlineTablePunctuation);
       ++pos_;
     }
     ++pos_;
@@ -328,12 +333,12 @@ private:
     QString out;
     for (;;) {
       if (atEnd() || peek() == u'\n' || peek() == u'\r')
-        fail(QStringLiteral("a string without its closing quote"));
+        fail(ErrorKind::TomlStringNotClosed);
       const QChar c = s_[pos_++];
       if (c == u'"')
         return out;
       if (IsControl(c.unicode()))
-        fail(QStringLiteral("a control character in a string"));
+        fail(ErrorKind::TomlControlInString);
       if (c == u'\\')
         escape(out);
       else
@@ -346,9 +351,9 @@ private:
     const qsizetype start = pos_;
     for (;;) {
       if (atEnd() || peek() == u'\n' || peek() == u'\r')
-        fail(QStringLiteral("a string without its closing quote"));
+        fail(ErrorKind::TomlStringNotClosed);
       if (IsControl(peek().unicode()))
-        fail(QStringLiteral("a control character in a string"));
+        fail(ErrorKind::TomlControlInString);
       if (peek() == u'\'')
         break;
       ++pos_;
@@ -364,7 +369,7 @@ private:
     QString out;
     for (;;) {
       if (atEnd())
-        fail(QStringLiteral("a string without its closing quotes"));
+        fail(ErrorKind::TomlMultiLineNotClosed);
       if (peek() == quote && peek(1) == quote && peek(2) == quote) {
         // Up to two more quotes at the end belong to the text.
         qsizetype run = 3;
@@ -381,7 +386,7 @@ private:
       }
       const QChar c = s_[pos_++];
       if (c != u'\n' && IsControl(c.unicode()))
-        fail(QStringLiteral("a control character in a string"));
+        fail(ErrorKind::TomlControlInString);
       if (basic && c == u'\\') {
         if (lineEndingBackslash())
           continue;
@@ -412,7 +417,7 @@ private:
 
   void escape(QString &out) {
     if (atEnd())
-      fail(QStringLiteral("a string without its closing quote"));
+      fail(ErrorKind::TomlStringNotClosed);
     const QChar c = s_[pos_++];
     static constexpr char16_t kShort[][2] = {{u'b', u'\b'}, {u't', u'\t'}, {u'n', u'\n'},
                                              {u'f', u'\f'}, {u'r', u'\r'}, {u'"', u'"'},
@@ -424,7 +429,7 @@ private:
       }
     }
     if (c != u'u' && c != u'U')
-      fail(QStringLiteral("an unknown escape \\%1").arg(c));
+      fail(ErrorKind::TomlUnknownEscape, QString(c));
     const qsizetype digits = c == u'u' ? 4 : 8;
     bool ok = false;
     const QString hex = s_.mid(pos_, digits);
@@ -432,7 +437,7 @@ private:
     for (const QChar d : hex)
       ok = ok && d.isLetterOrNumber() && d.unicode() < 0x80;
     if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      fail(QStringLiteral("a bad \\%1 escape").arg(c));
+      fail(ErrorKind::TomlBadUnicodeEscape, QString(c));
     pos_ += digits;
     const char32_t scalar = code;
     out += QString::fromUcs4(&scalar, 1);
@@ -445,7 +450,7 @@ private:
     const QString token = s_.mid(start, pos_ - start);
     static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}|^\\d{2}:"));
     if (date.match(token).hasMatch())
-      fail(QStringLiteral("dates and times are not read"));
+      fail(ErrorKind::TomlDateTime);
     static const QRegularExpression decimal(QStringLiteral("^[+-]?(0|[1-9](_?\\d)*)$"));
     static const QRegularExpression prefixed(
         QStringLiteral("^0(x[0-9A-Fa-f](_?[0-9A-Fa-f])*|o[0-7](_?[0-7])*|b[01](_?[01])*)$"));
@@ -474,11 +479,12 @@ private:
         node.number = -node.number;
       ok = true;
     } else {
-      fail(token.isEmpty() ? QStringLiteral("a value was expected")
-                           : QStringLiteral("\"%1\" is no value").arg(token));
+      if (token.isEmpty())
+        fail(ErrorKind::TomlValueExpected);
+      fail(ErrorKind::TomlNotAValue, token);
     }
     if (!ok)
-      fail(QStringLiteral("the number %1 is out of range").arg(token));
+      fail(ErrorKind::TomlNumberOutOfRange, token);
   }
 
   QString s_;
@@ -513,13 +519,13 @@ QCborValue ToCbor(const Node &node) {
 
 } // namespace
 
-std::optional<QCborMap> ReadToml(QByteArrayView text, QString *error) {
+std::optional<QCborMap> ReadToml(QByteArrayView text, ErrorCase *error) {
   if (text.startsWith("\xEF\xBB\xBF"))
     text = text.sliced(3);
   QStringDecoder decoder(QStringDecoder::Utf8);
   QString decoded = decoder.decode(text);
   if (decoder.hasError()) {
-    *error = QStringLiteral("line 1: the text is not UTF-8");
+    *error = {ErrorKind::TomlNotUtf8, {QStringLiteral("1")}};
     return std::nullopt;
   }
   Parser parser(std::move(decoded));
@@ -527,7 +533,7 @@ std::optional<QCborMap> ReadToml(QByteArrayView text, QString *error) {
     const Node root = parser.parse();
     return ToCbor(root).toMap();
   } catch (const Failure &failure) {
-    *error = QStringLiteral("line %1: %2").arg(parser.line()).arg(failure.what);
+    *error = {failure.kind, QStringList{QString::number(parser.line())} + failure.detail};
     return std::nullopt;
   }
 }

@@ -82,6 +82,14 @@ expect "mods of the next version" 0 "$(printf '%s\n' \
   '{"file":"'"$m"'/delta-1.0.jar","loader":"","mods":[{"id":"delta","name":"","version":"1.0"}],"classes":1}' \
   '{"file":"'"$m"'/epsilon-0.1.jar","loader":"","mods":[{"id":"epsilon","name":"","version":"0.1"}],"classes":1}')" \
   "$m/epsilon-0.1.jar!/fabric.mod.json: illegal number at offset 8; passed over" -- "$cli" mods "$m"
+# A broken mods.toml is named with its line and passed over, in the words the command line has
+# always used.
+modjar v1 delta zeta-1.0.jar $'META-INF/mods.toml=[[mods]]\nmodId="zeta"\nmodId="z"\n'
+mkdir -p "$work/zeta" && mv "$work/v1/mods/zeta-1.0.jar" "$work/zeta/"
+expect "mods with a broken mods.toml" 0 \
+  '{"file":"'"$work"'/zeta/zeta-1.0.jar","loader":"","mods":[{"id":"zeta","name":"","version":"1.0"}],"classes":1}' \
+  "$work/zeta/zeta-1.0.jar!/META-INF/mods.toml: line 3: the key \"modId\" is given twice; passed over" -- \
+  "$cli" mods "$work/zeta"
 mkdir -p "$work/nomods"
 expect "mods of a folder without jars" 3 "" "$work/nomods: no mod jars" -- "$cli" mods "$work/nomods"
 expect "mods of a missing folder" 1 "" "Cannot open file \"$work/none\". No such file or directory" -- \
@@ -177,6 +185,25 @@ expect "todo --modpack --output" 0 "" "*" -- "$cli" todo --modpack "$work/packs"
 cmp -s "$work/alpha-alone.json" "$wl/alpha/alpha.json" && ok || bad "a mod's worklist file is not todo's"
 expect "todo --modpack --output over files" 3 "" "*" -- "$cli" todo --modpack "$work/packs" "$m" --output "$wl"
 
+# The other formats a platform takes: each mod's file as todo writes it for that mod alone.
+for format in csv xlf po; do
+  expect "todo --modpack --output --format $format" 0 "" "*" -- \
+    "$cli" todo --modpack "$work/packs" "$m" --output "$wl-$format" --format "$format"
+  [[ "$(cd "$wl-$format" && find . -type f | sort | tr '\n' ' ')" == "./alpha/alpha.$format ./beta/beta.$format ./epsilon/epsilon.$format " ]] &&
+    ok || bad "todo --modpack --format $format files: $(cd "$wl-$format" && find . -type f)"
+  "$cli" todo "$work/packs/alpha.ini" "$m/alpha-1.1.jar" --output "$work/alpha-alone.$format" 2>/dev/null
+  cmp -s "$work/alpha-alone.$format" "$wl-$format/alpha/alpha.$format" && ok || bad "a mod's $format worklist is not todo's"
+done
+expect "todo --modpack --format in capitals" 0 "" "*" -- \
+  "$cli" todo --modpack "$work/packs" "$m" --output "$wl-PO" --format PO
+[[ -f "$wl-PO/alpha/alpha.po" ]] && ok || bad "--format PO wrote $(cd "$wl-PO" && find . -type f)"
+expect "todo --modpack with an unknown format" 2 "" "brenvik-cli todo: unknown format 'docx': use json, csv, xlf or po" -- \
+  "$cli" todo --modpack "$work/packs" "$m" --output "$wl-docx" --format docx
+[[ ! -e "$wl-docx" ]] && ok || bad "an unknown format wrote a folder"
+expect "todo --format without --output" 2 "" "*" -- "$cli" todo --modpack "$work/packs" "$m" --format po
+expect "todo --format of one pack (its extension names it)" 2 "" "*" -- \
+  "$cli" todo "$work/packs/alpha.ini" "$m/alpha-1.1.jar" --output "$work/one.po" --format po
+
 # The team fills the worklist in; import adds it to the carried packs.
 "$cli" modpack "$work/packs" "$m" "$out" --overwrite >/dev/null 2>&1
 python3 - "$wl" <<'PY'
@@ -194,5 +221,17 @@ expect "import of the worklist folder" 0 "" "$(printf '%s\n' "有3条文本未�
    "$(grep -c '=' "$out/alpha.ini")" == 4 ]] && ok || bad "import into the carried pack: $(cat "$out/alpha.ini")"
 [[ ! -e "$out/epsilon.ini" ]] && ok || bad "import wrote a pack of nothing translated"
 expect "import of a folder with --overwrite" 2 "" "*" -- "$cli" import "$wl" "$out" --overwrite
+
+# A PO worklist folder is read back the same way.
+"$cli" modpack "$work/packs" "$m" "$out-po" >/dev/null 2>&1
+python3 - "$wl-po/beta/beta.po" <<'PY'
+import pathlib, sys
+path = pathlib.Path(sys.argv[1])
+path.write_text(path.read_text(encoding="utf-8").replace('msgid "Overheated!"\nmsgstr ""',
+                                                         'msgid "Overheated!"\nmsgstr "过热！"'),
+                encoding="utf-8")
+PY
+expect "import of a PO worklist folder" 0 "" "*" -- "$cli" import "$wl-po" "$out-po"
+grep -q '^Overheated!=过热！' "$out-po/beta.ini" && ok || bad "import of the PO worklist: $(cat "$out-po/beta.ini")"
 
 summary

@@ -59,7 +59,8 @@ struct IdentityCase {
   std::vector<std::pair<const char *, QByteArray>> metadata;
   ModSource source;
   std::vector<Mod> mods;
-  std::vector<const char *> passedOver; // metadata files with a problem, in the order tried
+  // The metadata files passed over, in the order tried, and why.
+  std::vector<std::pair<const char *, ErrorKind>> passedOver;
 };
 
 TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
@@ -127,7 +128,7 @@ TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
        {{"fabric.mod.json", "{\"id\": glowing}"}, {"META-INF/mods.toml", kModsToml}},
        ModSource::Forge,
        {{"crystals", "Crystals", ""}, {"crystals_api", "", "1.0"}},
-       {"fabric.mod.json"}},
+       {{"fabric.mod.json", ErrorKind::MetadataJsonError}}},
       {"JSON without an id and broken TOML fall back to the file name",
        "Some Mod 1.20.1-4.jar",
        {{"fabric.mod.json", R"({"name":"Nameless"})"},
@@ -135,14 +136,16 @@ TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
         {"mcmod.info", "[{\"modid\": \"m\""}},
        ModSource::FileName,
        {{"Some Mod", "", "1.20.1-4"}},
-       {"fabric.mod.json", "META-INF/mods.toml", "mcmod.info"}},
+       {{"fabric.mod.json", ErrorKind::MetadataNoModId},
+        {"META-INF/mods.toml", ErrorKind::TomlKeyTwice},
+        {"mcmod.info", ErrorKind::MetadataJsonError}}},
       {"an id that is no plain file name is passed over",
        "escape-1.0.jar",
        {{"quilt.mod.json", R"({"quilt_loader":{"id":"../../etc/x","version":"1"}})"},
         {"META-INF/neoforge.mods.toml", "[[mods]]\nmodId='ok'\n[[mods]]\nmodId='a/b'\n"}},
        ModSource::NeoForge,
        {{"ok", "", ""}},
-       {"quilt.mod.json"}},
+       {{"quilt.mod.json", ErrorKind::MetadataIdNotFileName}}},
       {"no metadata",
        "some_mod-mc1.20.1-3.0.jar",
        {},
@@ -163,12 +166,14 @@ TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
     EXPECT_EQ(read.source, c.source);
     EXPECT_EQ(read.mods, Mods(c.mods));
     QStringList passedOver, expected;
-    for (const MetadataProblem &problem : read.problems) {
-      passedOver.append(problem.file);
-      EXPECT_FALSE(problem.reason.isEmpty());
+    for (const Error &problem : read.problems) {
+      EXPECT_EQ(problem.kind(), ErrorKind::MetadataPassedOver);
+      ASSERT_TRUE(problem.reason());
+      passedOver.append(problem.failure().data.value(1) + QStringLiteral(" ") +
+                        QString::number(int(problem.reason()->kind)));
     }
-    for (const char *file : c.passedOver)
-      expected.append(QString::fromUtf8(file));
+    for (const auto &[file, why] : c.passedOver)
+      expected.append(QString::fromUtf8(file) + QStringLiteral(" ") + QString::number(int(why)));
     EXPECT_EQ(passedOver, expected);
     QFile::remove(QFile::decodeName(path));
   }
@@ -176,11 +181,18 @@ TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
 
 TEST(ModIdentity, TellsWhereAMetadataFileIsBroken) {
   const test::TempTree tree;
-  const JarMods read = ReadJarMods(Jar::Open(
-      ModJarAt(tree, "a.jar", {{"META-INF/mods.toml", "[[mods]]\nmodId='a'\nversion = 1.2.3\n"}})));
+  const NativePath jar =
+      ModJarAt(tree, "a.jar", {{"META-INF/mods.toml", "[[mods]]\nmodId='a'\nversion = 1.2.3\n"}});
+  const JarMods read = ReadJarMods(Jar::Open(jar));
   ASSERT_EQ(read.problems.size(), 1);
-  EXPECT_TRUE(read.problems[0].reason.startsWith(QStringLiteral("line 3: ")))
-      << read.problems[0].reason.toStdString();
+  const Error &problem = read.problems[0];
+  EXPECT_EQ(problem.failure().data, QStringList({DisplayPath(jar), "META-INF/mods.toml"}));
+  ASSERT_TRUE(problem.reason());
+  EXPECT_EQ(problem.reason()->kind, ErrorKind::TomlNotAValue);
+  EXPECT_EQ(problem.reason()->data, QStringList({"3", "1.2.3"}));
+  // As the command line tells it.
+  EXPECT_EQ(problem.message(),
+            DisplayPath(jar) + "!/META-INF/mods.toml: line 3: \"1.2.3\" is no value; passed over");
 }
 
 TEST(ModIdentity, FileNamesLoseTheirVersionPart) {

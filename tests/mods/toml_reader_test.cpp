@@ -13,6 +13,18 @@
 namespace brenvik {
 namespace {
 
+// What the reader refused, as the command line words it.
+std::string Said(const ErrorCase &error) {
+  return Error(error.kind, error.data).message().toStdString();
+}
+
+// True when `error` names a line of `document` first.
+bool IsLineOf(const ErrorCase &error, QByteArrayView document) {
+  bool number = false;
+  const int line = error.data.value(0).toInt(&number);
+  return number && line >= 1 && line <= document.count('\n') + 1;
+}
+
 // What the documents of the mods.toml kind use, and what a mistyped one gets wrong.
 const char *const kDocuments[] = {
     // The shape of a mod's metadata.
@@ -56,8 +68,8 @@ const char *const kDocuments[] = {
     "a = [ [1, 2], ['a'], [] ]\n",
     "t = { name = 'x', dotted.key = 1, inner = { y = 2 } }\n",
     "e = {}\n",
-    "[[fruit]]\nname = 'apple'\n[fruit.physical]\ncolor = 'red'\n[[fruit.variety]]\nname = 'red'\n"
-    "[[fruit]]\nname = 'banana'\n",
+    ("[[fruit]]\nname = 'apple'\n[fruit.physical]\ncolor = 'red'\n[[fruit.variety]]\nname = 'red'\n"
+     "[[fruit]]\nname = 'banana'\n"),
     // Refused.
     "a = 1\na = 2\n",
     "[a]\n[a]\n",
@@ -150,7 +162,7 @@ TEST(TomlReader, ReadsEachDocumentAsTomllibDoes) {
   ASSERT_EQ(expected.size(), static_cast<qsizetype>(std::size(kDocuments)));
   for (qsizetype i = 0; i < expected.size(); ++i) {
     const char *document = kDocuments[i];
-    QString error;
+    ErrorCase error;
     const std::optional<QCborMap> read = ReadToml(document, &error);
     const QJsonObject reference = expected[i].toObject();
     if (reference.contains(QStringLiteral("error"))) {
@@ -158,31 +170,69 @@ TEST(TomlReader, ReadsEachDocumentAsTomllibDoes) {
                          << reference[QStringLiteral("error")].toString().toStdString() << "):\n"
                          << document;
       if (!read) {
-        EXPECT_TRUE(error.startsWith(QStringLiteral("line "))) << error.toStdString();
+        EXPECT_TRUE(IsLineOf(error, document)) << Said(error);
       }
       continue;
     }
-    ASSERT_TRUE(read) << error.toStdString() << "\n" << document;
+    ASSERT_TRUE(read) << Said(error) << "\n" << document;
     EXPECT_EQ(Canonical(*read), expected[i])
         << document << "\nread:\n"
         << QJsonDocument(Canonical(*read).toObject()).toJson().toStdString();
   }
 }
 
-TEST(TomlReader, NamesTheLineAtFaultAndPassesOverAByteOrderMark) {
-  QString error;
-  EXPECT_FALSE(ReadToml("a = 1\nb = 2\n\nc = [1,,]\n", &error));
-  EXPECT_TRUE(error.startsWith(QStringLiteral("line 4: "))) << error.toStdString();
-  EXPECT_FALSE(ReadToml("a = '\xff'\n", &error));
+TEST(TomlReader, NamesWhatIsWrongAndItsLine) {
+  const struct {
+    QByteArray text;
+    ErrorKind kind;
+    QStringList data; // the line, then what the kind names
+  } cases[] = {
+      {"a = '\xff'\n", ErrorKind::TomlNotUtf8, {"1"}},
+      {"a = 1\n# bad \x01 here\n", ErrorKind::TomlControlInComment, {"2"}},
+      {"a = 1 2\n", ErrorKind::TomlTextAfterValue, {"1"}},
+      {"\"\"\"a\"\"\" = 1\n", ErrorKind::TomlMultiLineKey, {"1"}},
+      {"x = 1\n= 1\n", ErrorKind::TomlKeyExpected, {"2"}},
+      {QByteArray("a.").repeated(100) + "a = 1\n", ErrorKind::TomlKeyTooLong, {"1", "64"}},
+      {"[mods\n", ErrorKind::TomlHeaderNotClosed, {"1"}},
+      {"a = 1\n[[a]]\n", ErrorKind::TomlNotTableArray, {"2", "a"}},
+      {"[a]\n[a]\n", ErrorKind::TomlTableTwice, {"2", "a"}},
+      {"a = 1\n[a.b]\n", ErrorKind::TomlNotTable, {"2", "a"}},
+      {"a 1\n", ErrorKind::TomlEqualsExpected, {"1"}},
+      {"a = 1\na.b = 2\n", ErrorKind::TomlCannotExtend, {"2", "a"}},
+      {"[[mods]]\nmodId='x'\nmodId='y'\n", ErrorKind::TomlKeyTwice, {"3", "modId"}},
+      // A key in quotes may be empty, or look like a placeholder: it is named as it is.
+      {"'' = 1\n'' = 2\n", ErrorKind::TomlKeyTwice, {"2", ""}},
+      {"'%1' = 1\n'%1' = 2\n", ErrorKind::TomlKeyTwice, {"2", "%1"}},
+      {"a = " + QByteArray(100, '[') + "\n", ErrorKind::TomlNestedTooDeep, {"1", "64"}},
+      {"a = [1 2]\n", ErrorKind::TomlArrayPunctuation, {"1"}},
+      {"a = {b = 1 c = 2}\n", ErrorKind::TomlInlineTablePunctuation, {"1"}},
+      {"a = 'x\n", ErrorKind::TomlStringNotClosed, {"1"}},
+      {"a = \"x\x01\"\n", ErrorKind::TomlControlInString, {"1"}},
+      {"a = '''x\ny\n", ErrorKind::TomlMultiLineNotClosed, {"3"}},
+      {"a = \"\\q\"\n", ErrorKind::TomlUnknownEscape, {"1", "q"}},
+      {"a = \"\\u12\"\n", ErrorKind::TomlBadUnicodeEscape, {"1", "u"}},
+      // Dates are valid TOML that metadata files do not use: refused by name.
+      {"d = 1979-05-27\n", ErrorKind::TomlDateTime, {"1"}},
+      {"a = 1\nb = 2\n\nc = [1,,]\n", ErrorKind::TomlValueExpected, {"4"}},
+      {"a = yes\n", ErrorKind::TomlNotAValue, {"1", "yes"}},
+      // Integers beyond 64 bits are refused, as TOML asks (Python's reader keeps them whole).
+      {"a = 9223372036854775808\n", ErrorKind::TomlNumberOutOfRange, {"1", "9223372036854775808"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text.left(60).toStdString());
+    ErrorCase error;
+    EXPECT_FALSE(ReadToml(c.text, &error));
+    EXPECT_EQ(error.kind, c.kind) << Said(error);
+    EXPECT_EQ(error.data, c.data) << Said(error);
+  }
+}
+
+TEST(TomlReader, PassesOverAByteOrderMarkAndReadsTheLowestInteger) {
+  ErrorCase error;
   const std::optional<QCborMap> read = ReadToml("\xEF\xBB\xBFmodId = 'x'\n", &error);
-  ASSERT_TRUE(read);
+  ASSERT_TRUE(read) << Said(error);
   EXPECT_EQ(read->value(QStringLiteral("modId")).toString(), QStringLiteral("x"));
-  // Integers beyond 64 bits are refused, as TOML asks (Python's reader keeps them whole).
-  EXPECT_FALSE(ReadToml("a = 9223372036854775808\n", &error));
-  EXPECT_TRUE(ReadToml("a = -9223372036854775808\n", &error));
-  // Dates are valid TOML that metadata files do not use: refused by name.
-  EXPECT_FALSE(ReadToml("d = 1979-05-27\n", &error));
-  EXPECT_TRUE(error.contains(QStringLiteral("dates"))) << error.toStdString();
+  EXPECT_TRUE(ReadToml("a = -9223372036854775808\n", &error)) << Said(error);
 }
 
 TEST(TomlReader, RefusesNestingDeepEnoughToExhaustTheStack) {
@@ -199,8 +249,8 @@ TEST(TomlReader, RefusesNestingDeepEnoughToExhaustTheStack) {
       {QByteArray("a.").repeated(100000) + "a = 1\n", false},
   };
   for (const Case &c : cases) {
-    QString error;
-    EXPECT_EQ(ReadToml(c.text, &error).has_value(), c.read) << error.toStdString();
+    ErrorCase error;
+    EXPECT_EQ(ReadToml(c.text, &error).has_value(), c.read) << Said(error);
   }
 }
 
