@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace brenvik {
 
 // How a failed expectation shows a mod.
@@ -269,9 +271,12 @@ TEST(ModIdentity, ManifestVersionsAreReadAsBeforeFromEachLineEnding) {
       "\r\nImplementation-Version: 9.0",
   };
   test::TempTree tree;
+  char letter = 'a';
   for (const char *manifest : manifests) {
+    // A jar of its own each time, as jars read stay open (and Windows replaces no open file);
+    // none of these names has a version of its own.
     const NativePath path = ModJarAt(
-        tree, "crystals.jar",
+        tree, NativePath("crystals") + letter++ + ".jar",
         {{"META-INF/mods.toml", kModsToml}, {"META-INF/MANIFEST.MF", QByteArray(manifest)}});
     const JarMods read = ReadJarMods(Jar::Open(path));
     ASSERT_FALSE(read.mods.isEmpty()) << manifest;
