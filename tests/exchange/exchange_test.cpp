@@ -457,10 +457,8 @@ TEST(ExchangeFiles, DeclaredEncodingIsReadAsByItsRegularExpression) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
       "\xEF\xBB\xBF<?xml encoding = 'latin1' ?>",
       "<?xml\tencoding\v=\f\"x'?>",
-      "<?xml\xA0"
-      "encoding=\"x\"?>",
-      "<?xml \x85"
-      "encoding=\"x\"?>",
+      "<?xml\240encoding=\"x\"?>", // octal escapes, as a hex one would take the "e"
+      "<?xml \205encoding=\"x\"?>",
       "<?xml version='1.0'encoding='x'?>",
       "<?xml encoding=\"\" ?>",
       "<?xml encoding=\"a?>\"",

@@ -58,8 +58,8 @@ const char *const kDocuments[] = {
     "a = [ [1, 2], ['a'], [] ]\n",
     "t = { name = 'x', dotted.key = 1, inner = { y = 2 } }\n",
     "e = {}\n",
-    "[[fruit]]\nname = 'apple'\n[fruit.physical]\ncolor = 'red'\n[[fruit.variety]]\nname = 'red'\n"
-    "[[fruit]]\nname = 'banana'\n",
+    ("[[fruit]]\nname = 'apple'\n[fruit.physical]\ncolor = 'red'\n[[fruit.variety]]\nname = 'red'\n"
+     "[[fruit]]\nname = 'banana'\n"), // one document on two lines
     // Refused.
     "a = 1\na = 2\n",
     "[a]\n[a]\n",
