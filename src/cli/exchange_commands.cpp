@@ -28,7 +28,7 @@ int ExportPack(const char *pack, const char *out, bool overwrite) {
 
 int ImportPack(const char *in, const char *out, bool overwrite) {
   const ImportedEntries imported = ReadExchangeFile(NativePath(in));
-  RefuseToWriteUndecoded(QString::fromUtf8(in), imported.undecodedLines, imported.encoding);
+  RefuseToWriteUndecoded(DisplayPath(NativePath(in)), imported.undecodedLines, imported.encoding);
   if (imported.untranslated > 0)
     PrintLine(stderr, text::UntranslatedLeftOut(imported.untranslated));
   if (imported.entries.isEmpty())

@@ -113,7 +113,7 @@ void AppendModsLine(std::string &out, const ModJar &jar) {
 int Mods(const char *modsDir) {
   const QList<ModJar> jars = ReadModsFolder(CleanFolderPath(modsDir), true);
   if (jars.isEmpty())
-    return Refuse(QStringLiteral("%1: no mod jars").arg(QString::fromUtf8(modsDir)));
+    return Refuse(QStringLiteral("%1: no mod jars").arg(DisplayPath(NativePath(modsDir))));
   Output out;
   bool damaged = false;
   for (const ModJar &jar : jars) {

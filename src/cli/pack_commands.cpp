@@ -238,12 +238,13 @@ PackEntries ReadPackArgument(const char *pack, PackUse use) {
     return {};
   const LanguagePackContents contents = ReadPackFile(pack, use);
   if (contents.skippedLines > 0)
-    PrintLine(stderr, QStringLiteral("%1: %2 lines without \"=\" skipped")
-                          .arg(QString::fromUtf8(pack), QString::number(contents.skippedLines)));
-  if (contents.linesBeforeFirstSection > 0)
     PrintLine(stderr,
-              QStringLiteral("%1: %2 entries above the first section skipped")
-                  .arg(QString::fromUtf8(pack), QString::number(contents.linesBeforeFirstSection)));
+              QStringLiteral("%1: %2 lines without \"=\" skipped")
+                  .arg(DisplayPath(NativePath(pack)), QString::number(contents.skippedLines)));
+  if (contents.linesBeforeFirstSection > 0)
+    PrintLine(stderr, QStringLiteral("%1: %2 entries above the first section skipped")
+                          .arg(DisplayPath(NativePath(pack)),
+                               QString::number(contents.linesBeforeFirstSection)));
   return contents.entries;
 }
 

@@ -3,7 +3,6 @@
 #include "mods/toml_reader.h"
 
 #include <QCborArray>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <limits>
 #include <memory>
@@ -12,6 +11,87 @@
 
 namespace brenvik {
 namespace {
+
+// The forms of a number token, told apart by walks rather than QRegularExpression, as jars are
+// read on worker threads (platform/thread_own.h says why). The patterns they were first told
+// apart by are kept in tests/support/regex_reference.cpp.
+enum class NumberForm {
+  Decimal,  // [+-]?(0|[1-9](_?\d)*)
+  Prefixed, // 0x, 0o or 0b digits, "_" between two of them
+  Float,    // a decimal, then perhaps \.\d(_?\d)*, then perhaps [eE][+-]?\d(_?\d)*
+  Special,  // [+-]?(inf|nan)
+  None,
+};
+
+// True when `token` begins as a date (\d{4}-\d{2}-\d{2}) or a time (\d{2}:) does.
+bool LooksLikeDateOrTime(QStringView token) {
+  const auto digitsAt = [&token](qsizetype at, qsizetype count) {
+    for (qsizetype i = at; i < at + count; ++i)
+      if (i >= token.size() || token[i] < u'0' || token[i] > u'9')
+        return false;
+    return true;
+  };
+  const auto at = [&token](qsizetype i, char16_t c) { return i < token.size() && token[i] == c; };
+  return (digitsAt(0, 4) && at(4, u'-') && digitsAt(5, 2) && at(7, u'-') && digitsAt(8, 2)) ||
+         (digitsAt(0, 2) && at(2, u':'));
+}
+
+NumberForm FormOf(QStringView token) {
+  qsizetype i = 0;
+  const qsizetype size = token.size();
+  // Where the patterns' "$" holds: the end, or before a line break that ends the token.
+  const auto atEnd = [&](qsizetype at) {
+    return at == size || (at == size - 1 && token[at] == u'\n');
+  };
+  const auto is = [&](qsizetype at, std::u16string_view set) {
+    return at < size && set.find(token[at].unicode()) != std::u16string_view::npos;
+  };
+  // One digit of `set`, then more, each perhaps after one "_"; false when no digit is there.
+  const auto digits = [&](std::u16string_view set) {
+    if (!is(i, set))
+      return false;
+    ++i;
+    for (;;) {
+      if (is(i, set))
+        ++i;
+      else if (is(i, u"_") && is(i + 1, set))
+        i += 2;
+      else
+        return true;
+    }
+  };
+  constexpr std::u16string_view kDecimal = u"0123456789";
+  if (is(0, u"0") && is(1, u"xob")) {
+    i = 2;
+    const std::u16string_view set = token[1] == u'x'   ? u"0123456789ABCDEFabcdef"
+                                    : token[1] == u'o' ? u"01234567"
+                                                       : u"01";
+    if (digits(set) && atEnd(i))
+      return NumberForm::Prefixed;
+  }
+  i = is(0, u"+-") ? 1 : 0;
+  if (token.sliced(i).startsWith(u"inf") || token.sliced(i).startsWith(u"nan"))
+    return atEnd(i + 3) ? NumberForm::Special : NumberForm::None;
+  if (is(i, u"0"))
+    ++i;
+  else if (!is(i, u"123456789") || !digits(kDecimal))
+    return NumberForm::None;
+  if (atEnd(i))
+    return NumberForm::Decimal;
+  if (is(i, u".")) {
+    ++i;
+    if (!digits(kDecimal))
+      return NumberForm::None;
+  }
+  if (is(i, u"eE")) {
+    ++i;
+    if (is(i, u"+-"))
+      ++i;
+    if (!digits(kDecimal))
+      return NumberForm::None;
+  }
+  return atEnd(i) ? NumberForm::Float : NumberForm::None;
+}
 
 struct Node {
   enum Kind { Table, Array, String, Integer, Float, Boolean };
@@ -448,29 +528,23 @@ private:
     while (!atEnd() && (IsBare(peek()) || peek() == u'+' || peek() == u'.' || peek() == u':'))
       ++pos_;
     const QString token = s_.mid(start, pos_ - start);
-    static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}|^\\d{2}:"));
-    if (date.match(token).hasMatch())
+    if (LooksLikeDateOrTime(token))
       fail(ErrorKind::TomlDateTime);
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(0|[1-9](_?\\d)*)$"));
-    static const QRegularExpression prefixed(
-        QStringLiteral("^0(x[0-9A-Fa-f](_?[0-9A-Fa-f])*|o[0-7](_?[0-7])*|b[01](_?[01])*)$"));
-    static const QRegularExpression floating(
-        QStringLiteral("^[+-]?(0|[1-9](_?\\d)*)(\\.\\d(_?\\d)*)?([eE][+-]?\\d(_?\\d)*)?$"));
-    static const QRegularExpression special(QStringLiteral("^[+-]?(inf|nan)$"));
+    const NumberForm form = FormOf(token);
     QString plain = token;
     plain.remove(u'_');
     bool ok = false;
-    if (decimal.match(token).hasMatch()) {
+    if (form == NumberForm::Decimal) {
       node.kind = Node::Integer;
       node.integer = plain.toLongLong(&ok, 10);
-    } else if (prefixed.match(token).hasMatch()) {
+    } else if (form == NumberForm::Prefixed) {
       node.kind = Node::Integer;
       const int base = plain[1] == u'x' ? 16 : plain[1] == u'o' ? 8 : 2;
       node.integer = plain.mid(2).toLongLong(&ok, base);
-    } else if (floating.match(token).hasMatch()) {
+    } else if (form == NumberForm::Float) {
       node.kind = Node::Float;
       node.number = plain.toDouble(&ok);
-    } else if (special.match(token).hasMatch()) {
+    } else if (form == NumberForm::Special) {
       node.kind = Node::Float;
       const bool negative = token.startsWith(u'-');
       node.number = token.endsWith(u"inf") ? std::numeric_limits<double>::infinity()

@@ -1,6 +1,7 @@
 // The TOML reader against Python's tomllib over one table of documents: both read each alike,
 // or both refuse it.
 #include "mods/toml_reader.h"
+#include "support/regex_reference.h"
 
 #include <QCborArray>
 #include <QJsonArray>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace brenvik {
 namespace {
@@ -69,7 +71,7 @@ const char *const kDocuments[] = {
     "t = { name = 'x', dotted.key = 1, inner = { y = 2 } }\n",
     "e = {}\n",
     ("[[fruit]]\nname = 'apple'\n[fruit.physical]\ncolor = 'red'\n[[fruit.variety]]\nname = 'red'\n"
-     "[[fruit]]\nname = 'banana'\n"),
+     "[[fruit]]\nname = 'banana'\n"), // one document on two lines
     // Refused.
     "a = 1\na = 2\n",
     "[a]\n[a]\n",
@@ -233,6 +235,54 @@ TEST(TomlReader, PassesOverAByteOrderMarkAndReadsTheLowestInteger) {
   ASSERT_TRUE(read) << Said(error);
   EXPECT_EQ(read->value(QStringLiteral("modId")).toString(), QStringLiteral("x"));
   EXPECT_TRUE(ReadToml("a = -9223372036854775808\n", &error)) << Said(error);
+}
+
+// A number token takes the form its regular expressions gave it: dates and times refused,
+// decimal and prefixed integers, floats and inf/nan, anything else no value. At the patterns'
+// edges, then on random tokens of the characters a number token is read from.
+TEST(TomlReader, NumberTokensTakeTheFormsOfTheirRegularExpressions) {
+  using test::TomlForm;
+  // The form of the value of "v = <token>" as the reader gives it; a number out of range is of
+  // the form its pattern gave, which the reference cannot tell apart: `expected` decides it.
+  const auto formRead = [](const QString &token, TomlForm expected) {
+    ErrorCase error;
+    const std::optional<QCborMap> read = ReadToml(("v = " + token + "\n").toUtf8(), &error);
+    if (!read) {
+      if (error.kind == ErrorKind::TomlDateTime)
+        return TomlForm::DateOrTime;
+      if (error.kind == ErrorKind::TomlNumberOutOfRange && expected != TomlForm::None)
+        return expected;
+      return TomlForm::None;
+    }
+    const QCborValue value = read->value(QStringLiteral("v"));
+    const bool prefixed =
+        token.size() > 1 && token[0] == u'0' && QStringView(u"xob").contains(token[1]);
+    if (value.isInteger())
+      return prefixed ? TomlForm::Prefixed : TomlForm::Decimal;
+    if (value.isDouble())
+      return token.endsWith(u"inf") || token.endsWith(u"nan") ? TomlForm::Special : TomlForm::Float;
+    return TomlForm::None;
+  };
+  const char *cases[] = {
+      "0",    "-0",    "+12",  "1_000",  "1__0",       "01",        "1_",    "_1",   "0x1F",
+      "0X1F", "0x_1",  "0xg",  "+0x1",   "0o78",       "0b102",     "0b1_0", "1.5",  "1.",
+      ".5",   "1.5e3", "1e+5", "1E-0_1", "1e",         "1e+",       "0.0",   "00.5", "-inf",
+      "+nan", "infx",  "inf",  "nan1",   "1979-05-27", "1979-05-2", "12:30", "1:30", "1234-",
+  };
+  for (const char *token : cases) {
+    const TomlForm expected = test::ReferenceTomlForm(QString::fromLatin1(token));
+    EXPECT_EQ(formRead(QString::fromLatin1(token), expected), expected) << token;
+  }
+  std::mt19937 random(3);
+  const QList<QString> pieces = {u"0"_qs,   u"1"_qs,   u"7"_qs,  u"9"_qs,   u"_"_qs,
+                                 u"+"_qs,   u"-"_qs,   u"."_qs,  u":"_qs,   u"e"_qs,
+                                 u"E"_qs,   u"x"_qs,   u"o"_qs,  u"b"_qs,   u"f"_qs,
+                                 u"inf"_qs, u"nan"_qs, u"12"_qs, u"1979"_qs};
+  for (int round = 0; round < 30000; ++round) {
+    const QString token = test::Pieces(random, pieces, 6);
+    const TomlForm expected = test::ReferenceTomlForm(token);
+    ASSERT_EQ(formRead(token, expected), expected) << token.toStdString();
+  }
 }
 
 TEST(TomlReader, RefusesNestingDeepEnoughToExhaustTheStack) {
