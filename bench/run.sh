@@ -32,7 +32,7 @@ fi
 echo "== build (Release, $build)"
 (cd "$repo" && cmake --preset benchmarks -B "$build" ${BRENVIK_CMAKE_ARGS:-}) >/dev/null
 cmake --build "$build" -j "$jobs" --target brenvik-cli brenvik_bench_scanner brenvik_bench_compare \
-  brenvik_bench_utf8 brenvik_bench_checks brenvik_bench_pack_window
+  brenvik_bench_utf8 brenvik_bench_checks brenvik_bench_player_text brenvik_bench_pack_window
 cli=$build/src/cli/brenvik-cli
 
 echo "== data ($data)"
@@ -55,6 +55,7 @@ echo "== in-process benchmarks"
 "$build/bench/brenvik_bench_compare" --benchmark_min_time="$min_time"
 "$build/bench/brenvik_bench_utf8" --benchmark_min_time="$min_time"
 "$build/bench/brenvik_bench_checks" --benchmark_min_time="$min_time"
+"$build/bench/brenvik_bench_player_text" --benchmark_min_time="$min_time"
 
 python3 - "$results/scanner.json" >>"$verdicts" <<'EOF'
 import json, sys

@@ -141,8 +141,8 @@ std::optional<int> RefuseEmptyBuild(const Build &build, bool forFile) {
 
 int RefuseReplacing(const char *path, const QString &status) {
   PrintLine(stderr, text::OverwriteQuestion());
-  PrintLine(stderr, QStringLiteral("(pass --overwrite to replace ") + QString::fromUtf8(path) +
-                        QStringLiteral(")"));
+  PrintLine(stderr, QStringLiteral("(pass --overwrite to replace ") +
+                        DisplayPath(NativePath(path)) + QStringLiteral(")"));
   return status.isEmpty() ? kRefused : Refuse(status);
 }
 
@@ -172,7 +172,7 @@ void RefuseToWriteUndecoded(const QString &file, const QList<qsizetype> &lines,
 
 LanguagePackContents ReadPackFile(const char *path, PackUse use) {
   LanguagePackContents contents = ReadLanguagePack(NativePath(path));
-  const QString name = QString::fromUtf8(path);
+  const QString name = DisplayPath(NativePath(path));
   const QString encoding = EncodingName(contents.encoding);
   if (use == PackUse::Carried)
     RefuseToWriteUndecoded(name, contents.undecodedLineNumbers, encoding);

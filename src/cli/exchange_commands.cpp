@@ -9,14 +9,6 @@
 
 namespace brenvik::cli {
 
-bool SaveExchangeFile(const NativePath &path, const QList<PackEntry> &entries, bool overwrite) {
-  if (overwrite) {
-    WriteExchangeFile(path, entries);
-    return true;
-  }
-  return CreateExchangeFile(path, entries);
-}
-
 int ExportPack(const char *pack, const char *out, bool overwrite) {
   const NativePath outPath(out);
   RequireExchangeFormat(outPath); // before the pack is read: a mistyped name fails at once
@@ -36,7 +28,7 @@ int ExportPack(const char *pack, const char *out, bool overwrite) {
 
 int ImportPack(const char *in, const char *out, bool overwrite) {
   const ImportedEntries imported = ReadExchangeFile(NativePath(in));
-  RefuseToWriteUndecoded(QString::fromUtf8(in), imported.undecodedLines, imported.encoding);
+  RefuseToWriteUndecoded(DisplayPath(NativePath(in)), imported.undecodedLines, imported.encoding);
   if (imported.untranslated > 0)
     PrintLine(stderr, text::UntranslatedLeftOut(imported.untranslated));
   if (imported.entries.isEmpty())

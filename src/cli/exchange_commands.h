@@ -36,11 +36,6 @@ inline constexpr char kImportHelp[] =
     "missing; the entries there kept, an imported translation of the same text winning).\n"
     "Every file is read before any pack is written; --overwrite does not apply.\n";
 
-// Writes `entries` to the exchange file `path`, in its extension's format: an existing file is
-// replaced only with `overwrite`; without, false when one was there (even one that appeared a
-// moment ago), which stays as it was.
-bool SaveExchangeFile(const NativePath &path, const QList<PackEntry> &entries, bool overwrite);
-
 // `brenvik-cli export PACK OUT`: returns the exit status; a failure throws Error.
 int ExportPack(const char *pack, const char *out, bool overwrite);
 

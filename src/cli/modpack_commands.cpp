@@ -4,7 +4,6 @@
 #include "cli/modpack_commands.h"
 
 #include "cli/command_line.h"
-#include "cli/exchange_commands.h"
 #include "cli/json_lines.h"
 #include "cli/pack_commands.h"
 #include "exchange/exchange.h"
@@ -63,19 +62,10 @@ constexpr CommandSpec kModpackCommands[] = {
      "error, 3 refused (a conflict; a pack in the way without --overwrite)\n"},
 };
 
-// `name` in `folder`, the folder as given.
-NativePath Joined(const char *folder, const QString &name) {
-  NativePath path = CleanFolderPath(folder);
-  if (!path.endsWith('/'))
-    path += '/';
-  return path + ToNativePath(name);
-}
-
 // Tells on stderr what reading a jar passed over or could not do.
 void TellJarProblems(const ModJar &jar) {
-  for (const MetadataProblem &problem : jar.mods.problems)
-    PrintLine(stderr, QStringLiteral("%1!/%2: %3; passed over")
-                          .arg(DisplayPath(jar.path), problem.file, problem.reason));
+  for (const Error &problem : jar.mods.problems)
+    PrintLine(stderr, problem.message());
   for (const BuildWarning &warning : jar.buildWarnings)
     PrintLine(stderr, text::BuildWarningText(warning));
   if (jar.error)
@@ -123,7 +113,7 @@ void AppendModsLine(std::string &out, const ModJar &jar) {
 int Mods(const char *modsDir) {
   const QList<ModJar> jars = ReadModsFolder(CleanFolderPath(modsDir), true);
   if (jars.isEmpty())
-    return Refuse(QStringLiteral("%1: no mod jars").arg(QString::fromUtf8(modsDir)));
+    return Refuse(QStringLiteral("%1: no mod jars").arg(DisplayPath(NativePath(modsDir))));
   Output out;
   bool damaged = false;
   for (const ModJar &jar : jars) {
@@ -288,19 +278,20 @@ void CarryMod(ModRun &run, const Modpack &modpack, const ModPlan &mod, const cha
     out += "}\n";
     return;
   }
-  SaveMeanwhile(run, [outDir, id = mod.id, carried, overwrite]() -> std::function<void(ModRun &)> {
-    const NativePath path = ModPackPath(outDir, id);
-    const std::optional<qsizetype> leftOut = WriteModPack(outDir, id, carried, overwrite);
-    if (!leftOut)
-      throw Error(ErrorKind::AppearedMeanwhile, {DisplayPath(path)});
-    return [path, id, leftOut = *leftOut](ModRun &run) {
-      if (leftOut > 0)
-        run.messages.append(id + QStringLiteral(": ") + text::LeftOutOfPack(leftOut));
-      run.lines += ",\"pack\":";
-      AppendJsonPath(run.lines, path);
-      run.lines += "}\n";
-    };
-  });
+  SaveMeanwhile(run,
+                [path = ModPackPath(outDir, mod.id), id = mod.id, carried,
+                 overwrite]() -> std::function<void(ModRun &)> {
+                  const std::optional<qsizetype> leftOut = WriteModPack(path, carried, overwrite);
+                  if (!leftOut)
+                    throw Error(ErrorKind::AppearedMeanwhile, {DisplayPath(path)});
+                  return [path, id, leftOut = *leftOut](ModRun &run) {
+                    if (leftOut > 0)
+                      run.messages.append(id + QStringLiteral(": ") + text::LeftOutOfPack(leftOut));
+                    run.lines += ",\"pack\":";
+                    AppendJsonPath(run.lines, path);
+                    run.lines += "}\n";
+                  };
+                });
 }
 
 void AppendNewMod(ModRun &run, const Modpack &modpack, const ModPlan &mod) {
@@ -322,11 +313,6 @@ std::optional<int> RefuseExisting(const QList<NativePath> &paths, bool overwrite
     if (FileExists(path))
       return RefuseReplacing(path.constData(), QString());
   return std::nullopt;
-}
-
-void MakeFolder(const NativePath &folder) {
-  if (!QDir().mkpath(DisplayPath(folder)))
-    throw Error(ErrorKind::CannotMakeFolder, {DisplayPath(folder)});
 }
 
 int CarryModpack(const char *packsDir, const char *modsDir, const char *outDir, bool overwrite) {
@@ -418,17 +404,15 @@ std::optional<int> RunModpackCommand(int argc, char **argv) {
 }
 
 int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char *outputDir,
-                bool overwrite) {
+                ExchangeFormat format, bool overwrite) {
   const ReadModpackResult read = ReadModpackTelling(packsDir, modsDir);
   const Modpack &modpack = read.modpack;
-  const auto fileOf = [outputDir](const QString &id) {
-    return ModWorklistPath(CleanFolderPath(outputDir), id);
-  };
+  const NativePath folder = outputDir ? CleanFolderPath(outputDir) : NativePath();
   if (outputDir) {
     QList<NativePath> written;
     for (const ModPlan &mod : modpack.plan)
       if (IsCheckable(mod))
-        written.append(fileOf(mod.id));
+        written.append(ModWorklistPath(folder, mod.id, format));
     if (const std::optional<int> refused = RefuseExisting(written, overwrite))
       return *refused;
   }
@@ -458,12 +442,12 @@ int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char 
         QList<PackEntry> entries;
         for (const WorkItem &item : result.worklist)
           entries.append({item.section, item.text, QString()});
-        MakeFolder(Joined(outputDir, mod.id));
         SaveMeanwhile(run,
-                      [file = fileOf(mod.id), entries = std::move(entries),
+                      [folder, id = mod.id, entries = std::move(entries), format,
                        overwrite]() -> std::function<void(ModRun &)> {
-                        if (!SaveExchangeFile(file, entries, overwrite))
-                          throw Error(ErrorKind::AppearedMeanwhile, {DisplayPath(file)});
+                        if (!WriteModWorklist(folder, id, entries, format, overwrite))
+                          throw Error(ErrorKind::AppearedMeanwhile,
+                                      {DisplayPath(ModWorklistPath(folder, id, format))});
                         return [texts = entries.size()](ModRun &run) {
                           run.texts = texts;
                           run.file = true;

@@ -2,6 +2,8 @@
 // modpack at once, a pack per mod.
 #pragma once
 
+#include "exchange/exchange.h"
+
 #include <optional>
 
 namespace brenvik::cli {
@@ -11,9 +13,9 @@ namespace brenvik::cli {
 std::optional<int> RunModpackCommand(int argc, char **argv);
 
 // `todo --modpack PACKS_DIR MODS_DIR`: the worklist of every mod, each line with its "mod"; with
-// `outputDir`, written instead as a ParaTranz file per mod, "<outputDir>/<id>/<id>.json".
+// `outputDir`, written instead as a file per mod in `format`, at ModWorklistPath.
 int TodoModpack(const char *packsDir, const char *modsDir, bool all, const char *outputDir,
-                bool overwrite);
+                ExchangeFormat format, bool overwrite);
 
 // `import IN_DIR OUT_DIR`: each folder "<id>" of IN_DIR, its exchange files read as `import` reads
 // one, added to the pack "<OUT_DIR>/<id>.ini" (made when missing; its entries kept, the imported

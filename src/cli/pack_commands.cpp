@@ -57,9 +57,10 @@ constexpr CommandSpec kPackCommands[] = {
      "exit status: 0 written, 1 failure (also a PACK without entries, or with lines holding\n"
      "bytes its encoding cannot decode: they are named), 2 usage error, 3 refused (nothing to\n"
      "write, an existing OUT.ini without --overwrite, a build without class files)\n"},
-    {"todo", 2, "--all --overwrite --modpack", "--output",
+    {"todo", 2, "--all --overwrite --modpack", "--output --format",
      "usage: brenvik-cli todo PACK BUILD [--all] [--output OUT [--overwrite]]\n"
-     "       brenvik-cli todo --modpack PACKS_DIR MODS_DIR [--all] [--output DIR [--overwrite]]\n"
+     "       brenvik-cli todo --modpack PACKS_DIR MODS_DIR [--all]\n"
+     "                        [--output DIR [--format FORMAT] [--overwrite]]\n"
      "The worklist: one JSON line {\"class\",\"text\",\"shared\"} per string literal of each "
      "class\n"
      "file of BUILD that the scanner also yields as a candidate (so a pack can carry it) and\n"
@@ -78,9 +79,10 @@ constexpr CommandSpec kPackCommands[] = {
      "filled-in file back into a pack.\n"
      "With --modpack, the worklist of every mod of a modpack (see 'modpack --help'), each\n"
      "mod's pack against its jar (PACKS_DIR '-': no packs yet), in jar order, each line with\n"
-     "the \"mod\" id first; --output DIR writes a ParaTranz file per mod instead,\n"
-     "DIR/<mod id>/<mod id>.json (mods without texts get none), and 'import DIR PACKS_DIR'\n"
-     "adds the translations to the mods' packs.\n"
+     "the \"mod\" id first; --output DIR writes a file per mod instead,\n"
+     "DIR/<mod id>/<mod id>.json (mods without texts get none); --format csv, xlf (XLIFF) or\n"
+     "po writes that format instead of ParaTranz JSON (json), with its extension. 'import DIR\n"
+     "PACKS_DIR' adds the translations to the mods' packs.\n"
      "exit status: 0 done, 1 a pack or build that cannot be read, 2 usage error, 3 refused (a\n"
      "build without class files; with --output: nothing to write, an existing OUT without\n"
      "--overwrite)\n"},
@@ -236,12 +238,13 @@ PackEntries ReadPackArgument(const char *pack, PackUse use) {
     return {};
   const LanguagePackContents contents = ReadPackFile(pack, use);
   if (contents.skippedLines > 0)
-    PrintLine(stderr, QStringLiteral("%1: %2 lines without \"=\" skipped")
-                          .arg(QString::fromUtf8(pack), QString::number(contents.skippedLines)));
-  if (contents.linesBeforeFirstSection > 0)
     PrintLine(stderr,
-              QStringLiteral("%1: %2 entries above the first section skipped")
-                  .arg(QString::fromUtf8(pack), QString::number(contents.linesBeforeFirstSection)));
+              QStringLiteral("%1: %2 lines without \"=\" skipped")
+                  .arg(DisplayPath(NativePath(pack)), QString::number(contents.skippedLines)));
+  if (contents.linesBeforeFirstSection > 0)
+    PrintLine(stderr, QStringLiteral("%1: %2 entries above the first section skipped")
+                          .arg(DisplayPath(NativePath(pack)),
+                               QString::number(contents.linesBeforeFirstSection)));
   return contents.entries;
 }
 
@@ -282,8 +285,20 @@ std::optional<int> RunPackCommand(int argc, char **argv) {
   const char *output = arguments.value("--output");
   if (arguments.has("--overwrite") && !output)
     return UsageError(*command); // --overwrite concerns the template that --output writes
+  // One file's format is its name's extension; a folder of files has its format named.
+  const char *format = arguments.value("--format");
+  if (format && (!output || !arguments.has("--modpack")))
+    return UsageError(*command);
+  const std::optional<ExchangeFormat> named =
+      format ? ExchangeFormatNamed(QString::fromUtf8(format)) : ExchangeFormat::ParaTranzJson;
+  if (!named) {
+    PrintLine(stderr, QStringLiteral("brenvik-cli todo: unknown format '%1': use json, csv, xlf "
+                                     "or po")
+                          .arg(QString::fromUtf8(format)));
+    return kUsage;
+  }
   if (arguments.has("--modpack"))
-    return TodoModpack(operands[0], operands[1], arguments.has("--all"), output,
+    return TodoModpack(operands[0], operands[1], arguments.has("--all"), output, *named,
                        arguments.has("--overwrite"));
   return Todo(operands[0], operands[1], arguments.has("--all"), output,
               arguments.has("--overwrite"));

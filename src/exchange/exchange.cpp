@@ -70,16 +70,40 @@ ExchangeFormat RequireExchangeFormat(const NativePath &path) {
 }
 
 std::optional<ExchangeFormat> ExchangeFormatOf(const NativePath &path) {
-  const NativePath name = FileNamePart(path).toLower();
-  if (name.endsWith(".json"))
+  const NativePath name = FileNamePart(path);
+  const qsizetype dot = name.lastIndexOf('.');
+  if (dot < 0)
+    return std::nullopt;
+  return ExchangeFormatNamed(QString::fromUtf8(name.sliced(dot + 1)));
+}
+
+std::optional<ExchangeFormat> ExchangeFormatNamed(QStringView extension) {
+  const auto is = [extension](QStringView name) {
+    return extension.compare(name, Qt::CaseInsensitive) == 0;
+  };
+  if (is(u"json"))
     return ExchangeFormat::ParaTranzJson;
-  if (name.endsWith(".csv"))
+  if (is(u"csv"))
     return ExchangeFormat::Csv;
-  if (name.endsWith(".xlf") || name.endsWith(".xliff"))
+  if (is(u"xlf") || is(u"xliff"))
     return ExchangeFormat::Xliff;
-  if (name.endsWith(".po"))
+  if (is(u"po"))
     return ExchangeFormat::Po;
   return std::nullopt;
+}
+
+const char *ExchangeExtension(ExchangeFormat format) {
+  switch (format) {
+  case ExchangeFormat::ParaTranzJson:
+    return ".json";
+  case ExchangeFormat::Csv:
+    return ".csv";
+  case ExchangeFormat::Xliff:
+    return ".xlf";
+  case ExchangeFormat::Po:
+    break;
+  }
+  return ".po";
 }
 
 QByteArray FormatExchange(const QList<PackEntry> &entries, ExchangeFormat format,
@@ -105,6 +129,13 @@ void WriteExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
 bool CreateExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
                         const ExchangeLanguages &languages) {
   return CreateFileInOneStep(path, FormatExchange(entries, RequireExchangeFormat(path), languages));
+}
+
+bool SaveExchangeFile(const NativePath &path, const QList<PackEntry> &entries, bool replace) {
+  if (!replace)
+    return CreateExchangeFile(path, entries);
+  WriteExchangeFile(path, entries);
+  return true;
 }
 
 ImportedEntries ParseExchange(const QByteArray &bytes, ExchangeFormat format,

@@ -18,6 +18,14 @@ enum class ExchangeFormat { ParaTranzJson, Csv, Xliff, Po };
 // .po. Nothing for any other name.
 std::optional<ExchangeFormat> ExchangeFormatOf(const NativePath &path);
 
+// The format that an extension without its dot names ("json", "csv", "xlf" or "xliff", "po"),
+// letter case aside, as ExchangeFormatOf reads it from a file name. Nothing for any other.
+std::optional<ExchangeFormat> ExchangeFormatNamed(QStringView extension);
+
+// The extension, with its dot, of the files Brenvik writes in `format`: ".json", ".csv", ".xlf",
+// ".po".
+const char *ExchangeExtension(ExchangeFormat format);
+
 // ExchangeFormatOf, or for any other name an Error naming the file and the known extensions.
 ExchangeFormat RequireExchangeFormat(const NativePath &path);
 
@@ -51,6 +59,10 @@ void WriteExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
 // step: false when an entry was there (it stays as it was).
 bool CreateExchangeFile(const NativePath &path, const QList<PackEntry> &entries,
                         const ExchangeLanguages &languages = {});
+
+// WriteExchangeFile when `replace`, else CreateExchangeFile: false when a file was there (even one
+// that appeared a moment ago), which stays as it was.
+bool SaveExchangeFile(const NativePath &path, const QList<PackEntry> &entries, bool replace);
 
 // What a file held.
 struct ImportedEntries {

@@ -15,6 +15,12 @@ ImportedEntries ParseCsv(const QByteArray &bytes, const QString &name);
 QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages &languages,
                        const ExchangeMarks &marks);
 ImportedEntries ParseXliff(const QByteArray &bytes, const QString &name);
+// The encoding that an XML declaration at the start of `bytes` (ASCII-compatible, perhaps after
+// a UTF-8 byte-order mark) names: the value of its first blank-led encoding="…" or '…', as
+// Latin-1; empty when there is no declaration or it names none. Read before the XML reader
+// sees the file, since that reader stops at an encoding its system has no converter for, in
+// words of its own: Windows has fewer converters than Linux.
+QString DeclaredXmlEncoding(QByteArrayView bytes);
 
 QByteArray FormatPo(const QList<PackEntry> &entries, const ExchangeLanguages &languages,
                     const ExchangeMarks &marks);

@@ -2,7 +2,6 @@
 #include "exchange/formats.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -147,25 +146,46 @@ QByteArray FormatXliff(const QList<PackEntry> &entries, const ExchangeLanguages 
   return out.toUtf8();
 }
 
-namespace {
-
-// The encoding that an XML declaration in ASCII-compatible bytes names (empty: none named).
-// Read before the XML reader sees it, since that reader stops at an encoding its system has no
-// converter for, in words of its own: Windows has fewer converters than Linux.
-QString DeclaredEncoding(QByteArrayView bytes) {
+QString DeclaredXmlEncoding(QByteArrayView bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF"))
     bytes = bytes.sliced(3);
   const qsizetype end = bytes.indexOf("?>");
   if (!bytes.startsWith("<?xml") || end < 0)
     return {};
-  static const QRegularExpression encoding(QStringLiteral(R"(\sencoding\s*=\s*["']([^"']*)["'])"));
-  return encoding.match(QString::fromLatin1(bytes.first(end))).captured(1);
+  bytes = bytes.first(end);
+  // The first blank-led "encoding", "=" and a quoted value, blanks around the "=" allowed; the
+  // value ends at either quote mark. Walked by hand, not given to QRegularExpression, as files are
+  // read on worker threads (platform/thread_own.h says why). Each part stops where the next
+  // begins, so at each place a walk decides it.
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  const auto quote = [](char c) { return c == '"' || c == '\''; };
+  for (qsizetype at = 0; (at = bytes.indexOf("encoding", at)) >= 0; ++at) {
+    if (at == 0 || !blank(bytes[at - 1]))
+      continue;
+    qsizetype i = at + 8;
+    while (i < bytes.size() && blank(bytes[i]))
+      ++i;
+    if (i == bytes.size() || bytes[i++] != '=')
+      continue;
+    while (i < bytes.size() && blank(bytes[i]))
+      ++i;
+    if (i == bytes.size() || !quote(bytes[i++]))
+      continue;
+    const qsizetype from = i;
+    while (i < bytes.size() && !quote(bytes[i]))
+      ++i;
+    if (i < bytes.size())
+      return QString::fromLatin1(bytes.sliced(from, i - from));
+  }
+  return {};
 }
+
+namespace {
 
 class XliffReader {
 public:
   XliffReader(const QByteArray &bytes, const QString &name)
-      : xml_(bytes), name_(name), declared_(DeclaredEncoding(bytes)) {}
+      : xml_(bytes), name_(name), declared_(DeclaredXmlEncoding(bytes)) {}
 
   ImportedEntries read() {
     requireUnicode(declared_);

@@ -39,6 +39,8 @@ QString ChineseWording(ErrorKind kind) {
   case ErrorKind::UndecodedNotWritten:
     return QStringLiteral("%1：%2：有不是 %3 编码的字节（读作 U+FFFD）；未写入，否则语言包会在"
                           "那里保留 U+FFFD");
+  case ErrorKind::MetadataPassedOver:
+    return QStringLiteral("已跳过模组元数据“%1!/%2”：%3");
   case ErrorKind::NotZip:
     return QStringLiteral("不是 zip 压缩包");
   case ErrorKind::ZipInconsistent:
@@ -141,6 +143,62 @@ QString ChineseWording(ErrorKind kind) {
     return QStringLiteral("<trans-unit> 缺少 <source>");
   case ErrorKind::XliffUnknownPlaceholder:
     return QStringLiteral("占位符代表的字符“%1”无法识别");
+  case ErrorKind::MetadataJsonError:
+    return QStringLiteral("%1（偏移量 %2 处）");
+  case ErrorKind::MetadataNoModId:
+    return QStringLiteral("没有写明模组 id");
+  case ErrorKind::MetadataIdNotFileName:
+    return QStringLiteral("模组 id“%1”不能用作文件名");
+  case ErrorKind::TomlNotUtf8:
+    return QStringLiteral("第%1行：文本不是 UTF-8 编码");
+  case ErrorKind::TomlControlInComment:
+    return QStringLiteral("第%1行：注释中有控制字符");
+  case ErrorKind::TomlTextAfterValue:
+    return QStringLiteral("第%1行：值后面还有多余的文字");
+  case ErrorKind::TomlMultiLineKey:
+    return QStringLiteral("第%1行：键不能是多行字符串");
+  case ErrorKind::TomlKeyExpected:
+    return QStringLiteral("第%1行：此处应有键");
+  case ErrorKind::TomlKeyTooLong:
+    return QStringLiteral("第%1行：键超过 %2 段");
+  case ErrorKind::TomlHeaderNotClosed:
+    return QStringLiteral("第%1行：表头缺少结束的方括号");
+  case ErrorKind::TomlNotTableArray:
+    return QStringLiteral("第%1行：“%2”不是表数组");
+  case ErrorKind::TomlTableTwice:
+    return QStringLiteral("第%1行：表“%2”定义了两次");
+  case ErrorKind::TomlNotTable:
+    return QStringLiteral("第%1行：“%2”不是表");
+  case ErrorKind::TomlEqualsExpected:
+    return QStringLiteral("第%1行：键后面应有“=”");
+  case ErrorKind::TomlCannotExtend:
+    return QStringLiteral("第%1行：“%2”不能再添加键");
+  case ErrorKind::TomlKeyTwice:
+    return QStringLiteral("第%1行：键“%2”出现了两次");
+  case ErrorKind::TomlNestedTooDeep:
+    return QStringLiteral("第%1行：值嵌套超过 %2 层");
+  case ErrorKind::TomlArrayPunctuation:
+    return QStringLiteral("第%1行：数组中此处应为“,”或“]”");
+  case ErrorKind::TomlInlineTablePunctuation:
+    return QStringLiteral("第%1行：内联表中此处应为“,”或“}”");
+  case ErrorKind::TomlStringNotClosed:
+    return QStringLiteral("第%1行：字符串缺少结束引号");
+  case ErrorKind::TomlControlInString:
+    return QStringLiteral("第%1行：字符串中有控制字符");
+  case ErrorKind::TomlMultiLineNotClosed:
+    return QStringLiteral("第%1行：多行字符串缺少结束引号");
+  case ErrorKind::TomlUnknownEscape:
+    return QStringLiteral("第%1行：未知的转义 \\%2");
+  case ErrorKind::TomlBadUnicodeEscape:
+    return QStringLiteral("第%1行：\\%2 转义有误");
+  case ErrorKind::TomlDateTime:
+    return QStringLiteral("第%1行：不读取日期和时间");
+  case ErrorKind::TomlValueExpected:
+    return QStringLiteral("第%1行：此处应有值");
+  case ErrorKind::TomlNotAValue:
+    return QStringLiteral("第%1行：“%2”不是有效的值");
+  case ErrorKind::TomlNumberOutOfRange:
+    return QStringLiteral("第%1行：数字 %2 超出范围");
   }
   return {};
 }

@@ -3,6 +3,7 @@
 
 #include "folders/slots.h"
 #include "langpack/langpack.h"
+#include "platform/error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,13 +56,24 @@ NativePath ModPackPath(const NativePath &folder, const QString &id) {
   return path + ToNativePath(id + QStringLiteral(".ini"));
 }
 
-NativePath ModWorklistPath(const NativePath &folder, const QString &id) {
-  return ModPackPath(folder, id).chopped(4) + '/' + ToNativePath(id + QStringLiteral(".json"));
+NativePath ModWorklistPath(const NativePath &folder, const QString &id, ExchangeFormat format) {
+  return ModPackPath(folder, id).chopped(4) + '/' + ToNativePath(id) + ExchangeExtension(format);
 }
 
-std::optional<qsizetype> WriteModPack(const NativePath &folder, const QString &id,
-                                      const PackEntries &carried, bool replace) {
-  const NativePath path = ModPackPath(folder, id);
+void MakeFolder(const NativePath &folder) {
+  if (!QDir().mkpath(DisplayPath(folder)))
+    throw Error(ErrorKind::CannotMakeFolder, {DisplayPath(folder)});
+}
+
+bool WriteModWorklist(const NativePath &folder, const QString &id, const QList<PackEntry> &texts,
+                      ExchangeFormat format, bool replace) {
+  const NativePath path = ModWorklistPath(folder, id, format);
+  MakeFolder(path.left(path.lastIndexOf('/')));
+  return SaveExchangeFile(path, texts, replace);
+}
+
+std::optional<qsizetype> WriteModPack(const NativePath &path, const PackEntries &carried,
+                                      bool replace) {
   if (replace)
     return WriteLanguagePack(path, carried);
   return CreateLanguagePack(path, carried);

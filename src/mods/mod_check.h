@@ -2,6 +2,7 @@
 // window both do with each mod, so that both give the same pack for it.
 #pragma once
 
+#include "exchange/exchange.h"
 #include "mods/modpack.h"
 #include "packcheck/pack_check.h"
 #include "platform/parallel.h"
@@ -66,14 +67,25 @@ QString ModpackFolderName(const QString &modsFolder);
 // Where the pack of mod `id` is in a packs folder: "<folder>/<id>.ini".
 NativePath ModPackPath(const NativePath &folder, const QString &id);
 
-// Where the worklist of mod `id` goes in a team's exchange folder: "<folder>/<id>/<id>.json", a
-// folder per mod, as translation platforms lay out a project.
-NativePath ModWorklistPath(const NativePath &folder, const QString &id);
+// Where the worklist of mod `id` goes in a team's exchange folder: "<folder>/<id>/<id>.json" (or
+// the extension of `format`), a folder per mod, as translation platforms lay out a project.
+NativePath ModWorklistPath(const NativePath &folder, const QString &id, ExchangeFormat format);
 
-// Writes the carried pack of mod `id` (CarryPack's entries) to ModPackPath(folder, id) in one step:
-// a file already there is replaced only when `replace`. Returns the entries left out (see
+// Makes `folder` and the folders above it that are missing. Throws Error (CannotMakeFolder) when
+// it cannot be made.
+void MakeFolder(const NativePath &folder);
+
+// Writes the worklist `texts` of mod `id` (entries without translations, see FormatExchange) in
+// `format` to ModWorklistPath(folder, id, format) in one step, making the mod's folder first: a
+// file already there is replaced only when `replace`. False when a file was there and is kept.
+// Throws as MakeFolder and WriteExchangeFile.
+bool WriteModWorklist(const NativePath &folder, const QString &id, const QList<PackEntry> &texts,
+                      ExchangeFormat format, bool replace);
+
+// Writes a mod's carried pack (CarryPack's entries) to `path` (its ModPackPath) in one step: a
+// file already there is replaced only when `replace`. Returns the entries left out (see
 // FormatLanguagePack), or nothing when a file was there and is kept. Throws as WriteLanguagePack.
-std::optional<qsizetype> WriteModPack(const NativePath &folder, const QString &id,
-                                      const PackEntries &carried, bool replace);
+std::optional<qsizetype> WriteModPack(const NativePath &path, const PackEntries &carried,
+                                      bool replace);
 
 } // namespace brenvik

@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <optional>
 
 namespace brenvik {
@@ -36,13 +35,29 @@ Entry ReadEntry(const Jar &jar, QByteArrayView name) {
   return entry;
 }
 
+// The lines of a manifest, which may end in "\r\n", "\n" or "\r" (the text after the last
+// break is a line too, perhaps empty).
+QStringList ManifestLines(const QString &text) {
+  QStringList lines;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\n' && text[i] != u'\r')
+      continue;
+    lines.append(text.mid(from, i - from));
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+      ++i;
+    from = i + 1;
+  }
+  lines.append(text.mid(from));
+  return lines;
+}
+
 // The Implementation-Version of the manifest's main section, or empty.
 QString ManifestVersion(const Jar &jar) {
   const Entry manifest = ReadEntry(jar, "META-INF/MANIFEST.MF");
   if (!manifest.found)
     return {};
-  static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-  const QStringList lines = QString::fromUtf8(manifest.bytes).split(lineBreak);
+  const QStringList lines = ManifestLines(QString::fromUtf8(manifest.bytes));
   // A line that begins with a blank goes on with the one before (lines are cut at 72 bytes).
   QStringList headers;
   for (const QString &line : lines) {
@@ -64,20 +79,23 @@ QString ManifestVersion(const Jar &jar) {
 
 QString Text(const QJsonValue &value) { return value.isString() ? value.toString() : QString(); }
 
-// The mod ids of one source; empty when the file is there but names none (a problem is added).
-using SourceReader = QList<ModId> (*)(const QByteArray &bytes, QString *problem);
+// The mod ids of one source; empty when the file is there but names none, with `problem` set
+// when it cannot be read.
+using SourceReader = QList<ModId> (*)(const QByteArray &bytes, std::optional<ErrorCase> *problem);
 
-std::optional<QJsonValue> ParseJson(const QByteArray &bytes, QString *problem) {
+std::optional<QJsonValue> ParseJson(const QByteArray &bytes, std::optional<ErrorCase> *problem) {
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(LenientJson(bytes), &error);
   if (error.error != QJsonParseError::NoError) {
-    *problem = QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset);
+    // Qt's own text, in the language of the translation a window has installed.
+    *problem = ErrorCase{ErrorKind::MetadataJsonError,
+                         {error.errorString(), QString::number(error.offset)}};
     return std::nullopt;
   }
   return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
-QList<ModId> FabricMods(const QByteArray &bytes, QString *problem) {
+QList<ModId> FabricMods(const QByteArray &bytes, std::optional<ErrorCase> *problem) {
   const std::optional<QJsonValue> root = ParseJson(bytes, problem);
   if (!root)
     return {};
@@ -85,7 +103,7 @@ QList<ModId> FabricMods(const QByteArray &bytes, QString *problem) {
   return {{Text(object[u"id"]), Text(object[u"name"]), Text(object[u"version"])}};
 }
 
-QList<ModId> QuiltMods(const QByteArray &bytes, QString *problem) {
+QList<ModId> QuiltMods(const QByteArray &bytes, std::optional<ErrorCase> *problem) {
   const std::optional<QJsonValue> root = ParseJson(bytes, problem);
   if (!root)
     return {};
@@ -94,7 +112,7 @@ QList<ModId> QuiltMods(const QByteArray &bytes, QString *problem) {
            Text(loader[u"version"])}};
 }
 
-QList<ModId> McmodMods(const QByteArray &bytes, QString *problem) {
+QList<ModId> McmodMods(const QByteArray &bytes, std::optional<ErrorCase> *problem) {
   const std::optional<QJsonValue> root = ParseJson(bytes, problem);
   if (!root)
     return {};
@@ -109,10 +127,13 @@ QList<ModId> McmodMods(const QByteArray &bytes, QString *problem) {
   return mods;
 }
 
-QList<ModId> TomlMods(const QByteArray &bytes, QString *problem) {
-  const std::optional<QCborMap> root = ReadToml(bytes, problem);
-  if (!root)
+QList<ModId> TomlMods(const QByteArray &bytes, std::optional<ErrorCase> *problem) {
+  ErrorCase error;
+  const std::optional<QCborMap> root = ReadToml(bytes, &error);
+  if (!root) {
+    *problem = std::move(error);
     return {};
+  }
   QList<ModId> mods;
   for (const QCborValue &mod : root->value(QStringLiteral("mods")).toArray()) {
     const QCborMap table = mod.toMap();
@@ -175,7 +196,7 @@ JarMods ReadJarMods(const Jar &jar) {
     const Entry entry = ReadEntry(jar, source.file);
     if (!entry.found)
       continue;
-    QString problem;
+    std::optional<ErrorCase> problem;
     QList<ModId> mods = source.read(entry.bytes, &problem);
     // A mod without an id cannot be matched to its pack: the source says nothing usable. Nor
     // can one whose id is no plain file name: its pack would be written elsewhere.
@@ -188,11 +209,12 @@ JarMods ReadJarMods(const Jar &jar) {
       return true;
     });
     if (mods.isEmpty()) {
-      if (problem.isEmpty())
-        problem = unusable.isEmpty()
-                      ? QStringLiteral("no mod id")
-                      : QStringLiteral("the mod id \"%1\" is no plain file name").arg(unusable);
-      result.problems.append({QString::fromLatin1(source.file), problem});
+      if (!problem)
+        problem = unusable.isEmpty() ? ErrorCase{ErrorKind::MetadataNoModId, {}}
+                                     : ErrorCase{ErrorKind::MetadataIdNotFileName, {unusable}};
+      result.problems.append(Error(ErrorKind::MetadataPassedOver,
+                                   {DisplayPath(jar.path()), QString::fromLatin1(source.file)},
+                                   std::move(*problem)));
       continue;
     }
     for (ModId &mod : mods) {
@@ -211,16 +233,49 @@ JarMods ReadJarMods(const Jar &jar) {
 }
 
 ModId ModFromFileName(const QString &fileName) {
+  // Walked by hand, as jars are read on worker threads (platform/thread_own.h says why). The
+  // rule was first written as regular expressions ("\\.(jar|zip)$" and
+  // "[-_+ ](?=(v|mc)?\\d+(\\.|$))", letter case ignored), which matched nothing in ill-formed
+  // UTF-16: such a name stays whole. As in those, the end may be before a final "\n".
+  if (!fileName.isValidUtf16())
+    return {fileName, QString(), QString()};
+  const auto ascii = [](QChar c) { return c.unicode() < 0x80 ? char(c.unicode() | 0x20) : '\0'; };
+  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
   QString stem = fileName;
-  static const QRegularExpression extension(QStringLiteral("\\.(jar|zip)$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-  stem.remove(extension);
-  static const QRegularExpression versionPart(QStringLiteral("[-_+ ](?=(v|mc)?\\d+(\\.|$))"),
-                                              QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch match = versionPart.match(stem);
-  if (!match.hasMatch() || match.capturedStart() == 0)
-    return {stem, QString(), QString()};
-  return {stem.left(match.capturedStart()), QString(), stem.mid(match.capturedEnd())};
+  const qsizetype lineBreak = stem.endsWith(u'\n') ? 1 : 0;
+  const auto spells = [&](qsizetype at, const char *word) {
+    for (; *word; ++at, ++word)
+      if (at >= stem.size() || ascii(stem[at]) != *word)
+        return false;
+    return true;
+  };
+  if (const qsizetype dot = stem.size() - lineBreak - 4;
+      dot >= 0 && stem[dot] == u'.' && (spells(dot + 1, "jar") || spells(dot + 1, "zip")))
+    stem.remove(dot, 4);
+  const auto atEnd = [&stem](qsizetype i) {
+    return i == stem.size() || (i == stem.size() - 1 && stem[i] == u'\n');
+  };
+  // Where a version part begins after stem[at]: a number, perhaps after "v" or "mc", then a "."
+  // or the end. Neither prefix begins with a digit, so at most one of the three ways fits.
+  const auto versionAfter = [&](qsizetype at) {
+    qsizetype i = at + 1;
+    if (spells(i, "v"))
+      ++i;
+    else if (spells(i, "mc"))
+      i += 2;
+    const qsizetype digits = i;
+    while (i < stem.size() && isDigit(stem[i]))
+      ++i;
+    return i > digits && (atEnd(i) || stem[i] == u'.');
+  };
+  for (qsizetype at = 0; at < stem.size(); ++at) {
+    if (!QStringView(u"-_+ ").contains(stem[at]) || !versionAfter(at))
+      continue;
+    if (at == 0)
+      break; // a name that begins with its version part keeps it
+    return {stem.left(at), QString(), stem.mid(at + 1)};
+  }
+  return {stem, QString(), QString()};
 }
 
 QByteArray LenientJson(QByteArrayView text) {

@@ -2,6 +2,7 @@
 // from the jar's file name when it has none.
 #pragma once
 
+#include "platform/error.h"
 #include "platform/files.h"
 
 #include <QByteArrayView>
@@ -35,16 +36,12 @@ enum class ModSource {
 // "forge-legacy", or "" for a jar known only by its file name.
 const char *ModSourceName(ModSource source);
 
-// A metadata file passed over because it could not be read, and why.
-struct MetadataProblem {
-  QString file;   // its entry name in the jar
-  QString reason; // what the reader found wrong, with the line or offset
-};
-
 struct JarMods {
   ModSource source = ModSource::FileName;
   QList<ModId> mods; // at least one
-  QList<MetadataProblem> problems;
+  // The metadata files passed over, in the order tried: each a MetadataPassedOver of the jar and
+  // the file's entry name, for the reason the reader found (a Metadata* or Toml* kind).
+  QList<Error> problems;
 };
 
 // The mods of `jar`: from the first of its metadata files (in ModSource order) that can be read

@@ -3,7 +3,6 @@
 #include "mods/toml_reader.h"
 
 #include <QCborArray>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <limits>
 #include <memory>
@@ -12,6 +11,87 @@
 
 namespace brenvik {
 namespace {
+
+// The forms of a number token, told apart by walks rather than QRegularExpression, as jars are
+// read on worker threads (platform/thread_own.h says why). The patterns they were first told
+// apart by are kept in tests/support/regex_reference.cpp.
+enum class NumberForm {
+  Decimal,  // [+-]?(0|[1-9](_?\d)*)
+  Prefixed, // 0x, 0o or 0b digits, "_" between two of them
+  Float,    // a decimal, then perhaps \.\d(_?\d)*, then perhaps [eE][+-]?\d(_?\d)*
+  Special,  // [+-]?(inf|nan)
+  None,
+};
+
+// True when `token` begins as a date (\d{4}-\d{2}-\d{2}) or a time (\d{2}:) does.
+bool LooksLikeDateOrTime(QStringView token) {
+  const auto digitsAt = [&token](qsizetype at, qsizetype count) {
+    for (qsizetype i = at; i < at + count; ++i)
+      if (i >= token.size() || token[i] < u'0' || token[i] > u'9')
+        return false;
+    return true;
+  };
+  const auto at = [&token](qsizetype i, char16_t c) { return i < token.size() && token[i] == c; };
+  return (digitsAt(0, 4) && at(4, u'-') && digitsAt(5, 2) && at(7, u'-') && digitsAt(8, 2)) ||
+         (digitsAt(0, 2) && at(2, u':'));
+}
+
+NumberForm FormOf(QStringView token) {
+  qsizetype i = 0;
+  const qsizetype size = token.size();
+  // Where the patterns' "$" holds: the end, or before a line break that ends the token.
+  const auto atEnd = [&](qsizetype at) {
+    return at == size || (at == size - 1 && token[at] == u'\n');
+  };
+  const auto is = [&](qsizetype at, std::u16string_view set) {
+    return at < size && set.find(token[at].unicode()) != std::u16string_view::npos;
+  };
+  // One digit of `set`, then more, each perhaps after one "_"; false when no digit is there.
+  const auto digits = [&](std::u16string_view set) {
+    if (!is(i, set))
+      return false;
+    ++i;
+    for (;;) {
+      if (is(i, set))
+        ++i;
+      else if (is(i, u"_") && is(i + 1, set))
+        i += 2;
+      else
+        return true;
+    }
+  };
+  constexpr std::u16string_view kDecimal = u"0123456789";
+  if (is(0, u"0") && is(1, u"xob")) {
+    i = 2;
+    const std::u16string_view set = token[1] == u'x'   ? u"0123456789ABCDEFabcdef"
+                                    : token[1] == u'o' ? u"01234567"
+                                                       : u"01";
+    if (digits(set) && atEnd(i))
+      return NumberForm::Prefixed;
+  }
+  i = is(0, u"+-") ? 1 : 0;
+  if (token.sliced(i).startsWith(u"inf") || token.sliced(i).startsWith(u"nan"))
+    return atEnd(i + 3) ? NumberForm::Special : NumberForm::None;
+  if (is(i, u"0"))
+    ++i;
+  else if (!is(i, u"123456789") || !digits(kDecimal))
+    return NumberForm::None;
+  if (atEnd(i))
+    return NumberForm::Decimal;
+  if (is(i, u".")) {
+    ++i;
+    if (!digits(kDecimal))
+      return NumberForm::None;
+  }
+  if (is(i, u"eE")) {
+    ++i;
+    if (is(i, u"+-"))
+      ++i;
+    if (!digits(kDecimal))
+      return NumberForm::None;
+  }
+  return atEnd(i) ? NumberForm::Float : NumberForm::None;
+}
 
 struct Node {
   enum Kind { Table, Array, String, Integer, Float, Boolean };
@@ -41,8 +121,10 @@ struct Node {
 
 std::unique_ptr<Node> NewTable() { return std::make_unique<Node>(); }
 
+// What is wrong, without the line: the parser knows it where the failure is caught.
 struct Failure {
-  QString what;
+  ErrorKind kind;
+  QStringList detail; // the kind's items after the line
 };
 
 class Parser {
@@ -78,7 +160,10 @@ public:
   }
 
 private:
-  [[noreturn]] void fail(const QString &what) const { throw Failure{what}; }
+  [[noreturn]] void fail(ErrorKind kind) const { throw Failure{kind, {}}; }
+  [[noreturn]] void fail(ErrorKind kind, const QString &detail) const {
+    throw Failure{kind, {detail}};
+  }
 
   bool atEnd() const { return pos_ >= s_.size(); }
   QChar peek(qsizetype ahead = 0) const {
@@ -97,7 +182,7 @@ private:
     while (!atEnd() && peek() != u'\n') {
       const char16_t c = peek().unicode();
       if ((c < 0x20 && c != u'\t' && !(c == u'\r' && peek(1) == u'\n')) || c == 0x7f)
-        fail(QStringLiteral("a control character in a comment"));
+        fail(ErrorKind::TomlControlInComment);
       ++pos_;
     }
   }
@@ -120,7 +205,7 @@ private:
     skipBlanks();
     skipComment();
     if (!atEnd() && !newline())
-      fail(QStringLiteral("unexpected text after the value"));
+      fail(ErrorKind::TomlTextAfterValue);
   }
 
   // Blanks, comments and line breaks, as arrays allow between their values.
@@ -141,14 +226,14 @@ private:
   QString simpleKey() {
     if (peek() == u'"' || peek() == u'\'') {
       if (lookingAt(u"\"\"\"") || lookingAt(u"'''"))
-        fail(QStringLiteral("a multi-line string as a key"));
+        fail(ErrorKind::TomlMultiLineKey);
       return peek() == u'"' ? basicString() : literalString();
     }
     const qsizetype start = pos_;
     while (!atEnd() && IsBare(peek()))
       ++pos_;
     if (pos_ == start)
-      fail(QStringLiteral("a key was expected"));
+      fail(ErrorKind::TomlKeyExpected);
     return s_.mid(start, pos_ - start);
   }
 
@@ -157,7 +242,7 @@ private:
     for (;;) {
       skipBlanks();
       if (parts.size() == kMaxDepth)
-        fail(QStringLiteral("a key of more than %1 parts").arg(kMaxDepth));
+        fail(ErrorKind::TomlKeyTooLong, QString::number(kMaxDepth));
       parts.append(simpleKey());
       skipBlanks();
       if (peek() != u'.')
@@ -172,7 +257,7 @@ private:
     pos_ += arrayHeader ? 2 : 1;
     const QStringList path = dottedKey();
     if (arrayHeader ? !lookingAt(u"]]") : peek() != u']')
-      fail(QStringLiteral("a header without its closing bracket"));
+      fail(ErrorKind::TomlHeaderNotClosed);
     pos_ += arrayHeader ? 2 : 1;
     Node *table = &root;
     for (qsizetype i = 0; i + 1 < path.size(); ++i)
@@ -186,7 +271,7 @@ private:
         array->tableArray = true;
         existing = table->add(last, std::move(array));
       } else if (existing->kind != Node::Array || !existing->tableArray) {
-        fail(QStringLiteral("\"%1\" is not an array of tables").arg(last));
+        fail(ErrorKind::TomlNotTableArray, last);
       }
       existing->items.push_back(NewTable());
       return existing->items.back().get();
@@ -195,7 +280,7 @@ private:
       existing = table->add(last, NewTable());
     else if (existing->kind != Node::Table || existing->headerDefined || existing->dottedDefined ||
              existing->frozen)
-      fail(QStringLiteral("the table \"%1\" is defined twice").arg(last));
+      fail(ErrorKind::TomlTableTwice, last);
     existing->headerDefined = true;
     return existing;
   }
@@ -209,14 +294,14 @@ private:
     if (next->kind == Node::Array && next->tableArray)
       return next->items.back().get();
     if (next->kind != Node::Table || next->frozen)
-      fail(QStringLiteral("\"%1\" is not a table").arg(key));
+      fail(ErrorKind::TomlNotTable, key);
     return next;
   }
 
   void keyValue(Node &table) {
     const QStringList path = dottedKey();
     if (peek() != u'=')
-      fail(QStringLiteral("\"=\" was expected after the key"));
+      fail(ErrorKind::TomlEqualsExpected);
     ++pos_;
     skipBlanks();
     Node *into = &table;
@@ -226,12 +311,12 @@ private:
         next = into->add(path[i], NewTable());
         next->dottedDefined = true;
       } else if (next->kind != Node::Table || next->frozen || next->headerDefined) {
-        fail(QStringLiteral("\"%1\" cannot be extended").arg(path[i]));
+        fail(ErrorKind::TomlCannotExtend, path[i]);
       }
       into = next;
     }
     if (into->member(path.last()))
-      fail(QStringLiteral("the key \"%1\" is given twice").arg(path.last()));
+      fail(ErrorKind::TomlKeyTwice, path.last());
     into->add(path.last(), value());
   }
 
@@ -245,7 +330,7 @@ private:
       ~Deeper() { --depth; }
     } deeper{++depth_};
     if (depth_ > kMaxDepth)
-      fail(QStringLiteral("values nested more than %1 deep").arg(kMaxDepth));
+      fail(ErrorKind::TomlNestedTooDeep, QString::number(kMaxDepth));
     auto node = std::make_unique<Node>();
     const QChar c = peek();
     if (c == u'"' || c == u'\'') {
@@ -286,7 +371,7 @@ private:
         continue;
       }
       if (peek() != u']')
-        fail(QStringLiteral("\",\" or \"]\" was expected in an array"));
+        fail(ErrorKind::TomlArrayPunctuation);
       break;
     }
     ++pos_;
@@ -306,7 +391,7 @@ private:
       if (peek() == u'}')
         break;
       if (peek() != u',')
-        fail(QStringLiteral("\",\" or \"}\" was expected in an inline table"));
+        fail(ErrorKind::TomlInlineTablePunctuation);
       ++pos_;
     }
     ++pos_;
@@ -328,12 +413,12 @@ private:
     QString out;
     for (;;) {
       if (atEnd() || peek() == u'\n' || peek() == u'\r')
-        fail(QStringLiteral("a string without its closing quote"));
+        fail(ErrorKind::TomlStringNotClosed);
       const QChar c = s_[pos_++];
       if (c == u'"')
         return out;
       if (IsControl(c.unicode()))
-        fail(QStringLiteral("a control character in a string"));
+        fail(ErrorKind::TomlControlInString);
       if (c == u'\\')
         escape(out);
       else
@@ -346,9 +431,9 @@ private:
     const qsizetype start = pos_;
     for (;;) {
       if (atEnd() || peek() == u'\n' || peek() == u'\r')
-        fail(QStringLiteral("a string without its closing quote"));
+        fail(ErrorKind::TomlStringNotClosed);
       if (IsControl(peek().unicode()))
-        fail(QStringLiteral("a control character in a string"));
+        fail(ErrorKind::TomlControlInString);
       if (peek() == u'\'')
         break;
       ++pos_;
@@ -364,7 +449,7 @@ private:
     QString out;
     for (;;) {
       if (atEnd())
-        fail(QStringLiteral("a string without its closing quotes"));
+        fail(ErrorKind::TomlMultiLineNotClosed);
       if (peek() == quote && peek(1) == quote && peek(2) == quote) {
         // Up to two more quotes at the end belong to the text.
         qsizetype run = 3;
@@ -381,7 +466,7 @@ private:
       }
       const QChar c = s_[pos_++];
       if (c != u'\n' && IsControl(c.unicode()))
-        fail(QStringLiteral("a control character in a string"));
+        fail(ErrorKind::TomlControlInString);
       if (basic && c == u'\\') {
         if (lineEndingBackslash())
           continue;
@@ -412,7 +497,7 @@ private:
 
   void escape(QString &out) {
     if (atEnd())
-      fail(QStringLiteral("a string without its closing quote"));
+      fail(ErrorKind::TomlStringNotClosed);
     const QChar c = s_[pos_++];
     static constexpr char16_t kShort[][2] = {{u'b', u'\b'}, {u't', u'\t'}, {u'n', u'\n'},
                                              {u'f', u'\f'}, {u'r', u'\r'}, {u'"', u'"'},
@@ -424,7 +509,7 @@ private:
       }
     }
     if (c != u'u' && c != u'U')
-      fail(QStringLiteral("an unknown escape \\%1").arg(c));
+      fail(ErrorKind::TomlUnknownEscape, QString(c));
     const qsizetype digits = c == u'u' ? 4 : 8;
     bool ok = false;
     const QString hex = s_.mid(pos_, digits);
@@ -432,7 +517,7 @@ private:
     for (const QChar d : hex)
       ok = ok && d.isLetterOrNumber() && d.unicode() < 0x80;
     if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      fail(QStringLiteral("a bad \\%1 escape").arg(c));
+      fail(ErrorKind::TomlBadUnicodeEscape, QString(c));
     pos_ += digits;
     const char32_t scalar = code;
     out += QString::fromUcs4(&scalar, 1);
@@ -443,29 +528,23 @@ private:
     while (!atEnd() && (IsBare(peek()) || peek() == u'+' || peek() == u'.' || peek() == u':'))
       ++pos_;
     const QString token = s_.mid(start, pos_ - start);
-    static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}|^\\d{2}:"));
-    if (date.match(token).hasMatch())
-      fail(QStringLiteral("dates and times are not read"));
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(0|[1-9](_?\\d)*)$"));
-    static const QRegularExpression prefixed(
-        QStringLiteral("^0(x[0-9A-Fa-f](_?[0-9A-Fa-f])*|o[0-7](_?[0-7])*|b[01](_?[01])*)$"));
-    static const QRegularExpression floating(
-        QStringLiteral("^[+-]?(0|[1-9](_?\\d)*)(\\.\\d(_?\\d)*)?([eE][+-]?\\d(_?\\d)*)?$"));
-    static const QRegularExpression special(QStringLiteral("^[+-]?(inf|nan)$"));
+    if (LooksLikeDateOrTime(token))
+      fail(ErrorKind::TomlDateTime);
+    const NumberForm form = FormOf(token);
     QString plain = token;
     plain.remove(u'_');
     bool ok = false;
-    if (decimal.match(token).hasMatch()) {
+    if (form == NumberForm::Decimal) {
       node.kind = Node::Integer;
       node.integer = plain.toLongLong(&ok, 10);
-    } else if (prefixed.match(token).hasMatch()) {
+    } else if (form == NumberForm::Prefixed) {
       node.kind = Node::Integer;
       const int base = plain[1] == u'x' ? 16 : plain[1] == u'o' ? 8 : 2;
       node.integer = plain.mid(2).toLongLong(&ok, base);
-    } else if (floating.match(token).hasMatch()) {
+    } else if (form == NumberForm::Float) {
       node.kind = Node::Float;
       node.number = plain.toDouble(&ok);
-    } else if (special.match(token).hasMatch()) {
+    } else if (form == NumberForm::Special) {
       node.kind = Node::Float;
       const bool negative = token.startsWith(u'-');
       node.number = token.endsWith(u"inf") ? std::numeric_limits<double>::infinity()
@@ -474,11 +553,12 @@ private:
         node.number = -node.number;
       ok = true;
     } else {
-      fail(token.isEmpty() ? QStringLiteral("a value was expected")
-                           : QStringLiteral("\"%1\" is no value").arg(token));
+      if (token.isEmpty())
+        fail(ErrorKind::TomlValueExpected);
+      fail(ErrorKind::TomlNotAValue, token);
     }
     if (!ok)
-      fail(QStringLiteral("the number %1 is out of range").arg(token));
+      fail(ErrorKind::TomlNumberOutOfRange, token);
   }
 
   QString s_;
@@ -513,13 +593,13 @@ QCborValue ToCbor(const Node &node) {
 
 } // namespace
 
-std::optional<QCborMap> ReadToml(QByteArrayView text, QString *error) {
+std::optional<QCborMap> ReadToml(QByteArrayView text, ErrorCase *error) {
   if (text.startsWith("\xEF\xBB\xBF"))
     text = text.sliced(3);
   QStringDecoder decoder(QStringDecoder::Utf8);
   QString decoded = decoder.decode(text);
   if (decoder.hasError()) {
-    *error = QStringLiteral("line 1: the text is not UTF-8");
+    *error = {ErrorKind::TomlNotUtf8, {QStringLiteral("1")}};
     return std::nullopt;
   }
   Parser parser(std::move(decoded));
@@ -527,7 +607,7 @@ std::optional<QCborMap> ReadToml(QByteArrayView text, QString *error) {
     const Node root = parser.parse();
     return ToCbor(root).toMap();
   } catch (const Failure &failure) {
-    *error = QStringLiteral("line %1: %2").arg(parser.line()).arg(failure.what);
+    *error = {failure.kind, QStringList{QString::number(parser.line())} + failure.detail};
     return std::nullopt;
   }
 }

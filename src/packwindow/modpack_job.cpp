@@ -53,6 +53,7 @@ ModRow CheckModForWindow(const Modpack &modpack, const ModPlan &mod,
       return row;
     ApplyChecks(row.entries, checked.entries);
     row.worklist = WorkRowsOf(checked.worklist);
+    row.buildWarnings = checked.buildWarnings;
     row.check = ModRow::Check::Done;
   } catch (const Error &error) {
     row.entries.clear();

@@ -35,6 +35,15 @@ ModCounts CountModRows(const QList<EntryRow> &entries, const QList<WorkRow> &wor
   return counts;
 }
 
+QStringList WarningsOf(const ModRow &mod) {
+  QStringList lines;
+  for (const Error &problem : mod.metadataProblems)
+    lines.append(text::ErrorText(problem, text::GivenTexts::Translated));
+  for (const BuildWarning &warning : mod.buildWarnings)
+    lines.append(packtext::BuildWarningText(warning));
+  return lines;
+}
+
 namespace {
 
 QString StatusText(const ModRow &mod) {
@@ -109,12 +118,17 @@ QVariant ModpackModel::data(const QModelIndex &index, int role) const {
       return StatusText(mod);
     }
     return {};
-  case Qt::ToolTipRole:
-    if (index.column() == StatusColumn && !mod.error.isEmpty())
-      return mod.error;
+  case Qt::ToolTipRole: {
+    QStringList lines;
     if (index.column() == NameColumn)
-      return packtext::ModDetail(mod.plan.id, mod.jars.join(QStringLiteral("、")));
-    return {};
+      lines.append(packtext::ModDetail(mod.plan.id, mod.jars.join(QStringLiteral("、"))));
+    else if (index.column() != StatusColumn)
+      return {};
+    if (index.column() == StatusColumn && !mod.error.isEmpty())
+      lines.append(mod.error);
+    lines.append(WarningsOf(mod));
+    return lines.isEmpty() ? QVariant() : QVariant(lines.join(u'\n'));
+  }
   case Qt::TextAlignmentRole:
     if (index.column() >= EntriesColumn && index.column() <= ProgressColumn)
       return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -173,8 +187,10 @@ void ModpackModel::reset(const Modpack &modpack) {
   for (const ModPlan &plan : modpack.plan) {
     ModRow mod;
     mod.plan = plan;
-    for (qsizetype jar : plan.jars)
+    for (qsizetype jar : plan.jars) {
       mod.jars.append(DisplayPath(FileNamePart(modpack.jars[jar].path)));
+      mod.metadataProblems.append(modpack.jars[jar].mods.problems);
+    }
     if (plan.status == ModPlan::Unreadable) {
       mod.check = ModRow::Check::Failed;
       mod.error =
@@ -201,6 +217,7 @@ void ModpackModel::setChecked(int row, ModRow checked) {
   mod.worklist = std::move(checked.worklist);
   mod.encoding = checked.encoding;
   mod.undecodedLines = std::move(checked.undecodedLines);
+  mod.buildWarnings = std::move(checked.buildWarnings);
   changed(row);
 }
 

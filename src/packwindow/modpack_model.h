@@ -4,6 +4,7 @@
 
 #include "mods/mod_check.h"
 #include "packwindow/pack_rows.h"
+#include "platform/error.h"
 #include "text/text_encoding.h"
 
 #include <QAbstractTableModel>
@@ -25,7 +26,12 @@ struct ModRow {
   TextEncoding encoding = TextEncoding::Utf8; // of its pack as read
   QList<qsizetype> undecodedLines;            // of its pack as read, 1-based
   bool edited = false;                        // edits not saved yet
+  QList<Error> metadataProblems;              // its jars' metadata files passed over
+  QList<BuildWarning> buildWarnings;          // its jar read otherwise than it says (once checked)
 };
+
+// What reading mod `mod` passed over or read otherwise, a line each, as the window shows it.
+QStringList WarningsOf(const ModRow &mod);
 
 // The counts of one mod's rows that its list row shows.
 struct ModCounts {

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,10 @@ ModpackPanel::ModpackPanel(PackWindow &window, Dialogs &dialogs, QWidget *parent
   modView->verticalHeader()->hide();
   modView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   modView->horizontalHeader()->setStretchLastSection(true);
+  // Where a mod stands (new, removed, in conflict, unreadable) beside its name, never scrolled
+  // out of sight behind the counts.
+  modView->horizontalHeader()->moveSection(ModpackModel::StatusColumn,
+                                           ModpackModel::VersionColumn + 1);
   modView->setWordWrap(false);
   layout->addWidget(modView, 1);
 
@@ -179,6 +184,20 @@ void ModpackPanel::fitColumns() {
   modView->resizeColumnsToContents();
   // Counts grow while the mods are checked: room for them from the start.
   const QFontMetrics metrics = modView->fontMetrics();
+  // A mod with unsaved edits shows in bold, its name with " *": room for that too.
+  QFont boldFont = modView->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
+  for (const int column : {ModpackModel::NameColumn, ModpackModel::VersionColumn}) {
+    int extra = 0;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      const QString text = model_->index(row, column).data().toString();
+      const QString edited =
+          column == ModpackModel::NameColumn ? text + QStringLiteral(" *") : text;
+      extra = std::max(extra, bold.horizontalAdvance(edited) - metrics.horizontalAdvance(text));
+    }
+    modView->setColumnWidth(column, modView->columnWidth(column) + extra);
+  }
   const int padding = metrics.averageCharWidth() * 2;
   for (int column = ModpackModel::EntriesColumn; column <= ModpackModel::ProgressColumn; ++column)
     modView->setColumnWidth(
@@ -231,17 +250,23 @@ void ModpackPanel::finishRun(const Error *failure) {
     window_.updateTitle();
     window_.showFailure(error);
   } else {
-    qsizetype checked = 0, newTexts = 0;
+    qsizetype checked = 0, newTexts = 0, warned = 0;
     for (const ModRow &mod : model_->mods()) {
+      warned += !mod.metadataProblems.isEmpty() || !mod.buildWarnings.isEmpty();
       if (mod.check != ModRow::Check::Done || !IsCheckable(mod.plan))
         continue;
       ++checked;
       newTexts += CountModRows(mod.entries, mod.worklist).newTexts;
     }
+    QStringList notes;
     if (const qsizetype left = stopRequested_ ? model_->stopWaiting() : 0; left > 0)
-      window_.setStatus(packtext::ModpackStopped(checked, left));
+      notes.append(packtext::ModpackStopped(checked, left));
     else
-      window_.setStatus(packtext::ModpackChecked(checked, newTexts));
+      notes.append(packtext::ModpackChecked(checked, newTexts));
+    // The mods whose jars read with a warning, told when each is shown, are counted here.
+    if (warned > 0)
+      notes.append(packtext::ModsWithWarnings(warned));
+    window_.setStatus(notes.join(QStringLiteral("；")));
     updateSuggestion(); // every mod's pack is known now
   }
   emit runFinished();
@@ -280,9 +305,12 @@ void ModpackPanel::show(int row) {
   window_.entries_->reset(shown ? mod.entries : QList<EntryRow>(), true);
   window_.worklist_->reset(shown ? mod.worklist : QList<WorkRow>());
   showing_ = false;
+  // The entries' reset counted the rows before the new texts came: count both now.
+  window_.updateCounts();
   window_.tabs->setEnabled(shown);
   window_.entryView->fitColumns({EntriesModel::SectionColumn, EntriesModel::StatusColumn});
   window_.workView->fitColumns({WorklistModel::ClassColumn});
+  window_.workView->fitBesideTextColumns(WorklistModel::SuggestionColumn);
   window_.packEdit->setText(mod.plan.pack.isEmpty() ? packtext::NewPackName()
                                                     : DisplayPath(mod.plan.pack));
   window_.buildEdit->setText(mod.jars.join(QStringLiteral("、")));
@@ -325,7 +353,12 @@ void ModpackPanel::showNote(const ModRow &mod) {
     notes.append(packtext::UndecodedLines(mod.undecodedLines, EncodingName(mod.encoding)));
   if (mod.encoding != TextEncoding::Utf8)
     notes.append(packtext::EncodingChangesOnSave(EncodingName(mod.encoding)));
+  if (!mod.metadataProblems.isEmpty())
+    notes.append(packtext::MetadataPassedOver(mod.metadataProblems.size()));
+  if (!mod.buildWarnings.isEmpty())
+    notes.append(packtext::BuildWarnings(mod.buildWarnings.size()));
   window_.setStatus(notes.join(QStringLiteral("；")));
+  window_.statusLine->setToolTip(WarningsOf(mod).join(u'\n'));
 }
 
 bool ModpackPanel::save(bool chooseFolder) {
@@ -342,6 +375,7 @@ bool ModpackPanel::save(bool chooseFolder) {
   const NativePath target = CleanFolderPath(ToNativePath(folder));
   struct Write {
     int row;
+    NativePath path;
     PackEntries carried;
   };
   QList<Write> writes;
@@ -360,7 +394,7 @@ bool ModpackPanel::save(bool chooseFolder) {
           continue; // as it would be written
         ++replaced;
       }
-      writes.append({row, std::move(carried)});
+      writes.append({row, path, std::move(carried)});
     }
     if (firstIntoFolder && replaced > 0 &&
         !dialogs_.askOverwrite(&window_, packtext::ReplaceModPacks(replaced))) {
@@ -369,8 +403,7 @@ bool ModpackPanel::save(bool chooseFolder) {
       return;
     }
     for (const Write &write : writes) {
-      leftOut +=
-          WriteModPack(target, model_->mods()[write.row].plan.id, write.carried, true).value_or(0);
+      leftOut += WriteModPack(write.path, write.carried, true).value_or(0);
       undoStackOf(write.row)->setClean();
       model_->setSaved(write.row);
       ++written;
@@ -424,12 +457,13 @@ QString ModpackPanel::proposedExportPath() const {
   return ShownPath(QDir(folder).filePath(name + QStringLiteral(".json")));
 }
 
-void ModpackPanel::exportWorklist() {
+void ModpackPanel::exportWorklist(ExchangeFormat format) {
   const QString proposed =
       ShownPath(QDir(QFileInfo(QDir::cleanPath(packsFolder_)).path())
                     .filePath(packtext::WorklistFolderName(ModpackFolderName(modsFolder_))));
   const std::optional<QString> chosen = dialogs_.chooseSaveFile(
-      &window_, {packtext::ExportWorklistTitle(), QString(), QString(), proposed});
+      &window_, {packtext::ExportWorklistTitle(QString::fromLatin1(ExchangeExtension(format))),
+                 QString(), QString(), proposed});
   if (!chosen)
     return;
   keepShown();
@@ -451,7 +485,7 @@ void ModpackPanel::exportWorklist() {
     if (out.texts.isEmpty())
       continue;
     texts += out.texts.size();
-    existing += FileExists(ModWorklistPath(folder, out.id));
+    existing += FileExists(ModWorklistPath(folder, out.id, format));
     exports.append(std::move(out));
   }
   if (exports.isEmpty()) {
@@ -463,13 +497,8 @@ void ModpackPanel::exportWorklist() {
     return;
   }
   const std::optional<Error> failure = FailureOf([&] {
-    for (const Export &out : exports) {
-      const NativePath path = ModWorklistPath(folder, out.id);
-      const NativePath modFolder = path.left(path.lastIndexOf('/'));
-      if (!QDir().mkpath(DisplayPath(modFolder)))
-        throw Error(ErrorKind::CannotMakeFolder, {DisplayPath(modFolder)});
-      WriteExchangeFile(path, out.texts);
-    }
+    for (const Export &out : exports)
+      WriteModWorklist(folder, out.id, out.texts, format, true);
   });
   if (failure) {
     window_.showFailure(*failure);

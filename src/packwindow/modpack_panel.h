@@ -2,6 +2,7 @@
 // kept while another is shown, saving every changed mod's pack, and suggestions from other mods.
 #pragma once
 
+#include "exchange/exchange.h"
 #include "packwindow/modpack_job.h"
 #include "packwindow/modpack_model.h"
 #include "suggest/translation_memory.h"
@@ -61,10 +62,11 @@ public:
   // id and version (see ModFileStem); with no mod shown, after the modpack.
   QString proposedExportPath() const;
 
-  // Exports the new texts not translated yet of every checked mod, a file per mod in a folder the
-  // translator names (proposed beside the packs folder, after the modpack), for the team to
-  // translate on a platform; files there are replaced only after a question.
-  void exportWorklist();
+  // Exports the new texts not translated yet of every checked mod, a file per mod in `format`
+  // (see ModWorklistPath) in a folder the translator names (proposed beside the packs folder,
+  // after the modpack), for the team to translate on a platform; files there are replaced only
+  // after a question.
+  void exportWorklist(ExchangeFormat format);
 
   // Takes the first suggestion for the current row of the table shown.
   void adoptSuggestion();

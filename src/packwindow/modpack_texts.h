@@ -11,9 +11,15 @@ inline QString ModpackPacksTitle() {
 }
 inline QString ModpackModsTitle() { return QStringLiteral("选择整合包的 mods 文件夹"); }
 inline QString ModpackSaveTitle() { return QStringLiteral("选择保存各模组语言包的文件夹"); }
-inline QString ExportWorklistAction() { return QStringLiteral("导出整合包的新文本…"); }
-inline QString ExportWorklistTitle() {
-  return QStringLiteral("导出各模组的新文本到文件夹（每个模组一个 <模组id>/<模组id>.json）");
+// The menu of the whole worklist's export, and its entries: "ParaTranz (.json)…".
+inline QString ExportWorklistMenu() { return QStringLiteral("导出整合包的新文本"); }
+inline QString ExportWorklistFormat(const QString &format, const QString &extension) {
+  return QStringLiteral("%1 (%2)…").arg(format, extension);
+}
+// "导出各模组的新文本到文件夹（每个模组一个 <模组id>/<模组id>.po）"
+inline QString ExportWorklistTitle(const QString &extension) {
+  return QStringLiteral("导出各模组的新文本到文件夹（每个模组一个 <模组id>/<模组id>%1）")
+      .arg(extension);
 }
 // "天空整合包-待译"
 inline QString WorklistFolderName(const QString &modpack) {
@@ -49,6 +55,16 @@ inline QString ModConflict() { return QStringLiteral("冲突"); }
 inline QString ModUnreadable() { return QStringLiteral("无法读取"); }
 inline QString ModFailed() { return QStringLiteral("出错"); }
 
+// "跳过了该模组的 N 个元数据文件（悬停查看原因）"
+inline QString MetadataPassedOver(qsizetype files) {
+  return QStringLiteral("跳过了该模组的 %1 个元数据文件（悬停查看原因）")
+      .arg(QString::number(files));
+}
+// "有 N 个模组的 jar 读取时有提醒（悬停模组名查看）"
+inline QString ModsWithWarnings(qsizetype mods) {
+  return QStringLiteral("有 %1 个模组的 jar 读取时有提醒（悬停模组名查看）")
+      .arg(QString::number(mods));
+}
 // "模组 id：x\njar：a.jar"
 inline QString ModDetail(const QString &id, const QString &jars) {
   return QStringLiteral("模组 id：%1\njar：%2").arg(id, jars);

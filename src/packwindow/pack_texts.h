@@ -49,8 +49,8 @@ inline QString SuggestionColumn() { return QStringLiteral("建议"); }
 inline QString SuggestionLine(const QString &translation, const QString &original,
                               const QString &source, bool sameOriginal) {
   if (sameOriginal)
-    return QStringLiteral("%1（同一原文，来自 %2）").arg(translation, source);
-  return QStringLiteral("%1（相近原文“%2”，来自 %3）").arg(translation, original, source);
+    return QStringLiteral("%1（同一原文，来自%2）").arg(translation, source);
+  return QStringLiteral("%1（相近原文“%2”，来自%3）").arg(translation, original, source);
 }
 inline QString ThisPackSource() { return QStringLiteral("本语言包"); }
 inline QString AcceptSuggestionAction() { return QStringLiteral("采用建议"); }

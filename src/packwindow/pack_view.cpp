@@ -59,6 +59,37 @@ void PackTableView::fitColumns(std::initializer_list<int> columns) {
   }
 }
 
+void PackTableView::fitBesideTextColumns(int column) {
+  resizeColumnToContents(column);
+  besideColumn_ = column;
+  besideContents_ = std::max(horizontalHeader()->sectionSizeHint(column), columnWidth(column));
+  placeBesideTextColumns();
+}
+
+void PackTableView::placeBesideTextColumns() {
+  if (besideColumn_ < 0 || !model())
+    return;
+  // The room the text columns share, were this column one of them.
+  const int room = std::max(viewport()->width(), window()->minimumWidth());
+  int others = 0, textColumns = 1;
+  for (int column = 0; column < model()->columnCount(); ++column) {
+    if (column == besideColumn_ || isColumnHidden(column))
+      continue;
+    if (horizontalHeader()->sectionResizeMode(column) == QHeaderView::Stretch)
+      ++textColumns;
+    else
+      others += columnWidth(column);
+  }
+  const int share = std::max(0, room - others) / textColumns;
+  setColumnWidth(besideColumn_, std::max(horizontalHeader()->sectionSizeHint(besideColumn_),
+                                         std::min(besideContents_, share)));
+}
+
+void PackTableView::resizeEvent(QResizeEvent *event) {
+  QTableView::resizeEvent(event);
+  placeBesideTextColumns();
+}
+
 void PackTableView::editCurrent() {
   const int row = currentIndex().isValid() ? currentIndex().row() : 0;
   if (!model() || row >= model()->rowCount())

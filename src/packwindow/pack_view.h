@@ -25,16 +25,25 @@ public:
   // The text columns share the width that the others leave, whatever the window's size, so
   // every column shows without scrolling sideways; the others keep the widths they are given.
   void setTextColumns(std::initializer_list<int> columns);
-  // Fits `columns` to their contents, up to a fifth of the view each.
+  // Fits `columns` to their contents, up to a quarter of the view each.
   void fitColumns(std::initializer_list<int> columns);
+  // Fits `column` to its contents, up to the width that each text column has beside it then, so
+  // it shows as much as a text column does; as the view is resized, it keeps to that rule.
+  void fitBesideTextColumns(int column);
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   bool focusNextPrevChild(bool next) override;
   void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+  // Sets the width of the column fitted beside the text columns from its contents' width.
+  void placeBesideTextColumns();
+
   int editColumn_;
+  int besideColumn_ = -1;  // the column fitted beside the text columns, if any
+  int besideContents_ = 0; // the width its contents asked for
 };
 
 // The editor of a translation cell: one line, line breaks shown as "↵" (and carriage returns as

@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
@@ -176,11 +177,24 @@ void PackWindow::buildActions() {
                       &PackWindow::saveAs);
   importAction = make(packtext::ImportAction(), QKeySequence(), &PackWindow::importFile);
   exportAction = make(packtext::ExportAction(), QKeySequence(), &PackWindow::exportFile);
-  exportWorklistAction = make(packtext::ExportWorklistAction(), QKeySequence(), [this] {
-    if (!isRunning() && modpack_->isOpen())
-      modpack_->exportWorklist();
-  });
+  // A modpack's whole worklist, in each format that the export of one pack offers.
+  auto *worklistMenu = new QMenu(packtext::ExportWorklistMenu(), this);
+  exportWorklistAction = worklistMenu->menuAction();
   exportWorklistAction->setEnabled(false); // with a modpack open
+  const std::pair<ExchangeFormat, const char *> formats[] = {
+      {ExchangeFormat::ParaTranzJson, "ParaTranz"},
+      {ExchangeFormat::Csv, "CSV"},
+      {ExchangeFormat::Xliff, "XLIFF"},
+      {ExchangeFormat::Po, "PO"}};
+  for (const auto &[format, name] : formats) {
+    QAction *action = worklistMenu->addAction(packtext::ExportWorklistFormat(
+        QString::fromLatin1(name), QString::fromLatin1(ExchangeExtension(format))));
+    connect(action, &QAction::triggered, this, [this, format] {
+      if (!isRunning() && modpack_->isOpen())
+        modpack_->exportWorklist(format);
+    });
+    exportWorklistFormats.append(action);
+  }
   quitAction = make(packtext::QuitAction(), QKeySequence::Quit, &PackWindow::close);
   findAction = make(packtext::FindAction(), QKeySequence::Find, [this] {
     searchBox->setFocus(Qt::ShortcutFocusReason);
@@ -596,7 +610,8 @@ void PackWindow::finishRun(PackRunResult *result, const Error *failure) {
       showCheckedEntries(*result);
     worklist_->reset(std::move(result->worklist));
     updateCounts();
-    workView->fitColumns({WorklistModel::ClassColumn, WorklistModel::SuggestionColumn});
+    workView->fitColumns({WorklistModel::ClassColumn});
+    workView->fitBesideTextColumns(WorklistModel::SuggestionColumn);
     // The new texts counted as the table lists them at first, a player's only, as the counts
     // beside count them.
     qsizetype newTexts = 0;

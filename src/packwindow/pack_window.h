@@ -102,6 +102,8 @@ public:
       *saveAction, *saveAsAction, *importAction, *exportAction, *exportWorklistAction, *quitAction,
       *undoAction, *redoAction, *findAction, *adoptNearAction, *confirmAction,
       *acceptSuggestionAction, *stopAction;
+  // The entries of exportWorklistAction's menu: ParaTranz JSON, CSV, XLIFF, PO.
+  QList<QAction *> exportWorklistFormats;
 
 signals:
   // A run against a build has its entries checked and shown; the build's new texts follow.

@@ -44,6 +44,8 @@ QString EnglishWording(ErrorKind kind) {
   case ErrorKind::UndecodedNotWritten:
     return QStringLiteral("%1: %2: bytes that are not %3 (read as U+FFFD); not written: the pack "
                           "would keep U+FFFD in their place");
+  case ErrorKind::MetadataPassedOver:
+    return QStringLiteral("%1!/%2: %3; passed over");
   case ErrorKind::NotZip:
     return QStringLiteral("Not a zip archive");
   case ErrorKind::ZipInconsistent:
@@ -147,6 +149,62 @@ QString EnglishWording(ErrorKind kind) {
     return QStringLiteral("a <trans-unit> without <source>");
   case ErrorKind::XliffUnknownPlaceholder:
     return QStringLiteral("a placeholder of an unknown character \"%1\"");
+  case ErrorKind::MetadataJsonError:
+    return QStringLiteral("%1 at offset %2");
+  case ErrorKind::MetadataNoModId:
+    return QStringLiteral("no mod id");
+  case ErrorKind::MetadataIdNotFileName:
+    return QStringLiteral("the mod id \"%1\" is no plain file name");
+  case ErrorKind::TomlNotUtf8:
+    return QStringLiteral("line %1: the text is not UTF-8");
+  case ErrorKind::TomlControlInComment:
+    return QStringLiteral("line %1: a control character in a comment");
+  case ErrorKind::TomlTextAfterValue:
+    return QStringLiteral("line %1: unexpected text after the value");
+  case ErrorKind::TomlMultiLineKey:
+    return QStringLiteral("line %1: a multi-line string as a key");
+  case ErrorKind::TomlKeyExpected:
+    return QStringLiteral("line %1: a key was expected");
+  case ErrorKind::TomlKeyTooLong:
+    return QStringLiteral("line %1: a key of more than %2 parts");
+  case ErrorKind::TomlHeaderNotClosed:
+    return QStringLiteral("line %1: a header without its closing bracket");
+  case ErrorKind::TomlNotTableArray:
+    return QStringLiteral("line %1: \"%2\" is not an array of tables");
+  case ErrorKind::TomlTableTwice:
+    return QStringLiteral("line %1: the table \"%2\" is defined twice");
+  case ErrorKind::TomlNotTable:
+    return QStringLiteral("line %1: \"%2\" is not a table");
+  case ErrorKind::TomlEqualsExpected:
+    return QStringLiteral("line %1: \"=\" was expected after the key");
+  case ErrorKind::TomlCannotExtend:
+    return QStringLiteral("line %1: \"%2\" cannot be extended");
+  case ErrorKind::TomlKeyTwice:
+    return QStringLiteral("line %1: the key \"%2\" is given twice");
+  case ErrorKind::TomlNestedTooDeep:
+    return QStringLiteral("line %1: values nested more than %2 deep");
+  case ErrorKind::TomlArrayPunctuation:
+    return QStringLiteral("line %1: \",\" or \"]\" was expected in an array");
+  case ErrorKind::TomlInlineTablePunctuation:
+    return QStringLiteral("line %1: \",\" or \"}\" was expected in an inline table");
+  case ErrorKind::TomlStringNotClosed:
+    return QStringLiteral("line %1: a string without its closing quote");
+  case ErrorKind::TomlControlInString:
+    return QStringLiteral("line %1: a control character in a string");
+  case ErrorKind::TomlMultiLineNotClosed:
+    return QStringLiteral("line %1: a string without its closing quotes");
+  case ErrorKind::TomlUnknownEscape:
+    return QStringLiteral("line %1: an unknown escape \\%2");
+  case ErrorKind::TomlBadUnicodeEscape:
+    return QStringLiteral("line %1: a bad \\%2 escape");
+  case ErrorKind::TomlDateTime:
+    return QStringLiteral("line %1: dates and times are not read");
+  case ErrorKind::TomlValueExpected:
+    return QStringLiteral("line %1: a value was expected");
+  case ErrorKind::TomlNotAValue:
+    return QStringLiteral("line %1: \"%2\" is no value");
+  case ErrorKind::TomlNumberOutOfRange:
+    return QStringLiteral("line %1: the number %2 is out of range");
   }
   return {};
 }

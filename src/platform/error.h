@@ -29,6 +29,7 @@ enum class ErrorKind : std::uint8_t {
   AppearedMeanwhile,        // path
   PackHoldsNoEntries,       // file
   UndecodedNotWritten,      // file, line numbers, encoding
+  MetadataPassedOver,       // jar, metadata file (its entry name); reason
 
   // Why a jar or one of its entries cannot be read.
   NotZip,                // jar
@@ -84,10 +85,40 @@ enum class ErrorKind : std::uint8_t {
   XliffEncodingNotRead,     // encoding
   XliffUnitWithoutSource,   //
   XliffUnknownPlaceholder,  // the placeholder's character type
+
+  // Why a mod's metadata file is passed over. The TOML reader's reasons give the line first.
+  MetadataJsonError,          // the JSON parser's own text, offset
+  MetadataNoModId,            //
+  MetadataIdNotFileName,      // mod id
+  TomlNotUtf8,                // line
+  TomlControlInComment,       // line
+  TomlTextAfterValue,         // line
+  TomlMultiLineKey,           // line
+  TomlKeyExpected,            // line
+  TomlKeyTooLong,             // line, most parts
+  TomlHeaderNotClosed,        // line
+  TomlNotTableArray,          // line, key
+  TomlTableTwice,             // line, key
+  TomlNotTable,               // line, key
+  TomlEqualsExpected,         // line
+  TomlCannotExtend,           // line, key
+  TomlKeyTwice,               // line, key
+  TomlNestedTooDeep,          // line, most levels
+  TomlArrayPunctuation,       // line
+  TomlInlineTablePunctuation, // line
+  TomlStringNotClosed,        // line
+  TomlControlInString,        // line
+  TomlMultiLineNotClosed,     // line
+  TomlUnknownEscape,          // line, character
+  TomlBadUnicodeEscape,       // line, "u" or "U"
+  TomlDateTime,               // line
+  TomlValueExpected,          // line
+  TomlNotAValue,              // line, text
+  TomlNumberOutOfRange,       // line, number
 };
 
 // The last kind, for going through them all.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::XliffUnknownPlaceholder;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::TomlNumberOutOfRange;
 
 // One case of ErrorKind with its data: paths and names as shown, numbers in decimal, and the
 // system's error number where the kind has one.

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # brenvik-cli mods, modpack and todo --modpack over a generated modpack of javac-built jars and its
 # next version: mods updated, added, removed, a jar renamed with the same id; each mod's pack must
-# be what carry writes for its jar alone.
+# be what carry writes for its jar alone. BRENVIK_CLI may be a Windows build's brenvik-cli.exe,
+# run under Wine: paths are then given and expected in Windows' form.
 set -u
-cli="${BRENVIK_CLI:?path of brenvik-cli}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
+cli="$(runnable_cli "${BRENVIK_CLI:?path of brenvik-cli}")"
+p() { cli_path "$1"; }   # a path as an argument
+j() { json_path "$1"; }  # a path in a JSON line
+msg() { shown_path "$1"; } # a path in a message
 
 # java VERSION FILE CLASS TEXTS...: a class of the mod sources of VERSION returning the texts.
 java() {
@@ -77,41 +81,49 @@ printf '[Delta.class]\r\nDelta wing=三角翼\r\n' >"$work/packs/delta.ini"
 # --- mods ----------------------------------------------------------------------------------------
 m="$work/v2/mods"
 expect "mods of the next version" 0 "$(printf '%s\n' \
-  '{"file":"'"$m"'/alpha-1.1.jar","loader":"fabric","mods":[{"id":"alpha","name":"Alpha","version":"1.1"}],"classes":2}' \
-  '{"file":"'"$m"'/Beta Machines 2.1.jar","loader":"forge","mods":[{"id":"beta","name":"Beta Machines","version":"2.1"}],"classes":1}' \
-  '{"file":"'"$m"'/delta-1.0.jar","loader":"","mods":[{"id":"delta","name":"","version":"1.0"}],"classes":1}' \
-  '{"file":"'"$m"'/epsilon-0.1.jar","loader":"","mods":[{"id":"epsilon","name":"","version":"0.1"}],"classes":1}')" \
-  "$m/epsilon-0.1.jar!/fabric.mod.json: illegal number at offset 8; passed over" -- "$cli" mods "$m"
+  '{"file":"'"$(j "$m/alpha-1.1.jar")"'","loader":"fabric","mods":[{"id":"alpha","name":"Alpha","version":"1.1"}],"classes":2}' \
+  '{"file":"'"$(j "$m/Beta Machines 2.1.jar")"'","loader":"forge","mods":[{"id":"beta","name":"Beta Machines","version":"2.1"}],"classes":1}' \
+  '{"file":"'"$(j "$m/delta-1.0.jar")"'","loader":"","mods":[{"id":"delta","name":"","version":"1.0"}],"classes":1}' \
+  '{"file":"'"$(j "$m/epsilon-0.1.jar")"'","loader":"","mods":[{"id":"epsilon","name":"","version":"0.1"}],"classes":1}')" \
+  "$(msg "$m/epsilon-0.1.jar")!/fabric.mod.json: illegal number at offset 8; passed over" -- "$cli" mods "$(p "$m")"
+# A broken mods.toml is named with its line and passed over, in the words the command line has
+# always used.
+modjar v1 delta zeta-1.0.jar $'META-INF/mods.toml=[[mods]]\nmodId="zeta"\nmodId="z"\n'
+mkdir -p "$work/zeta" && mv "$work/v1/mods/zeta-1.0.jar" "$work/zeta/"
+expect "mods with a broken mods.toml" 0 \
+  '{"file":"'"$(j "$work/zeta/zeta-1.0.jar")"'","loader":"","mods":[{"id":"zeta","name":"","version":"1.0"}],"classes":1}' \
+  "$(msg "$work/zeta/zeta-1.0.jar")!/META-INF/mods.toml: line 3: the key \"modId\" is given twice; passed over" -- \
+  "$cli" mods "$(p "$work/zeta")"
 mkdir -p "$work/nomods"
-expect "mods of a folder without jars" 3 "" "$work/nomods: no mod jars" -- "$cli" mods "$work/nomods"
-expect "mods of a missing folder" 1 "" "Cannot open file \"$work/none\". No such file or directory" -- \
-  "$cli" mods "$work/none"
+expect "mods of a folder without jars" 3 "" "$(msg "$work/nomods"): no mod jars" -- "$cli" mods "$(p "$work/nomods")"
+expect "mods of a missing folder" 1 "" "Cannot open file \"$(msg "$work/none")\". No such file or directory" -- \
+  "$cli" mods "$(p "$work/none")"
 expect "mods without its operand" 2 "" "*" -- "$cli" mods
 cp -r "$m" "$work/damaged" && printf 'PK\x03\x04 not a zip' >"$work/damaged/broken.jar"
-expect "mods with a damaged jar lists the others" 1 "*" "*" -- "$cli" mods "$work/damaged"
-[[ "$("$cli" mods "$work/damaged" 2>/dev/null | grep -c '"error":')" == 1 &&
-   "$("$cli" mods "$work/damaged" 2>/dev/null | wc -l)" == 5 ]] && ok || bad "mods with a damaged jar"
+expect "mods with a damaged jar lists the others" 1 "*" "*" -- "$cli" mods "$(p "$work/damaged")"
+[[ "$("$cli" mods "$(p "$work/damaged")" 2>/dev/null | grep -c '"error":')" == 1 &&
+   "$("$cli" mods "$(p "$work/damaged")" 2>/dev/null | wc -l)" == 5 ]] && ok || bad "mods with a damaged jar"
 
 # --- modpack -------------------------------------------------------------------------------------
 out="$work/out"
 expect "modpack of the next version" 0 "$(printf '%s\n' \
-  '{"mod":"alpha","version":"1.1","jar":"'"$m"'/alpha-1.1.jar","status":"carried","applies":2,"moved":1,"gone":1,"new":2,"problems":0,"pack":"'"$out"'/alpha.ini"}' \
-  '{"mod":"beta","version":"2.1","jar":"'"$m"'/Beta Machines 2.1.jar","status":"carried","applies":2,"moved":0,"gone":0,"new":1,"problems":1,"pack":"'"$out"'/beta.ini"}' \
-  '{"mod":"delta","version":"1.0","jar":"'"$m"'/delta-1.0.jar","status":"carried","applies":1,"moved":0,"gone":0,"new":0,"problems":0,"pack":"'"$out"'/delta.ini"}' \
-  '{"mod":"epsilon","version":"0.1","jar":"'"$m"'/epsilon-0.1.jar","status":"new","new":1}' \
-  '{"mod":"gamma","status":"removed","pack":"'"$work"'/packs/gamma.ini"}')" "*" -- \
-  "$cli" modpack "$work/packs" "$m" "$out"
-"$cli" modpack "$work/packs" "$m" "$out" --overwrite 2>"$work/progress" >/dev/null
+  '{"mod":"alpha","version":"1.1","jar":"'"$(j "$m/alpha-1.1.jar")"'","status":"carried","applies":2,"moved":1,"gone":1,"new":2,"problems":0,"pack":"'"$(j "$out/alpha.ini")"'"}' \
+  '{"mod":"beta","version":"2.1","jar":"'"$(j "$m/Beta Machines 2.1.jar")"'","status":"carried","applies":2,"moved":0,"gone":0,"new":1,"problems":1,"pack":"'"$(j "$out/beta.ini")"'"}' \
+  '{"mod":"delta","version":"1.0","jar":"'"$(j "$m/delta-1.0.jar")"'","status":"carried","applies":1,"moved":0,"gone":0,"new":0,"problems":0,"pack":"'"$(j "$out/delta.ini")"'"}' \
+  '{"mod":"epsilon","version":"0.1","jar":"'"$(j "$m/epsilon-0.1.jar")"'","status":"new","new":1}' \
+  '{"mod":"gamma","status":"removed","pack":"'"$(j "$work/packs/gamma.ini")"'"}')" "*" -- \
+  "$cli" modpack "$(p "$work/packs")" "$(p "$m")" "$(p "$out")"
+"$cli" modpack "$(p "$work/packs")" "$(p "$m")" "$(p "$out")" --overwrite 2>"$work/progress" >/dev/null
 [[ "$(tail -n 1 "$work/progress")" == "3 carried, 1 new, 1 removed, 0 conflicts, 0 jars unreadable" &&
    "$(grep -c '^\[[0-9]/5\] ' "$work/progress")" == 5 ]] && ok || bad "modpack progress: $(cat "$work/progress")"
 # Each mod's pack is what carry writes for its jar alone, and the counts are check's and todo's.
 for mod in alpha beta delta; do
   jar="$(ls "$m" | grep -i "^$mod" | head -n 1)"
-  "$cli" carry "$work/packs/$mod.ini" "$m/$jar" "$work/alone-$mod.ini" 2>/dev/null
+  "$cli" carry "$(p "$work/packs/$mod.ini")" "$(p "$m/$jar")" "$(p "$work/alone-$mod.ini")" 2>/dev/null
   cmp -s "$work/alone-$mod.ini" "$out/$mod.ini" && ok || bad "modpack's $mod.ini is not carry's"
-  line="$("$cli" modpack "$work/packs" "$m" "$out" --overwrite 2>/dev/null | grep "\"mod\":\"$mod\"")"
-  checked="$("$cli" check "$work/packs/$mod.ini" "$m/$jar" 2>/dev/null)"
-  counts="\"applies\":$(grep -c '"applies"' <<<"$checked"),\"moved\":$(grep -c '"moved"' <<<"$checked"),\"gone\":$(grep -c '"gone"' <<<"$checked"),\"new\":$("$cli" todo "$work/packs/$mod.ini" "$m/$jar" 2>/dev/null | wc -l),\"problems\":$(grep -c '"problems"' <<<"$checked")"
+  line="$("$cli" modpack "$(p "$work/packs")" "$(p "$m")" "$(p "$out")" --overwrite 2>/dev/null | grep "\"mod\":\"$mod\"")"
+  checked="$("$cli" check "$(p "$work/packs/$mod.ini")" "$(p "$m/$jar")" 2>/dev/null)"
+  counts="\"applies\":$(grep -c '"applies"' <<<"$checked"),\"moved\":$(grep -c '"moved"' <<<"$checked"),\"gone\":$(grep -c '"gone"' <<<"$checked"),\"new\":$("$cli" todo "$(p "$work/packs/$mod.ini")" "$(p "$m/$jar")" 2>/dev/null | wc -l),\"problems\":$(grep -c '"problems"' <<<"$checked")"
   [[ "$line" == *"$counts"* ]] && ok || bad "modpack's counts of $mod: $line, alone: $counts"
 done
 [[ ! -e "$out/epsilon.ini" && ! -e "$out/gamma.ini" ]] && ok || bad "modpack wrote a pack of a new or removed mod"
@@ -120,8 +132,8 @@ done
 printf 'earlier' >"$work/kept.ini"
 cp "$work/kept.ini" "$out/beta.ini"
 expect "modpack over existing packs" 3 "" "$(printf '%s\n' \
-  "$m/epsilon-0.1.jar!/fabric.mod.json: illegal number at offset 8; passed over" "该文件已存在，是否覆盖？" "(pass --overwrite to replace $out/alpha.ini)")" -- \
-  "$cli" modpack "$work/packs" "$m" "$out"
+  "$(msg "$m/epsilon-0.1.jar")!/fabric.mod.json: illegal number at offset 8; passed over" "该文件已存在，是否覆盖？" "(pass --overwrite to replace $(msg "$out/alpha.ini"))")" -- \
+  "$cli" modpack "$(p "$work/packs")" "$(p "$m")" "$(p "$out")"
 cmp -s "$work/kept.ini" "$out/beta.ini" && ok || bad "a refused modpack wrote a pack"
 
 # Two jars claiming one id: reported, neither carried; the rest is.
@@ -130,29 +142,29 @@ cp "$m/alpha-1.1.jar" "$work/twice/alpha-1.1.jar"
 cp "$m/alpha-1.1.jar" "$work/twice/alpha-copy.jar"
 cp "$m/delta-1.0.jar" "$work/twice/"
 expect "modpack with two jars of one id" 3 "$(printf '%s\n' \
-  '{"mod":"alpha","status":"conflict","jars":["'"$work"'/twice/alpha-1.1.jar","'"$work"'/twice/alpha-copy.jar"]}' \
-  '{"mod":"delta","version":"1.0","jar":"'"$work"'/twice/delta-1.0.jar","status":"carried","applies":1,"moved":0,"gone":0,"new":0,"problems":0,"pack":"'"$work"'/twice-out/delta.ini"}' \
-  '{"mod":"beta","status":"removed","pack":"'"$work"'/packs/beta.ini"}' \
-  '{"mod":"gamma","status":"removed","pack":"'"$work"'/packs/gamma.ini"}')" "*" -- \
-  "$cli" modpack "$work/packs" "$work/twice" "$work/twice-out"
+  '{"mod":"alpha","status":"conflict","jars":["'"$(j "$work/twice/alpha-1.1.jar")"'","'"$(j "$work/twice/alpha-copy.jar")"'"]}' \
+  '{"mod":"delta","version":"1.0","jar":"'"$(j "$work/twice/delta-1.0.jar")"'","status":"carried","applies":1,"moved":0,"gone":0,"new":0,"problems":0,"pack":"'"$(j "$work/twice-out/delta.ini")"'"}' \
+  '{"mod":"beta","status":"removed","pack":"'"$(j "$work/packs/beta.ini")"'"}' \
+  '{"mod":"gamma","status":"removed","pack":"'"$(j "$work/packs/gamma.ini")"'"}')" "*" -- \
+  "$cli" modpack "$(p "$work/packs")" "$(p "$work/twice")" "$(p "$work/twice-out")"
 [[ ! -e "$work/twice-out/alpha.ini" ]] && ok || bad "a conflicting mod was carried"
-grep -q "^mod id \"alpha\" is declared by 2 jars" <(  "$cli" modpack "$work/packs" "$work/twice" "$work/twice-out" --overwrite 2>&1 >/dev/null) &&
+grep -q "^mod id \"alpha\" is declared by 2 jars" <(  "$cli" modpack "$(p "$work/packs")" "$(p "$work/twice")" "$(p "$work/twice-out")" --overwrite 2>&1 >/dev/null) &&
   ok || bad "a conflict is not told on stderr"
 
 # A damaged jar spoils no other mod.
-expect "modpack with a damaged jar" 1 "*" "*" -- "$cli" modpack "$work/packs" "$work/damaged" "$work/damaged-out"
-[[ "$("$cli" modpack "$work/packs" "$work/damaged" "$work/damaged-out" --overwrite 2>/dev/null | sed -n 3p)" == \
-   '{"jar":"'"$work"'/damaged/broken.jar","status":"error","error":'* ]] && ok || bad "modpack's line of a damaged jar"
+expect "modpack with a damaged jar" 1 "*" "*" -- "$cli" modpack "$(p "$work/packs")" "$(p "$work/damaged")" "$(p "$work/damaged-out")"
+[[ "$("$cli" modpack "$(p "$work/packs")" "$(p "$work/damaged")" "$(p "$work/damaged-out")" --overwrite 2>/dev/null | sed -n 3p)" == \
+   '{"jar":"'"$(j "$work/damaged/broken.jar")"'","status":"error","error":'* ]] && ok || bad "modpack's line of a damaged jar"
 cmp -s "$work/alone-alpha.ini" "$work/damaged-out/alpha.ini" && ok || bad "a damaged jar kept alpha from being carried"
-expect "modpack without its operands" 2 "" "*" -- "$cli" modpack "$work/packs" "$m"
+expect "modpack without its operands" 2 "" "*" -- "$cli" modpack "$(p "$work/packs")" "$(p "$m")"
 
 # A pack that cannot be saved (a folder in its place) fails its mod alone, in its place in the
 # order, while the mods after it are saved.
 mkdir -p "$work/blocked-out/beta.ini"
-"$cli" modpack "$work/packs" "$m" "$work/blocked-out" --overwrite >"$work/blocked" 2>/dev/null
+"$cli" modpack "$(p "$work/packs")" "$(p "$m")" "$(p "$work/blocked-out")" --overwrite >"$work/blocked" 2>/dev/null
 status=$?
 [[ $status == 1 && "$(sed -n 2p "$work/blocked")" == \
-   '{"mod":"beta","version":"2.1","jar":"'"$m"'/Beta Machines 2.1.jar","status":"error","error":"'*'"}' &&
+   '{"mod":"beta","version":"2.1","jar":"'"$(j "$m/Beta Machines 2.1.jar")"'","status":"error","error":"'*'"}' &&
    "$(grep -c '"status":"carried"' "$work/blocked")" == 2 && -d "$work/blocked-out/beta.ini" ]] &&
   cmp -s "$work/alone-delta.ini" "$work/blocked-out/delta.ini" && ok ||
   bad "modpack with a pack it cannot save (exit $status): $(cat "$work/blocked")"
@@ -164,21 +176,40 @@ expect "todo --modpack" 0 "$(printf '%s\n' \
   '{"mod":"alpha","class":"AlphaBlock.class","text":"Welcome back","shared":false}' \
   '{"mod":"beta","class":"BetaMachine.class","text":"Overheated!","shared":false}' \
   '{"mod":"epsilon","class":"Epsilon.class","text":"Epsilon Engine","shared":false}')" "*" -- \
-  "$cli" todo --modpack "$work/packs" "$m"
-[[ "$("$cli" todo --modpack "$work/packs" "$m" --all 2>/dev/null | grep -c 'epsilon:engine_block')" == 1 ]] &&
+  "$cli" todo --modpack "$(p "$work/packs")" "$(p "$m")"
+[[ "$("$cli" todo --modpack "$(p "$work/packs")" "$(p "$m")" --all 2>/dev/null | grep -c 'epsilon:engine_block')" == 1 ]] &&
   ok || bad "todo --modpack --all"
-[[ "$("$cli" todo --modpack - "$m" 2>/dev/null | grep -c '"mod":"alpha"')" == 5 ]] &&
+[[ "$("$cli" todo --modpack - "$(p "$m")" 2>/dev/null | grep -c '"mod":"alpha"')" == 5 ]] &&
   ok || bad "todo --modpack without packs"
 wl="$work/worklist"
-expect "todo --modpack --output" 0 "" "*" -- "$cli" todo --modpack "$work/packs" "$m" --output "$wl"
+expect "todo --modpack --output" 0 "" "*" -- "$cli" todo --modpack "$(p "$work/packs")" "$(p "$m")" --output "$(p "$wl")"
 [[ "$(cd "$wl" && find . -type f | sort | tr '\n' ' ')" == "./alpha/alpha.json ./beta/beta.json ./epsilon/epsilon.json " ]] &&
   ok || bad "todo --modpack --output files: $(cd "$wl" && find . -type f)"
-"$cli" todo "$work/packs/alpha.ini" "$m/alpha-1.1.jar" --output "$work/alpha-alone.json" 2>/dev/null
+"$cli" todo "$(p "$work/packs/alpha.ini")" "$(p "$m/alpha-1.1.jar")" --output "$(p "$work/alpha-alone.json")" 2>/dev/null
 cmp -s "$work/alpha-alone.json" "$wl/alpha/alpha.json" && ok || bad "a mod's worklist file is not todo's"
-expect "todo --modpack --output over files" 3 "" "*" -- "$cli" todo --modpack "$work/packs" "$m" --output "$wl"
+expect "todo --modpack --output over files" 3 "" "*" -- "$cli" todo --modpack "$(p "$work/packs")" "$(p "$m")" --output "$(p "$wl")"
+
+# The other formats a platform takes: each mod's file as todo writes it for that mod alone.
+for format in csv xlf po; do
+  expect "todo --modpack --output --format $format" 0 "" "*" -- \
+    "$cli" todo --modpack "$work/packs" "$m" --output "$wl-$format" --format "$format"
+  [[ "$(cd "$wl-$format" && find . -type f | sort | tr '\n' ' ')" == "./alpha/alpha.$format ./beta/beta.$format ./epsilon/epsilon.$format " ]] &&
+    ok || bad "todo --modpack --format $format files: $(cd "$wl-$format" && find . -type f)"
+  "$cli" todo "$work/packs/alpha.ini" "$m/alpha-1.1.jar" --output "$work/alpha-alone.$format" 2>/dev/null
+  cmp -s "$work/alpha-alone.$format" "$wl-$format/alpha/alpha.$format" && ok || bad "a mod's $format worklist is not todo's"
+done
+expect "todo --modpack --format in capitals" 0 "" "*" -- \
+  "$cli" todo --modpack "$work/packs" "$m" --output "$wl-PO" --format PO
+[[ -f "$wl-PO/alpha/alpha.po" ]] && ok || bad "--format PO wrote $(cd "$wl-PO" && find . -type f)"
+expect "todo --modpack with an unknown format" 2 "" "brenvik-cli todo: unknown format 'docx': use json, csv, xlf or po" -- \
+  "$cli" todo --modpack "$work/packs" "$m" --output "$wl-docx" --format docx
+[[ ! -e "$wl-docx" ]] && ok || bad "an unknown format wrote a folder"
+expect "todo --format without --output" 2 "" "*" -- "$cli" todo --modpack "$work/packs" "$m" --format po
+expect "todo --format of one pack (its extension names it)" 2 "" "*" -- \
+  "$cli" todo "$work/packs/alpha.ini" "$m/alpha-1.1.jar" --output "$work/one.po" --format po
 
 # The team fills the worklist in; import adds it to the carried packs.
-"$cli" modpack "$work/packs" "$m" "$out" --overwrite >/dev/null 2>&1
+"$cli" modpack "$(p "$work/packs")" "$(p "$m")" "$(p "$out")" --overwrite >/dev/null 2>&1
 python3 - "$wl" <<'PY'
 import json, pathlib, sys
 for path in pathlib.Path(sys.argv[1]).glob("*/*.json"):
@@ -189,10 +220,22 @@ for path in pathlib.Path(sys.argv[1]).glob("*/*.json"):
     path.write_text(json.dumps(entries, ensure_ascii=False), encoding="utf-8")
 PY
 expect "import of the worklist folder" 0 "" "$(printf '%s\n' "有3条文本未翻译，未写入语言包" \
-  "alpha: 1 translations imported into $out/alpha.ini")" -- "$cli" import "$wl" "$out"
-[[ "$("$cli" check "$out/alpha.ini" "$m/alpha-1.1.jar" 2>/dev/null | grep -c '"key":"Farewell for now","value":"译Farewell for now","status":"applies"')" == 1 &&
+  "alpha: 1 translations imported into $(msg "$out/alpha.ini")")" -- "$cli" import "$(p "$wl")" "$(p "$out")"
+[[ "$("$cli" check "$(p "$out/alpha.ini")" "$(p "$m/alpha-1.1.jar")" 2>/dev/null | grep -c '"key":"Farewell for now","value":"译Farewell for now","status":"applies"')" == 1 &&
    "$(grep -c '=' "$out/alpha.ini")" == 4 ]] && ok || bad "import into the carried pack: $(cat "$out/alpha.ini")"
 [[ ! -e "$out/epsilon.ini" ]] && ok || bad "import wrote a pack of nothing translated"
-expect "import of a folder with --overwrite" 2 "" "*" -- "$cli" import "$wl" "$out" --overwrite
+expect "import of a folder with --overwrite" 2 "" "*" -- "$cli" import "$(p "$wl")" "$(p "$out")" --overwrite
+
+# A PO worklist folder is read back the same way.
+"$cli" modpack "$work/packs" "$m" "$out-po" >/dev/null 2>&1
+python3 - "$wl-po/beta/beta.po" <<'PY'
+import pathlib, sys
+path = pathlib.Path(sys.argv[1])
+path.write_text(path.read_text(encoding="utf-8").replace('msgid "Overheated!"\nmsgstr ""',
+                                                         'msgid "Overheated!"\nmsgstr "过热！"'),
+                encoding="utf-8")
+PY
+expect "import of a PO worklist folder" 0 "" "*" -- "$cli" import "$wl-po" "$out-po"
+grep -q '^Overheated!=过热！' "$out-po/beta.ini" && ok || bad "import of the PO worklist: $(cat "$out-po/beta.ini")"
 
 summary

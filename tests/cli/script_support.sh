@@ -118,3 +118,29 @@ summary() {
   echo "$passed passed, $failed failed"
   [[ "$failed" == 0 ]]
 }
+
+# The command line under test is a Linux build, or a Windows build's brenvik-cli.exe run under
+# Wine. Paths reach it, and come back in its messages, in its system's form.
+[[ "${BRENVIK_CLI:-}" == *.exe ]] && cli_is_windows=1 || cli_is_windows=
+# runnable_cli CLI: a command that runs CLI (for a .exe, a script in $work that starts Wine).
+runnable_cli() {
+  [[ -z "$cli_is_windows" ]] && { printf '%s' "$1"; return; }
+  local wine_run
+  wine_run="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools/windows" && pwd)/wine-run.sh"
+  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_run" "$1" >"$work/cli-under-wine"
+  chmod +x "$work/cli-under-wine"
+  printf '%s' "$work/cli-under-wine"
+}
+# cli_path PATH: PATH as the command line under test takes it; Wine's drive Z: is the root.
+cli_path() {
+  if [[ -n "$cli_is_windows" ]]; then printf 'Z:%s' "${1//\//\\}"; else printf '%s' "$1"; fi
+}
+# shown_path PATH: PATH in its messages, as the product's display rule has it: in the system's
+# form, so as given.
+shown_path() { cli_path "$1"; }
+# json_path PATH: PATH in its JSON lines.
+json_path() {
+  local shown
+  shown="$(shown_path "$1")"
+  printf '%s' "${shown//\\/\\\\}"
+}

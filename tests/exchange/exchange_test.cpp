@@ -1,13 +1,16 @@
 // The exchange formats: what they write, what they read back, and how they refuse bad files.
 #include "exchange/exchange.h"
+#include "exchange/formats.h"
 #include "exchange/generated_entries.h"
 #include "langpack/langpack.h"
 #include "platform/error.h"
+#include "support/regex_reference.h"
 #include "support/temp_tree.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
+#include <random>
 
 void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -444,6 +447,43 @@ INSTANTIATE_TEST_SUITE_P(
                 "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=NOPE-9\\n\"\n",
                 R"(Malformed file "in.x", line 2: the charset "NOPE-9" is not known)"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The encoding an XLIFF file declares is read as its regular expression read it: the first
+// blank-led encoding="…" (or '…', the quotes free to differ) inside the declaration, blanks
+// being ASCII's six and no others of Latin-1. At the pattern's edges, then on random declarations
+// of the words and characters it turns on.
+TEST(ExchangeFiles, DeclaredEncodingIsReadAsByItsRegularExpression) {
+  const char *cases[] = {
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+      "\xEF\xBB\xBF<?xml encoding = 'latin1' ?>",
+      "<?xml\tencoding\v=\f\"x'?>",
+      "<?xml\240encoding=\"x\"?>", // octal escapes, as a hex one would take the "e"
+      "<?xml \205encoding=\"x\"?>",
+      "<?xml version='1.0'encoding='x'?>",
+      "<?xml encoding=\"\" ?>",
+      "<?xml encoding=\"a?>\"",
+      "<?xml encoding=\"no end?>",
+      "<?xml encodingencoding=\"x\" encoding=\"y\"?>",
+      "<?xml xencoding='x' encoding='y'?>",
+      "<?xml encoding='\xE9\xFF'?>",
+      " <?xml encoding='x'?>",
+      "<?xml encoding='x'",
+  };
+  for (const char *bytes : cases)
+    EXPECT_EQ(exchange::DeclaredXmlEncoding(bytes), test::ReferenceDeclaredXmlEncoding(bytes))
+        << bytes;
+  std::mt19937 random(13);
+  const QList<QString> pieces = {u"encoding"_qs, u" "_qs,  u"\t"_qs,   u"\n"_qs,    u"\x0b"_qs,
+                                 u"\x0c"_qs,     u"\r"_qs, u"\xa0"_qs, u"\x85"_qs,  u"="_qs,
+                                 u"\""_qs,       u"'"_qs,  u"?>"_qs,   u"UTF-8"_qs, u"\xe9"_qs,
+                                 u"x"_qs,        u"?"_qs};
+  for (int round = 0; round < 50000; ++round) {
+    const QByteArray bytes =
+        (random() % 8 ? "<?xml" : "") + test::Pieces(random, pieces, 9).toLatin1();
+    ASSERT_EQ(exchange::DeclaredXmlEncoding(bytes), test::ReferenceDeclaredXmlEncoding(bytes))
+        << bytes.toStdString();
+  }
+}
 
 TEST(ExchangeFiles, FormatFollowsTheExtension) {
   const std::pair<const char *, std::optional<ExchangeFormat>> cases[] = {

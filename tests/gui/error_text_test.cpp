@@ -27,7 +27,7 @@ QSet<QString> Shown(const QString &text) {
 const QRegularExpression kNames(QStringLiteral(
     R"(ParaTranz|XLIFF|gettext|msgid_plural|msgid|msgstr|trans-unit|source|original|section|)"
     R"(translation|file|\\x|U\+([0-9A-F]{4})?|UTF-8|UTF-16|GiB|zip|jar|\.json|\.csv|\.xlf|)"
-    R"(\.xliff|\.po|PO)"));
+    R"(\.xliff|\.po|PO|\bid\b)"));
 
 ErrorKind KindAt(int i) { return static_cast<ErrorKind>(i); }
 
@@ -73,6 +73,15 @@ TEST(ErrorTextTest, TheMainWindowKeepsItsGivenTextsAndTranslatesTheRest) {
       {Error(ErrorKind::MalformedLine, {"bad.csv", "3"}, {ErrorKind::CsvTooFewFields, {"2", "3"}}),
        "文件“bad.csv”格式有误，第3行：只有 2 个字段，而标题行有 3 列",
        "文件“bad.csv”格式有误，第3行：只有 2 个字段，而标题行有 3 列"},
+      // A mod's metadata passed over, by the TOML reader (its line first) or Qt's JSON reader.
+      {Error(ErrorKind::MetadataPassedOver, {path, "META-INF/mods.toml"},
+             {ErrorKind::TomlKeyTwice, {"3", "modId"}}),
+       "已跳过模组元数据“" + path + "!/META-INF/mods.toml”：第3行：键“modId”出现了两次",
+       "已跳过模组元数据“" + path + "!/META-INF/mods.toml”：第3行：键“modId”出现了两次"},
+      {Error(ErrorKind::MetadataPassedOver, {path, "fabric.mod.json"},
+             {ErrorKind::MetadataJsonError, {"非法数字", "8"}}),
+       "已跳过模组元数据“" + path + "!/fabric.mod.json”：非法数字（偏移量 8 处）",
+       "已跳过模组元数据“" + path + "!/fabric.mod.json”：非法数字（偏移量 8 处）"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(text::ErrorText(c.error, text::GivenTexts::Kept), c.kept);

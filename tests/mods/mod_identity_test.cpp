@@ -8,12 +8,23 @@
 #include "platform/utf8.h"
 #include "support/class_bytes.h"
 #include "support/jar_fixture.h"
+#include "support/regex_reference.h"
 #include "support/temp_tree.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <random>
+
+void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace brenvik {
+
+// How a failed expectation shows a mod.
+void PrintTo(const ModId &mod, std::ostream *out) {
+  *out << '{' << mod.id.toStdString() << ", " << mod.name.toStdString() << ", "
+       << mod.version.toStdString() << '}';
+}
+
 namespace {
 
 using test::JarEntry;
@@ -59,7 +70,8 @@ struct IdentityCase {
   std::vector<std::pair<const char *, QByteArray>> metadata;
   ModSource source;
   std::vector<Mod> mods;
-  std::vector<const char *> passedOver; // metadata files with a problem, in the order tried
+  // The metadata files passed over, in the order tried, and why.
+  std::vector<std::pair<const char *, ErrorKind>> passedOver;
 };
 
 TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
@@ -127,7 +139,7 @@ TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
        {{"fabric.mod.json", "{\"id\": glowing}"}, {"META-INF/mods.toml", kModsToml}},
        ModSource::Forge,
        {{"crystals", "Crystals", ""}, {"crystals_api", "", "1.0"}},
-       {"fabric.mod.json"}},
+       {{"fabric.mod.json", ErrorKind::MetadataJsonError}}},
       {"JSON without an id and broken TOML fall back to the file name",
        "Some Mod 1.20.1-4.jar",
        {{"fabric.mod.json", R"({"name":"Nameless"})"},
@@ -135,14 +147,16 @@ TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
         {"mcmod.info", "[{\"modid\": \"m\""}},
        ModSource::FileName,
        {{"Some Mod", "", "1.20.1-4"}},
-       {"fabric.mod.json", "META-INF/mods.toml", "mcmod.info"}},
+       {{"fabric.mod.json", ErrorKind::MetadataNoModId},
+        {"META-INF/mods.toml", ErrorKind::TomlKeyTwice},
+        {"mcmod.info", ErrorKind::MetadataJsonError}}},
       {"an id that is no plain file name is passed over",
        "escape-1.0.jar",
        {{"quilt.mod.json", R"({"quilt_loader":{"id":"../../etc/x","version":"1"}})"},
         {"META-INF/neoforge.mods.toml", "[[mods]]\nmodId='ok'\n[[mods]]\nmodId='a/b'\n"}},
        ModSource::NeoForge,
        {{"ok", "", ""}},
-       {"quilt.mod.json"}},
+       {{"quilt.mod.json", ErrorKind::MetadataIdNotFileName}}},
       {"no metadata",
        "some_mod-mc1.20.1-3.0.jar",
        {},
@@ -163,12 +177,14 @@ TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
     EXPECT_EQ(read.source, c.source);
     EXPECT_EQ(read.mods, Mods(c.mods));
     QStringList passedOver, expected;
-    for (const MetadataProblem &problem : read.problems) {
-      passedOver.append(problem.file);
-      EXPECT_FALSE(problem.reason.isEmpty());
+    for (const Error &problem : read.problems) {
+      EXPECT_EQ(problem.kind(), ErrorKind::MetadataPassedOver);
+      ASSERT_TRUE(problem.reason());
+      passedOver.append(problem.failure().data.value(1) + QStringLiteral(" ") +
+                        QString::number(int(problem.reason()->kind)));
     }
-    for (const char *file : c.passedOver)
-      expected.append(QString::fromUtf8(file));
+    for (const auto &[file, why] : c.passedOver)
+      expected.append(QString::fromUtf8(file) + QStringLiteral(" ") + QString::number(int(why)));
     EXPECT_EQ(passedOver, expected);
     QFile::remove(QFile::decodeName(path));
   }
@@ -176,11 +192,18 @@ TEST(ModIdentity, ReadsEachSourceAndFallsBackPastBrokenOnes) {
 
 TEST(ModIdentity, TellsWhereAMetadataFileIsBroken) {
   const test::TempTree tree;
-  const JarMods read = ReadJarMods(Jar::Open(
-      ModJarAt(tree, "a.jar", {{"META-INF/mods.toml", "[[mods]]\nmodId='a'\nversion = 1.2.3\n"}})));
+  const NativePath jar =
+      ModJarAt(tree, "a.jar", {{"META-INF/mods.toml", "[[mods]]\nmodId='a'\nversion = 1.2.3\n"}});
+  const JarMods read = ReadJarMods(Jar::Open(jar));
   ASSERT_EQ(read.problems.size(), 1);
-  EXPECT_TRUE(read.problems[0].reason.startsWith(QStringLiteral("line 3: ")))
-      << read.problems[0].reason.toStdString();
+  const Error &problem = read.problems[0];
+  EXPECT_EQ(problem.failure().data, QStringList({DisplayPath(jar), "META-INF/mods.toml"}));
+  ASSERT_TRUE(problem.reason());
+  EXPECT_EQ(problem.reason()->kind, ErrorKind::TomlNotAValue);
+  EXPECT_EQ(problem.reason()->data, QStringList({"3", "1.2.3"}));
+  // As the command line tells it.
+  EXPECT_EQ(problem.message(),
+            DisplayPath(jar) + "!/META-INF/mods.toml: line 3: \"1.2.3\" is no value; passed over");
 }
 
 TEST(ModIdentity, FileNamesLoseTheirVersionPart) {
@@ -200,6 +223,77 @@ TEST(ModIdentity, FileNamesLoseTheirVersionPart) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(ModFromFileName(QString::fromUtf8(c.name)), Mods({c.mod})[0]) << c.name;
+}
+
+// The file-name rule's walk splits names as its regular expressions did: at the patterns' edges
+// (letter case, "v" and "mc" before the number, a final line break where "$" also holds, ill-formed
+// UTF-16 that Qt's matcher refused) and on random names made of what the patterns turn on.
+TEST(ModIdentity, FileNamesAreSplitAsByTheirRegularExpressions) {
+  const char16_t *cases[] = {
+      u"a.JaR",  u"a.zip.jar",     u"a.jar\n",       u"a-1.jar\n", u"a.jarx",       u".jar",
+      u"a-V1.0", u"a-Mc1",         u"a-mcv1",        u"a-m1",      u"a-vv1",        u"a-1a",
+      u"a 1.",   u"a+1-2.0",       u"-1 a-2",        u"a_",        u"a-\U0001D7D9", u"a-１.jar",
+      u"a-K1",   u"a\xD800-1.jar", u"a-1.\xDC00jar",
+  };
+  for (const char16_t *name : cases) {
+    const QString fileName = QString::fromUtf16(name);
+    EXPECT_EQ(ModFromFileName(fileName), test::ReferenceModFromFileName(fileName))
+        << fileName.toStdString();
+  }
+  std::mt19937 random(5);
+  const QList<QString> pieces = {u"mod"_qs,
+                                 u"-"_qs,
+                                 u"_"_qs,
+                                 u"+"_qs,
+                                 u" "_qs,
+                                 u"."_qs,
+                                 u"1"_qs,
+                                 u"20"_qs,
+                                 u"v"_qs,
+                                 u"V"_qs,
+                                 u"mc"_qs,
+                                 u"MC"_qs,
+                                 u"m"_qs,
+                                 u".jar"_qs,
+                                 u".ZIP"_qs,
+                                 u"\n"_qs,
+                                 u"é"_qs,
+                                 u"\U0001F600"_qs,
+                                 QString(QChar(0xD800))};
+  for (int round = 0; round < 50000; ++round) {
+    const QString fileName = test::Pieces(random, pieces, 7);
+    ASSERT_EQ(ModFromFileName(fileName), test::ReferenceModFromFileName(fileName))
+        << fileName.toStdString();
+  }
+}
+
+// A mods.toml version of "${file.jarVersion}" is the manifest's, read as the manifest was read
+// when its lines were split by a regular expression: "\r\n", "\n" and "\r" alike, continued lines,
+// the main section ending at an empty line.
+TEST(ModIdentity, ManifestVersionsAreReadAsBeforeFromEachLineEnding) {
+  const char *manifests[] = {
+      "Implementation-Version: 1.0\r\n",
+      "Manifest-Version: 1.0\rImplementation-Version: 2.0\r",
+      "Manifest-Version: 1.0\nImplementation-Version: 3.\n 0-beta\n",
+      "Implementation-Version: 4.\r\n 0\r 1\n",
+      "Manifest-Version: 1.0\r\n\r\nImplementation-Version: 5.0\r\n",
+      "Manifest-Version: 1.0\n\rImplementation-Version: 6.0\n",
+      "Manifest-Version: 1.0\r\rImplementation-Version: 7.0",
+      "implementation-version:8.0",
+      "\r\nImplementation-Version: 9.0",
+  };
+  test::TempTree tree;
+  char letter = 'a';
+  for (const char *manifest : manifests) {
+    // A jar of its own each time, as jars read stay open (and Windows replaces no open file);
+    // none of these names has a version of its own.
+    const NativePath path = ModJarAt(
+        tree, NativePath("crystals") + letter++ + ".jar",
+        {{"META-INF/mods.toml", kModsToml}, {"META-INF/MANIFEST.MF", QByteArray(manifest)}});
+    const JarMods read = ReadJarMods(Jar::Open(path));
+    ASSERT_FALSE(read.mods.isEmpty()) << manifest;
+    EXPECT_EQ(read.mods[0].version, test::ReferenceManifestVersion(manifest)) << manifest;
+  }
 }
 
 TEST(Modpack, ReadsTheFolderAndPairsModsWithPacksById) {

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "support/class_bytes.h"
 #include "support/java_compiler.h"
+#include "support/regex_reference.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,97 @@ TEST(LikelyPlayerText, BytesJudgedAsTheirText) {
     likely += expected;
   }
   EXPECT_GT(likely, 10000); // the generator reaches both verdicts often
+}
+
+// The rule's walks give the verdicts of the regular expressions it was first written with: on
+// cases at the patterns' edges, and on random runs of the characters they turn on (formatting
+// codes, both placeholder forms, the label's punctuation, a character outside the BMP, a lone
+// surrogate, line breaks), both as a string and as UTF-8 bytes.
+TEST(LikelyPlayerText, GivesTheVerdictsOfItsRegularExpressions) {
+  const char16_t *cases[] = {
+      u"§",
+      u"§\n§aStone",
+      u"Stone§",
+      u"§\U0001F600Stone",
+      u"§§Stone",
+      u"%1$",
+      u"%1$$s Stone",
+      u"%05.2fStone",
+      u"%.s Stone",
+      u"%-#+ 0,(<5.3e",
+      u"{1}}Stone",
+      u"{1\n}Stone",
+      u"{x}Stone",
+      u"Don’t",
+      u"Don’T",
+      u"Stone…",
+      u"Left-Right-click",
+      u"Left--click",
+      u"L-a",
+      u"Stone'",
+      u"\"(Stone)\"",
+      u"Stone\n",
+      u"\U0001F600",
+      u"Stone\xD800",
+      u"%s \xD800",
+      u"\xDC00%d Stone",
+  };
+  for (const char16_t *text : cases) {
+    const QString string = QString::fromUtf16(text);
+    EXPECT_EQ(LikelyPlayerText(string), test::ReferenceLikelyPlayerText(string))
+        << string.toStdString();
+  }
+
+  std::mt19937 random(11);
+  const QList<QString> pieces = {u"§"_qs,
+                                 u"%"_qs,
+                                 u"{"_qs,
+                                 u"}"_qs,
+                                 u"$"_qs,
+                                 u"1"_qs,
+                                 u"0"_qs,
+                                 u"."_qs,
+                                 u"-"_qs,
+                                 u"#"_qs,
+                                 u"+"_qs,
+                                 u","_qs,
+                                 u"("_qs,
+                                 u"<"_qs,
+                                 u" "_qs,
+                                 u"\n"_qs,
+                                 u"\t"_qs,
+                                 u"\""_qs,
+                                 u"'"_qs,
+                                 u"’"_qs,
+                                 u"…"_qs,
+                                 u"["_qs,
+                                 u"]"_qs,
+                                 u">"_qs,
+                                 u")"_qs,
+                                 u"!"_qs,
+                                 u"a"_qs,
+                                 u"z"_qs,
+                                 u"A"_qs,
+                                 u"Z"_qs,
+                                 u"s"_qs,
+                                 u"d"_qs,
+                                 u"Stone"_qs,
+                                 u"é"_qs,
+                                 u"石"_qs,
+                                 u"\U0001F600"_qs,
+                                 u"_"_qs,
+                                 u"/"_qs,
+                                 QString(QChar(0xD800)),
+                                 QString(QChar(0xDC00))};
+  for (int round = 0; round < 100000; ++round) {
+    const QString text = test::Pieces(random, pieces, 8);
+    const bool expected = test::ReferenceLikelyPlayerText(text);
+    ASSERT_EQ(LikelyPlayerText(text), expected) << text.toStdString();
+    if (text.isValidUtf16()) {
+      const QByteArray utf8 = text.toUtf8();
+      ASSERT_EQ(LikelyPlayerText(QByteArrayView(utf8)), expected) << text.toStdString();
+    }
+  }
 }
 
 class CheckFixture : public testing::Test {

@@ -1,6 +1,7 @@
 // The pack window over a modpack: the mods listed with their counts beside the tables, choosing a
 // mod, edits kept per mod, saving every changed mod's pack as brenvik-cli modpack would, and the
 // same original in another mod's pack offered.
+#include "exchange/exchange.h"
 #include "pack_window_fixture.h"
 #include "packwindow/modpack_panel.h"
 #include "packwindow/modpack_texts.h"
@@ -11,13 +12,19 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTranslator>
 
 namespace brenvik::test {
 namespace {
@@ -148,6 +155,18 @@ TEST_F(ModpackWindowTest, ListsEveryModWithItsCountsAndShowsTheOneChosen) {
                            "removed||1|0|0|1|0|0 / 0|已移除",
                        }));
   EXPECT_TRUE(window->windowTitle().startsWith("整合包 "));
+  // At the window's first size, where each mod stands shows beside its name.
+  const QHeaderView *header = panel()->modView->horizontalHeader();
+  EXPECT_EQ(header->visualIndex(ModpackModel::StatusColumn), ModpackModel::VersionColumn + 1);
+  EXPECT_LE(header->sectionViewportPosition(ModpackModel::StatusColumn) +
+                header->sectionSize(ModpackModel::StatusColumn),
+            panel()->modView->viewport()->width());
+  for (int row = 0; row < panel()->mods()->rowCount(); ++row)
+    EXPECT_GE(
+        header->sectionSize(ModpackModel::StatusColumn),
+        panel()
+            ->modView->sizeHintForIndex(panel()->mods()->index(row, ModpackModel::StatusColumn))
+            .width());
   EXPECT_FALSE(window->isWindowModified());
   EXPECT_EQ(window->statusLine->text(), packtext::ModpackChecked(3, 3));
 
@@ -160,6 +179,10 @@ TEST_F(ModpackWindowTest, ListsEveryModWithItsCountsAndShowsTheOneChosen) {
   EXPECT_EQ(Column(window->workFilter(), WorklistModel::OriginalColumn),
             QStringList{"Welcome back"});
   EXPECT_EQ(window->buildEdit->text(), "alpha-1.0.jar");
+  // The status bar's progress counts the mod shown, its new texts too.
+  EXPECT_EQ(window->progressLabel->text(), packtext::Progress(3, 0, 0, 1));
+  choose("beta");
+  EXPECT_EQ(window->progressLabel->text(), packtext::Progress(1, 1, 0, 1));
 
   // A mod that is not checked shows nothing to edit, and says why.
   choose("twin");
@@ -228,6 +251,14 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
   EXPECT_EQ(Column(window->entryFilter(), EntriesModel::TranslationColumn),
             QStringList({"机器运行中", "没电了", "铜矿石"}));
   EXPECT_EQ(ModRows()[RowOf("beta")], "Beta Machines *|2.0|3|3|0|0|1|3 / 0|已核对");
+  // In bold, its name and version have the room they need.
+  QFont boldFont = panel()->modView->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
+  EXPECT_GE(panel()->modView->columnWidth(ModpackModel::NameColumn),
+            bold.horizontalAdvance("Beta Machines *"));
+  EXPECT_GE(panel()->modView->columnWidth(ModpackModel::VersionColumn),
+            bold.horizontalAdvance("2.0"));
   EXPECT_EQ(panel()->unsavedMods(), 2);
   EXPECT_TRUE(window->isWindowModified());
 
@@ -351,12 +382,15 @@ TEST_F(ModpackWindowTest, AnExportIsProposedUnderTheModsIdAndVersion) {
 TEST_F(ModpackWindowTest, TheWholeWorklistIsExportedAFolderPerModUnderTheModpacksName) {
   EXPECT_FALSE(window->exportWorklistAction->isEnabled());
   openModpack();
+  EXPECT_TRUE(window->exportWorklistAction->isEnabled());
   // A text translated here is no longer new.
   choose("gamma");
   Translate(window->workFilter(), WorklistModel::TranslationColumn, "Gamma ray", "伽马射线");
+  ASSERT_EQ(window->exportWorklistFormats.size(), 4); // ParaTranz, CSV, XLIFF, PO
   dialogs.saveAnswers.append(path("team"));
-  window->exportWorklistAction->trigger();
+  window->exportWorklistFormats[0]->trigger();
   ASSERT_EQ(dialogs.saveRequests.size(), 1);
+  EXPECT_EQ(dialogs.saveRequests[0].title, packtext::ExportWorklistTitle(".json"));
   EXPECT_EQ(dialogs.saveRequests[0].proposed,
             path(packtext::WorklistFolderName("modpack").toUtf8()));
   // Each file's entries as "context|original|translation".
@@ -377,9 +411,34 @@ TEST_F(ModpackWindowTest, TheWholeWorklistIsExportedAFolderPerModUnderTheModpack
   tree.write("team/beta/beta.json", "[]");
   dialogs.saveAnswers.append(path("team"));
   dialogs.overwriteAnswers.append(false);
-  window->exportWorklistAction->trigger();
+  window->exportWorklistFormats[0]->trigger();
   EXPECT_EQ(dialogs.questions.last(), packtext::ReplaceWorklists(2));
   EXPECT_EQ(ReadFile(tree.path("team/beta/beta.json")), "[]");
+
+  // Every format of the export of one pack, laid out and written as `todo --modpack --output`
+  // writes it: the same files, byte for byte, for the mods without edits.
+  for (const QString format : {"json", "csv", "xlf", "po"}) {
+    SCOPED_TRACE(format.toStdString());
+    const int entry = int(*ExchangeFormatNamed(format));
+    dialogs.saveAnswers.append(path(("window-" + format).toUtf8()));
+    window->exportWorklistFormats[entry]->trigger();
+    EXPECT_EQ(dialogs.saveRequests.last().title, packtext::ExportWorklistTitle("." + format));
+    QProcess cli;
+    cli.start(QStringLiteral(BRENVIK_CLI),
+              {"todo", "--modpack", path("packs"), path("modpack/mods"), "--output",
+               path(("cli-" + format).toUtf8()), "--format", format});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    for (const QString id : {"alpha", "beta"}) {
+      const NativePath file = (id + "/" + id + "." + format).toUtf8();
+      EXPECT_EQ(ReadFile(tree.path("window-" + format.toUtf8() + "/" + file)),
+                ReadFile(tree.path("cli-" + format.toUtf8() + "/" + file)))
+          << file.constData();
+    }
+    // Gamma's text is translated here, so the window has no file of it.
+    EXPECT_EQ(
+        QDir(path(("window-" + format).toUtf8())).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+        QStringList({"alpha", "beta"}));
+  }
 }
 
 TEST_F(ModpackWindowTest, ARemovedModsPackIsShownReadOnlyLendsItsTranslationsAndIsKept) {
@@ -485,6 +544,59 @@ TEST_F(ModpackWindowTest, EscStopsTheCheckAndTheModsCheckedSoFarStayUsable) {
   for (const QString &id : done)
     written.append(id + ".ini");
   EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), written);
+}
+
+TEST_F(ModpackWindowTest, WhatReadingAModsJarPassedOverIsToldInChinese) {
+  // Qt's JSON reader words its own part of a message: in Chinese with Qt's translation, as the
+  // window installs it.
+  QTranslator qtTexts;
+  const bool chineseQt =
+      qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(&qtTexts);
+  const QString illegalNumber = QCoreApplication::translate("QJsonParseError", "illegal number");
+  // Both metadata files broken, so the mod is named by its file; and a class entry given twice.
+  const NativePath jar = tree.path("modpack/mods/delta-3.0.jar");
+  const QByteArray gamma = ModClasses().value("net/gamma/Gamma");
+  WriteJar(jar, {{"fabric.mod.json", "{\"id\": delta}"},
+                 {"META-INF/mods.toml", "[[mods]]\nmodId='delta'\nmodId='d'\n"},
+                 {"net/gamma/Gamma.class", gamma},
+                 {"net/gamma/Gammb.class", gamma}});
+  RenameEntry(jar, "net/gamma/Gammb.class", "net/gamma/Gamma.class");
+  openModpack();
+  QCoreApplication::removeTranslator(&qtTexts);
+
+  const QString at = DisplayPath(jar);
+  const QStringList told = {
+      "已跳过模组元数据“" + at + "!/fabric.mod.json”：" + illegalNumber + "（偏移量 7 处）",
+      "已跳过模组元数据“" + at + "!/META-INF/mods.toml”：第3行：键“modId”出现了两次",
+      "“" + at + "”中有多个“net/gamma/Gamma.class”，读取的是最后一个",
+  };
+  const int row = RowOf("delta");
+  EXPECT_EQ(ModRows()[row], "delta|3.0|0|0|0|0|1|0 / 1|新模组");
+  EXPECT_EQ(window->statusLine->text(),
+            packtext::ModpackChecked(4, 4) + "；" + packtext::ModsWithWarnings(1));
+  EXPECT_EQ(panel()->mods()->index(row, ModpackModel::NameColumn).data(Qt::ToolTipRole).toString(),
+            packtext::ModDetail("delta", "delta-3.0.jar") + "\n" + told.join("\n"));
+  EXPECT_EQ(
+      panel()->mods()->index(row, ModpackModel::StatusColumn).data(Qt::ToolTipRole).toString(),
+      told.join("\n"));
+  choose("delta");
+  EXPECT_EQ(window->statusLine->text(), packtext::CheckDone(1) + "；" +
+                                            packtext::MetadataPassedOver(2) + "；" +
+                                            packtext::BuildWarnings(1));
+  EXPECT_EQ(window->statusLine->toolTip(), told.join("\n"));
+  // A mod read as it says has no such note.
+  choose("gamma");
+  EXPECT_EQ(window->statusLine->text(), packtext::CheckDone(1));
+  EXPECT_EQ(window->statusLine->toolTip(), "");
+
+  if (!chineseQt)
+    GTEST_SKIP() << "Qt's Chinese translation is not installed: its own words stay English";
+  QString words = told.join("\n");
+  words.remove(at).remove("fabric.mod.json").remove("META-INF/mods.toml");
+  words.remove("net/gamma/Gamma.class").remove("modId");
+  EXPECT_FALSE(words.contains(QRegularExpression("[A-Za-z]"))) << words.toStdString();
 }
 
 TEST_F(ModpackWindowTest, AModsFolderThatCannotBeReadIsNamedAndLeavesNoModpackOpen) {

@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFont>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QToolTip>
 
 namespace brenvik::test {
 namespace {
@@ -289,6 +291,58 @@ TEST_F(TrustTest, NewTextsShowTheMemorysSuggestionAndCtrlITakesIt) {
   window->workView->setCurrentIndex(work->index(row("Menu.class", "Iron Ingot"), 0));
   QTest::keyClick(window->workView, Qt::Key_I, Qt::ControlModifier);
   EXPECT_EQ(window->statusLine->text(), packtext::NoSuggestion());
+}
+
+TEST_F(TrustTest, ASuggestionShowsAsMuchAsATranslationDoesAndWholeInItsTooltip) {
+  const QString original = QStringLiteral(
+      "Place ore in the left slot and fuel below; the smelter stops when its output slot is full.");
+  const QString longer = QStringLiteral(
+      "把矿石放进左边的格子，燃料放在下面；输出格满了，熔炉就会停下来，取出成品后才会继续熔炼。");
+  // The pack translates the texts of one class; another class of the build has them too.
+  tree.write(
+      "last.ini",
+      ("[Block.class]\r\nCopper Ore=铜矿石\r\n" + original + "=" + longer + "\r\n").toUtf8());
+  tree.write("short.ini", "[Block.class]\r\nCopper Ore=铜矿石\r\n");
+  tree.write("build/Block.class", LiteralClassBytes("Block", {"Copper Ore", original}));
+  tree.write("build/Smelter.class", LiteralClassBytes("Smelter", {"Copper Ore", original}));
+  openPack("short.ini");
+  openFolder("build");
+  window->tabs->setCurrentIndex(1);
+  QApplication::processEvents();
+  PackTableView *view = window->workView;
+  const auto width = [view](int column) { return view->columnWidth(column); };
+  const auto cellOf = [view](const QString &text, int column) {
+    const int row = RowShowing(view->model(), WorklistModel::OriginalColumn, text);
+    EXPECT_GE(row, 0) << text.toStdString();
+    return view->model()->index(row, column);
+  };
+  // Short suggestions are shown whole, and leave the room to the texts.
+  ASSERT_EQ(cellOf("Copper Ore", WorklistModel::SuggestionColumn).data().toString(), "铜矿石");
+  EXPECT_GE(width(WorklistModel::SuggestionColumn),
+            view->sizeHintForIndex(cellOf("Copper Ore", WorklistModel::SuggestionColumn)).width());
+  EXPECT_LT(width(WorklistModel::SuggestionColumn), width(WorklistModel::TranslationColumn));
+
+  // One too long for the room: as wide as each text column beside it, the window's size over.
+  openPack("last.ini");
+  openFolder("build");
+  window->tabs->setCurrentIndex(1);
+  QApplication::processEvents();
+  ASSERT_EQ(cellOf(original, WorklistModel::SuggestionColumn).data().toString(), longer);
+  const int before = width(WorklistModel::SuggestionColumn);
+  EXPECT_NEAR(before, width(WorklistModel::TranslationColumn), 2);
+  EXPECT_NEAR(before, width(WorklistModel::OriginalColumn), 2);
+  window->resize(window->width() + 300, window->height());
+  QApplication::processEvents();
+  EXPECT_GT(width(WorklistModel::SuggestionColumn), before + 50);
+  EXPECT_NEAR(width(WorklistModel::SuggestionColumn), width(WorklistModel::TranslationColumn), 2);
+
+  // Its tooltip, as the pointer resting on it brings it up, shows it whole and where it is from.
+  const QPoint at = view->visualRect(cellOf(original, WorklistModel::SuggestionColumn)).center();
+  QHelpEvent rest(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &rest);
+  EXPECT_EQ(QToolTip::text(),
+            packtext::SuggestionLine(longer, original, packtext::ThisPackSource(), true));
+  QToolTip::hideText();
 }
 
 TEST_F(TrustTest, TheStatusBarCountsTheWorkAndTheNextStartReopensPackAndBuild) {

@@ -22,5 +22,7 @@ if [ ! -x "$linux_cli" ]; then
   bash "$root/tools/setup.sh" >&2
 fi
 bash "$root/tests/windows/cli_differential_test.sh" "$linux_cli" "$stage/brenvik-cli.exe" || status=1
+# The modpack commands' own scenario, its paths in Windows' form.
+BRENVIK_CLI="$stage/brenvik-cli.exe" bash "$root/tests/cli/modpack_test.sh" || status=1
 bash "$root/tests/windows/windows_test.sh" "$stage" ${BRENVIK_SCREENSHOTS:+"$BRENVIK_SCREENSHOTS"} || status=1
 exit $status

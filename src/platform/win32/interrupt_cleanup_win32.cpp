@@ -2,6 +2,7 @@
 // console window.
 #include "platform/interrupt_cleanup.h"
 
+#include "platform/win32/placing_turn.h"
 #include "platform/win32/wide_path.h"
 
 #include <atomic>
@@ -19,14 +20,22 @@ constexpr int kSlots = 32;
 std::atomic<wchar_t *> covered[kSlots];
 std::atomic<bool> held[kSlots];
 
-// Runs on a thread of its own that the system starts; returning FALSE lets the next handler
-// (in the end the default one, which ends the process) run.
+// Saves moving a file into place hold it shared, the handler while it removes files alone.
+SRWLOCK placing = SRWLOCK_INIT;
+
+// Runs on a thread of its own that the system starts, while the save's threads go on; returning
+// FALSE lets the next handler (in the end the default one, which ends the process) run. The
+// save shares its temporary for deletion, so it can be removed while it is written; the name
+// then goes when the ended process lets go of the file.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
-      event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+      event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    AcquireSRWLockExclusive(&placing);
     for (std::atomic<wchar_t *> &slot : covered)
       if (wchar_t *path = slot.exchange(nullptr))
         DeleteFileW(path);
+    ReleaseSRWLockExclusive(&placing);
+  }
   return FALSE;
 }
 
@@ -38,6 +47,13 @@ wchar_t *Copy(const std::wstring &text) {
 }
 
 } // namespace
+
+namespace win32 {
+
+PlacingTurn::PlacingTurn() { AcquireSRWLockShared(&placing); }
+PlacingTurn::~PlacingTurn() { ReleaseSRWLockShared(&placing); }
+
+} // namespace win32
 
 void InterruptCleanup::cover(const NativePath &path) {
   static std::once_flag installed;

@@ -3,6 +3,7 @@
 
 #include "platform/error.h"
 #include "platform/interrupt_cleanup.h"
+#include "platform/win32/placing_turn.h"
 #include "platform/win32/wide_path.h"
 
 #include <cerrno>
@@ -49,7 +50,8 @@ PlaceOutcome PlaceFile(const NativePath &target, const QByteArray &content, bool
   const std::wstring name = path.substr(slash + 1);
 
   // A save ended by Ctrl+C or a closing console leaves no temporary behind: each name is covered
-  // before the file exists.
+  // before the file exists, and the file is shared for deletion alone, so that the handler can
+  // remove it while it is written.
   InterruptCleanup cleanup;
   std::random_device seed;
   std::wstring temporary;
@@ -59,7 +61,7 @@ PlaceOutcome PlaceFile(const NativePath &target, const QByteArray &content, bool
     swprintf(suffix, 16, L".%06x", unsigned(seed()) & 0xFFFFFF);
     temporary = folder + L"." + name + suffix;
     cleanup.cover(win32::FromWide(temporary));
-    file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
       break;
@@ -80,6 +82,9 @@ PlaceOutcome PlaceFile(const NativePath &target, const QByteArray &content, bool
   CloseHandle(file);
 
   PlaceOutcome outcome = PlaceOutcome::Written;
+  // A temporary the handler removed first is gone, or marked for deletion: the move then fails
+  // and the earlier file stays.
+  const win32::PlacingTurn turn;
   if (failure == 0 && replace) {
     // ReplaceFileW keeps the earlier file's attributes and permissions; where there is none
     // (any more), the move does.
