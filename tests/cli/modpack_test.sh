@@ -198,9 +198,11 @@ for format in csv xlf po; do
   "$cli" todo "$work/packs/alpha.ini" "$m/alpha-1.1.jar" --output "$work/alpha-alone.$format" 2>/dev/null
   cmp -s "$work/alpha-alone.$format" "$wl-$format/alpha/alpha.$format" && ok || bad "a mod's $format worklist is not todo's"
 done
+# A folder of its own: on Windows "$wl-PO" would be the "$wl-po" written above.
 expect "todo --modpack --format in capitals" 0 "" "*" -- \
-  "$cli" todo --modpack "$work/packs" "$m" --output "$wl-PO" --format PO
-[[ -f "$wl-PO/alpha/alpha.po" ]] && ok || bad "--format PO wrote $(cd "$wl-PO" && find . -type f)"
+  "$cli" todo --modpack "$work/packs" "$m" --output "$wl-capitals" --format PO
+[[ -f "$wl-capitals/alpha/alpha.po" ]] && ok ||
+  bad "--format PO wrote $(cd "$wl-capitals" && find . -type f)"
 expect "todo --modpack with an unknown format" 2 "" "brenvik-cli todo: unknown format 'docx': use json, csv, xlf or po" -- \
   "$cli" todo --modpack "$work/packs" "$m" --output "$wl-docx" --format docx
 [[ ! -e "$wl-docx" ]] && ok || bad "an unknown format wrote a folder"
