@@ -60,8 +60,24 @@ NativePath ModWorklistPath(const NativePath &folder, const QString &id, Exchange
   return ModPackPath(folder, id).chopped(4) + '/' + ToNativePath(id) + ExchangeExtension(format);
 }
 
+namespace {
+
+// The folder above first, then this one, each taken as it is when it is there. Qt's mkpath gives
+// up on Windows when another thread makes a folder above meanwhile, and the mods' folders of an
+// exchange folder are made at once, on threads of their own.
+bool MakeFolderAt(const QString &path) {
+  if (QFileInfo(path).isDir())
+    return true;
+  const QString above = QFileInfo(path).path();
+  if (above != path && !MakeFolderAt(above))
+    return false;
+  return QDir().mkdir(path) || QFileInfo(path).isDir();
+}
+
+} // namespace
+
 void MakeFolder(const NativePath &folder) {
-  if (!QDir().mkpath(DisplayPath(folder)))
+  if (!MakeFolderAt(DisplayPath(folder)))
     throw Error(ErrorKind::CannotMakeFolder, {DisplayPath(folder)});
 }
 

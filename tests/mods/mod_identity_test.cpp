@@ -12,8 +12,11 @@
 #include "support/temp_tree.h"
 
 #include <QFile>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
+#include <vector>
 
 void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -418,6 +421,34 @@ TEST(Modpack, NamesFilesAfterTheModAndTheModpackAfterItsFolder) {
   for (const auto &c : folders)
     EXPECT_EQ(ModpackFolderName(QString::fromUtf8(c.modsFolder)), QString::fromUtf8(c.name))
         << c.modsFolder;
+}
+
+// The mods' folders of an exchange folder are made on threads of their own, all at once: a
+// parent that another thread makes meanwhile must not fail the folder below it.
+TEST(Modpack, FoldersMadeAtOnceBelowOneNewParentAllComeToBe) {
+  const test::TempTree tree;
+  constexpr int kRounds = 20, kFolders = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    const NativePath parent = tree.path("round" + NativePath::number(round) + "/worklist");
+    std::vector<std::thread> makers;
+    std::atomic<int> failed{0};
+    for (int i = 0; i < kFolders; ++i)
+      makers.emplace_back([&, i] {
+        try {
+          MakeFolder(parent + "/mod" + NativePath::number(i));
+        } catch (const Error &) {
+          ++failed;
+        }
+      });
+    for (std::thread &maker : makers)
+      maker.join();
+    EXPECT_EQ(failed, 0) << "round " << round;
+    for (int i = 0; i < kFolders; ++i) {
+      FileStatus status;
+      EXPECT_EQ(StatPath(parent + "/mod" + NativePath::number(i), status), 0);
+      EXPECT_TRUE(status.isFolder()) << "round " << round << ", mod" << i;
+    }
+  }
 }
 
 } // namespace
