@@ -195,14 +195,18 @@ void DropCarriedTexts(PackCheckResult &result, const PackIndex &index,
   }
   if (!any)
     return;
-  QList<WorkItem> kept;
-  kept.reserve(result.worklist.size());
-  for (qsizetype i = 0; i < result.worklist.size(); ++i) {
+  // The items kept move up in place: most are.
+  QList<WorkItem> &worklist = result.worklist;
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < worklist.size(); ++i) {
     const qsizetype key = workKeys[static_cast<size_t>(i)];
-    if (key < 0 || !moved[static_cast<size_t>(key)])
-      kept.append(std::move(result.worklist[i]));
+    if (key >= 0 && moved[static_cast<size_t>(key)])
+      continue;
+    if (kept != i)
+      worklist[kept] = std::move(worklist[i]);
+    ++kept;
   }
-  result.worklist = std::move(kept);
+  worklist.resize(kept);
 }
 
 // How many class files a thread takes at a time in a pass.
