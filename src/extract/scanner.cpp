@@ -380,7 +380,7 @@ constexpr unsigned kStreamThreads = 4;
 // cut (which begins 3 bytes on) when that is a candidate.
 struct ChunkMatch {
   size_t tag;
-  std::uint32_t text; // where the candidates' text from this match on begins (see WriteText)
+  size_t text; // where the candidates' text from this match on begins (see WriteText)
   std::uint16_t length;
   bool candidate;
   bool ascii;
@@ -543,8 +543,7 @@ void VisitStream(const StreamRead &read, const std::function<void()> &rewind,
                 sink.format(cut, chunk.text);
             },
             [&chunk](size_t k) {
-              chunk.matches.push_back(
-                  {k, static_cast<std::uint32_t>(chunk.text.size()), 0, false, false});
+              chunk.matches.push_back({k, chunk.text.size(), 0, false, false});
               return true;
             });
         return chunk;

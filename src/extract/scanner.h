@@ -80,8 +80,9 @@ using TextWrite = std::function<void(std::string_view text)>;
 
 // The candidates of ScanClassFileCuts made into text by `format` and handed to `write` in file
 // order, the texts of many candidates at once: for callers that write every candidate out and
-// need no string of their own. `format` is called on several threads at once for a large file,
-// each call with a string of its own; `write` on the caller's.
+// need no string of their own. For a large file `format` is called on several threads at once,
+// never two calls with the same string; `write` is called on the caller's. Throws as
+// ClassFile::read, and what `format` or `write` throw.
 void WriteClassFileCandidates(ClassFile *file, const CandidateFormat &format,
                               const TextWrite &write);
 
