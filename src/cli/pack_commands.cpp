@@ -202,12 +202,12 @@ int WriteWorklist(const PackCheckResult &result, const char *output, bool overwr
   return kDone;
 }
 
-// The JSON lines of a worklist, made a few hundred items at a time on every core: a build's
-// worklist holds tens of thousands of texts.
-std::string WorkItemLines(const QList<WorkItem> &items) {
+// Writes the JSON lines of a worklist to standard output, made a few hundred items at a time on
+// every core and written as they come, in order: a build's worklist holds tens of thousands of
+// texts, and one string of all their lines cost more in fresh memory than making them.
+void WriteWorkItemLines(const QList<WorkItem> &items) {
   constexpr std::size_t kItemsAStep = 512;
   const auto count = static_cast<std::size_t>(items.size());
-  std::string lines;
   ForEachInOrder<std::string>(
       (count + kItemsAStep - 1) / kItemsAStep,
       [&](std::size_t step) {
@@ -216,8 +216,7 @@ std::string WorkItemLines(const QList<WorkItem> &items) {
           AppendWorkItemLine(part, items[static_cast<qsizetype>(i)], nullptr);
         return part;
       },
-      [&lines](std::size_t, std::string &part) { lines += part; });
-  return lines;
+      [](std::size_t, std::string &part) { WriteStdout(part); });
 }
 
 int Todo(const char *pack, const char *build, bool all, const char *output, bool overwrite) {
@@ -236,7 +235,7 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
   if (output)
     return WriteWorklist(*result, output, overwrite);
   // Written once the whole build is read: a build that fails to read half way prints none.
-  WriteStdout(WorkItemLines(result->worklist));
+  WriteWorkItemLines(result->worklist);
   PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(result->worklist.size()));
   return kDone;
 }
