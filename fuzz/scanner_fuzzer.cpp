@@ -1,4 +1,5 @@
-// Fuzzes the scanner: the byte scanner, whole and streamed, must equal the literal hex-text scan.
+// Fuzzes the scanner: the byte scanner, whole and streamed (its chunks searched on their own and
+// joined, as candidates and as their text), must equal the literal hex-text scan.
 #include "extract/scanner.h"
 #include "support/reference_scanner.h"
 #include "support/streamed_scan.h"
@@ -15,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The first byte picks a chunk size, so chunk borders fall everywhere over the corpus.
   const std::int64_t chunk = size > 0 ? 1 + data[0] * 4 : 1;
   if (brenvik::test::ScanInChunks(bytes, chunk) != fast)
+    std::abort();
+  if (brenvik::test::WriteInChunks(bytes, chunk) != brenvik::test::WriteWhole(bytes))
     std::abort();
   // Asked offset by offset, the cuts are those of the scan, in the same places.
   if (bytes.startsWith("\xCA\xFE\xBA\xBE")) {

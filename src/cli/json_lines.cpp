@@ -20,34 +20,63 @@
 namespace brenvik::cli {
 namespace {
 
-// How many bytes from p on are plain ASCII, written as they are: none below 20, no '"', '\\' or
-// 7F, none above 7F. Looks at sixteen bytes at a time while that many are left.
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// True when none of the bytes of x (a few bytes of text, in the low `bytes` bytes of x) must be
+// escaped or decoded: none below 20, no '"', '\\' or 7F, none above 7F.
+inline bool PlainWord(std::uint64_t x, unsigned bytes) {
+  const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const std::uint64_t special = (x & kHighs) | ((x - 0x20 * kOnes) & ~x & kHighs) |
+                                hasZeroByte(x ^ ('"' * kOnes)) | hasZeroByte(x ^ ('\\' * kOnes)) |
+                                hasZeroByte(x ^ (0x7F * kOnes));
+  return (bytes == 8 ? special : special & ((std::uint64_t{1} << (8 * bytes)) - 1)) == 0;
+}
+
+// True when all n bytes at p are plain ASCII. Candidates are short: under sixteen bytes, two
+// overlapping words are looked at, so a text's length costs no loop.
+bool AllPlain(const unsigned char *p, size_t n) {
+  if (n >= 16) {
+#if defined(__SSE2__)
+    const auto plain = [](const unsigned char *at) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+      // Signed, bytes of 80 and above are below 20 as well.
+      const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)),
+                                                        _mm_cmpeq_epi8(x, _mm_set1_epi8('"'))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
+                                                        _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F))));
+      return _mm_movemask_epi8(special) == 0;
+    };
+    for (size_t i = 0; i + 16 < n; i += 16)
+      if (!plain(p + i))
+        return false;
+    return plain(p + n - 16);
+#else
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (!AllPlain(p + i, 8))
+        return false;
+    return AllPlain(p + n - 8, 8);
+#endif
+  }
+  std::uint64_t head = 0, tail = 0;
+  if (n >= 8) {
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+    return PlainWord(head, 8) && PlainWord(tail, 8);
+  }
+  if (n >= 4) {
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    return PlainWord(head, 4) && PlainWord(tail, 4);
+  }
+  for (size_t i = 0; i < n; ++i)
+    head |= std::uint64_t{p[i]} << (8 * i);
+  return PlainWord(head, static_cast<unsigned>(n));
+}
+
+// How many bytes from p on are plain ASCII, written as they are.
 size_t PlainPrefixLength(const unsigned char *p, const unsigned char *end) {
   const unsigned char *const begin = p;
-#if defined(__SSE2__)
-  for (; end - p >= 16; p += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    // Signed, bytes of 80 and above are below 20 as well.
-    const __m128i special = _mm_or_si128(
-        _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(x, _mm_set1_epi8('"'))),
-        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
-                     _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F))));
-    if (const int mask = _mm_movemask_epi8(special))
-      return static_cast<size_t>(p - begin) +
-             static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-  }
-#endif
-  // Eight at a time while all are plain; then byte by byte from where that stops.
-  for (; end - p >= 8; p += 8) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    std::uint64_t x;
-    std::memcpy(&x, p, 8);
-    if ((x & kHighs) | ((x - 0x20 * kOnes) & ~x & kHighs) | hasZeroByte(x ^ ('"' * kOnes)) |
-        hasZeroByte(x ^ ('\\' * kOnes)) | hasZeroByte(x ^ (0x7F * kOnes)))
-      break;
-  }
   while (p < end && IsPlainJsonByte(*p))
     ++p;
   return static_cast<size_t>(p - begin);
@@ -60,10 +89,16 @@ void AppendJsonPath(std::string &out, const NativePath &path) {
 }
 
 void AppendJsonUtf8(std::string &out, QByteArrayView bytes) {
-  const size_t mark = out.size();
-  out += '"';
   const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
   const auto *end = p + bytes.size();
+  if (AllPlain(p, static_cast<size_t>(bytes.size()))) { // nearly every candidate
+    out += '"';
+    out.append(bytes.data(), static_cast<size_t>(bytes.size()));
+    out += '"';
+    return;
+  }
+  const size_t mark = out.size();
+  out += '"';
   while (p < end) {
     const size_t plain = PlainPrefixLength(p, end);
     out.append(reinterpret_cast<const char *>(p), plain);

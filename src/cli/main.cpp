@@ -177,11 +177,16 @@ int Scan(Output &out, const char *path) {
   if (const std::optional<int> status = RefuseEmptyBuild(*build, true))
     return *status;
   const std::unique_ptr<ClassFile> file = build->size() > 0 ? build->open(0) : nullptr;
-  VisitClassFileCandidates(file.get(), [&out](QByteArrayView cut) {
-    AppendJsonUtf8(out.buffer(), cut);
-    out.buffer() += '\n';
-    out.lineDone();
-  });
+  WriteClassFileCandidates(
+      file.get(),
+      [](QByteArrayView cut, std::string &text) {
+        AppendJsonUtf8(text, cut);
+        text += '\n';
+      },
+      [&out](std::string_view lines) {
+        out.buffer() += lines;
+        out.lineDone();
+      });
   return kDone;
 }
 

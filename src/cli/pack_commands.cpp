@@ -13,9 +13,12 @@
 #include "messages/texts.h"
 #include "packcheck/carry.h"
 #include "packcheck/pack_check.h"
+#include "platform/parallel.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -201,6 +204,23 @@ int WriteWorklist(const PackCheckResult &result, const char *output, bool overwr
   return kDone;
 }
 
+// Writes the JSON lines of a worklist to standard output, made a few hundred items at a time on
+// every core and written as they come, in order: a build's worklist holds tens of thousands of
+// texts, and one string of all their lines cost more in fresh memory than making them.
+void WriteWorkItemLines(const QList<WorkItem> &items) {
+  constexpr std::size_t kItemsAStep = 512;
+  const auto count = static_cast<std::size_t>(items.size());
+  ForEachInOrder<std::string>(
+      (count + kItemsAStep - 1) / kItemsAStep,
+      [&](std::size_t step) {
+        std::string part;
+        for (std::size_t i = step * kItemsAStep; i < std::min(count, (step + 1) * kItemsAStep); ++i)
+          AppendWorkItemLine(part, items[static_cast<qsizetype>(i)], nullptr);
+        return part;
+      },
+      [](std::size_t, std::string &part) { WriteStdout(part); });
+}
+
 int Todo(const char *pack, const char *build, bool all, const char *output, bool overwrite) {
   if (output)
     RequireExchangeFormat(NativePath(output)); // a mistyped name fails before the build is read
@@ -208,16 +228,6 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
   options.entries = false;
   options.worklist = true;
   options.allLiterals = all;
-  // The lines are made as the class files are read, and written once all are: a build that
-  // fails to read half way prints none.
-  std::string lines;
-  qsizetype count = 0;
-  if (!output)
-    options.worklistFound = [&lines, &count](const QList<WorkItem> &items) {
-      for (const WorkItem &item : items)
-        AppendWorkItemLine(lines, item, nullptr);
-      count += items.size();
-    };
   const std::optional<PackCheckResult> result =
       CheckOrRefuse(pack, build, options, PackUse::Checked);
   if (!result)
@@ -226,8 +236,9 @@ int Todo(const char *pack, const char *build, bool all, const char *output, bool
     PrintLine(stderr, DisplayPath(path) + QStringLiteral(": not a class file"));
   if (output)
     return WriteWorklist(*result, output, overwrite);
-  WriteStdout(lines);
-  PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(count));
+  // Written once the whole build is read: a build that fails to read half way prints none.
+  WriteWorkItemLines(result->worklist);
+  PrintLine(stderr, QStringLiteral("%1 texts to translate").arg(result->worklist.size()));
   return kDone;
 }
 

@@ -1,6 +1,7 @@
 // The scanner works on the bytes; its results equal those of the search over hex text.
 #include "extract/scanner.h"
 
+#include "platform/parallel.h"
 #include "platform/utf8.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <exception>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -267,11 +268,18 @@ inline CutVerdict ExamineCut(ByteMasks &masks, const unsigned char *d, size_t s,
 
 constexpr char kMagic[] = {char(0xCA), char(0xFE), char(0xBA), char(0xBE)};
 
+// Lets a search go through every match (see ScanSpan).
+struct EveryMatch {
+  bool operator()(size_t) const { return true; }
+};
+
 // Scans data[pos, n) for matches and hands each candidate's cut to `visit`. Unless `atEnd`, it
-// stops before a match whose cut could reach past `n`, so the caller can bring more data.
-// Returns where the search goes on (relative to `data`).
-template <typename Visit>
-size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, Visit &&visit) {
+// stops before a match whose cut could reach past `n`, so the caller can bring more data. Each
+// match's place is first told to `goOn`: when it answers false, the search stops there. Returns
+// where the search goes on (relative to `data`).
+template <typename Visit, typename GoOn = EveryMatch>
+size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, Visit &&visit,
+                GoOn &&goOn = GoOn{}) {
   const size_t decidable = atEnd ? n : (n >= kLongestMatch ? n - kLongestMatch + 1 : 0);
   const size_t limit = n > 2 ? std::min(decidable, n - 2) : 0; // where no match can start
   ByteMasks masks(data, n);
@@ -279,6 +287,8 @@ size_t ScanSpan(const unsigned char *data, size_t n, size_t pos, bool atEnd, Vis
     const size_t k = masks.nextTag(pos, limit);
     if (k == limit)
       return limit;
+    if (!goOn(k))
+      return k;
     const size_t length = data[k + 2];
     const size_t start = k + 3;
     pos = start; // the search resumes right after the length byte, inside the cut
@@ -359,104 +369,128 @@ template <typename Visit> void VisitBytes(QByteArrayView bytes, Visit &&visit) {
              static_cast<size_t>(bytes.size()), 0, true, visit);
 }
 
-using ReadFunction = std::function<std::int64_t(char *, std::int64_t)>;
+// Chunks from this size on are searched on several threads; smaller ones (in tests) on the
+// caller's alone, as handing them over would cost more than searching them.
+constexpr std::int64_t kThreadedChunk = 64 * 1024;
+// The most threads that search one stream, the caller's among them (which also joins the chunks
+// and hands their candidates on): more made `scan` no faster, as the chunks are read in turn.
+constexpr unsigned kStreamThreads = 4;
 
-// Chunks from this size on are read on a thread of their own; smaller ones (in tests) in line,
-// as handing them over would cost more than reading them.
-constexpr std::int64_t kReadAheadChunk = 64 * 1024;
+// A match that a chunk's own search went through: where its tag stands in the chunk, and its
+// cut (which begins 3 bytes on) when that is a candidate.
+struct ChunkMatch {
+  size_t tag;
+  size_t text; // where the candidates' text from this match on begins (see WriteText)
+  std::uint16_t length;
+  bool candidate;
+  bool ascii;
+};
 
-// Reads the chunks of a stream on a thread of its own, each while the caller searches the one
-// before: for a large file, reading (the system copying its bytes) costs a fifth of the search.
-class ReadAhead {
+// A chunk of a stream, searched on its own as if the search began at its first byte.
+struct ScannedChunk {
+  QByteArray buffer; // kLongestMatch bytes of room, for the bytes carried over, then the chunk's
+  size_t size = 0;   // bytes read into it; 0 at the end of the stream
+  std::vector<ChunkMatch> matches;
+  std::string text; // its candidates made into text, when they are (see WriteText)
+  size_t stop = 0;  // where that search stopped, before matches that later chunks decide
+
+  unsigned char *data() { return reinterpret_cast<unsigned char *>(buffer.data()) + kLongestMatch; }
+};
+
+// How a streamed search hands its candidates on: each cut to `visit`, in order on the caller's
+// thread, while the chunk lasts.
+template <typename Visit> struct VisitCuts {
+  static constexpr bool kMakesText = false;
+  Visit &visit;
+
+  void oneCut(QByteArrayView cut, bool ascii) { visit(cut, ascii); }
+  void chunkFrom(ScannedChunk &chunk, size_t first) {
+    for (size_t m = first; m < chunk.matches.size(); ++m)
+      if (const ChunkMatch &match = chunk.matches[m]; match.candidate)
+        visit(QByteArrayView(chunk.data() + match.tag + 3, match.length), match.ascii);
+  }
+};
+
+// Or made into text by `format` on the searching threads, for `write` to take in order: the
+// candidates of a whole chunk at once.
+struct WriteText {
+  static constexpr bool kMakesText = true;
+  const CandidateFormat &format;
+  const TextWrite &write;
+
+  void oneCut(QByteArrayView cut, bool) {
+    std::string text;
+    format(cut, text);
+    write(text);
+  }
+  void chunkFrom(ScannedChunk &chunk, size_t first) {
+    if (first < chunk.matches.size())
+      write(std::string_view(chunk.text).substr(chunk.matches[first].text));
+  }
+};
+
+// Reads the chunks of a stream one after another, whichever thread asks for which chunk, and
+// keeps their room for use again.
+class ChunkReader {
 public:
-  ReadAhead(const ReadFunction &read, std::int64_t chunkSize) : read_(read) {
-    if (chunkSize >= kReadAheadChunk)
-      thread_ = std::thread([this] { run(); });
-  }
-  ~ReadAhead() {
-    if (!thread_.joinable())
-      return;
-    {
-      const std::lock_guard lock(mutex_);
-      quit_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-  ReadAhead(const ReadAhead &) = delete;
-  ReadAhead &operator=(const ReadAhead &) = delete;
+  ChunkReader(const StreamRead &read, std::int64_t chunkSize)
+      : read_(read), chunkSize_(chunkSize) {}
 
-  // Asks for up to `n` bytes to be read into `to`, after those asked for before (see wait).
-  void start(char *to, std::int64_t n) {
-    if (!thread_.joinable()) {
-      read(to, n);
-      return;
-    }
-    {
-      const std::lock_guard lock(mutex_);
-      to_ = to;
-      n_ = n;
-      asked_ = true;
-      done_ = false;
-    }
-    changed_.notify_all();
-  }
-
-  // Waits for the read asked for last, and gives its count; throws what reading threw.
-  std::int64_t wait() {
+  // Reads chunk i into `chunk`, once chunks [0, i) are read; after the end or a failed read of
+  // an earlier chunk, reads nothing. Throws what reading threw.
+  void read(size_t i, ScannedChunk &chunk) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return done_; });
-    if (failure_)
-      std::rethrow_exception(std::exchange(failure_, nullptr));
-    return got_;
+    turnCame_.wait(lock, [&] { return turn_ == i; });
+    struct NextTurn {
+      ChunkReader &reader;
+      ~NextTurn() {
+        ++reader.turn_;
+        reader.turnCame_.notify_all();
+      }
+    } next{*this};
+    if (over_)
+      return;
+    over_ = true; // unless the read succeeds
+    if (spare_.empty()) {
+      chunk.buffer =
+          QByteArray(static_cast<qsizetype>(kLongestMatch + chunkSize_), Qt::Uninitialized);
+    } else {
+      chunk = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    const std::int64_t got = read_(reinterpret_cast<char *>(chunk.data()), chunkSize_);
+    chunk.size = static_cast<size_t>(got);
+    over_ = got == 0;
+  }
+
+  // Takes back a chunk once its candidates are handed on, to read another one into its room.
+  void giveBack(ScannedChunk &&chunk) {
+    chunk.matches.clear();
+    chunk.text.clear();
+    const std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(chunk));
   }
 
 private:
-  void run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return asked_ || quit_; });
-      if (quit_)
-        return;
-      asked_ = false;
-      char *const to = to_;
-      const std::int64_t n = n_;
-      lock.unlock();
-      read(to, n);
-      changed_.notify_all();
-      lock.lock();
-    }
-  }
-
-  // Reads, keeping the count or the failure for wait().
-  void read(char *to, std::int64_t n) {
-    std::int64_t got = 0;
-    std::exception_ptr failure;
-    try {
-      got = read_(to, n);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    const std::lock_guard lock(mutex_);
-    got_ = got;
-    failure_ = failure;
-    done_ = true;
-  }
-
-  const ReadFunction &read_;
+  const StreamRead &read_;
+  const std::int64_t chunkSize_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  char *to_ = nullptr;
-  std::int64_t n_ = 0;
-  std::int64_t got_ = 0;
-  std::exception_ptr failure_;
-  bool asked_ = false, done_ = false, quit_ = false;
-  std::thread thread_; // none for small chunks; last, as it starts once the rest is made
+  std::condition_variable turnCame_;
+  size_t turn_ = 0;
+  bool over_ = false;
+  std::vector<ScannedChunk> spare_;
 };
 
-template <typename Visit>
-void VisitStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
-                 const std::function<void()> &rewind, std::int64_t chunkSize, Visit &&visit) {
+// The search over a stream, each chunk searched on its own, on several threads, and joined to
+// the search over the chunks before it on the caller's, in order. The chunk's search may begin
+// out of step with the whole search, but only where matches overlap (01 00 01 00 …): once both
+// go through the same match, they go on alike. So the search of the whole carries on from the
+// bytes left over from the chunk before, into the chunk, until it reaches a match that the
+// chunk's search went through, and takes the chunk's findings from there. Most chunks join at
+// their first match; one that never does is searched through once more on the caller's thread.
+template <typename Sink>
+void VisitStream(const StreamRead &read, const std::function<void()> &rewind,
+                 std::int64_t chunkSize, Sink sink) {
   chunkSize = std::max<std::int64_t>(chunkSize, kLongestMatch);
   QByteArray buffer(static_cast<qsizetype>(chunkSize + kLongestMatch), Qt::Uninitialized);
   auto *data = reinterpret_cast<unsigned char *>(buffer.data());
@@ -478,50 +512,70 @@ void VisitStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
   }
   if (!signature)
     return;
+  buffer = QByteArray();
 
-  // Second pass: the search, carrying over the part that a later chunk may still complete,
-  // while the next chunk is read into the other of two buffers. A chunk is read at kLongestMatch
-  // into its buffer, and what the search carries over goes right before it.
+  // Second pass: the search.
   rewind();
-  QByteArray second(buffer.size(), Qt::Uninitialized);
-  unsigned char *const buffers[2] = {data, reinterpret_cast<unsigned char *>(second.data())};
-  ReadAhead ahead(read, chunkSize);
-  int current = 0;
-  ahead.start(reinterpret_cast<char *>(buffers[current] + kLongestMatch), chunkSize);
-  const unsigned char *carried = nullptr;
-  kept = 0;
-  size_t pos = 0;
-  for (;;) {
-    const std::int64_t got = ahead.wait();
-    unsigned char *const chunk = buffers[current] + kLongestMatch - kept;
-    if (kept > 0)
-      std::memcpy(chunk, carried, kept);
-    if (got != 0) // the other buffer is free now
-      ahead.start(reinterpret_cast<char *>(buffers[1 - current] + kLongestMatch), chunkSize);
-    const size_t n = kept + static_cast<size_t>(got);
-    pos = ScanSpan(chunk, n, pos, got == 0, visit);
-    if (got == 0)
-      return;
-    const size_t from = std::min(pos, n);
-    kept = n - from;
-    carried = chunk + from;
-    pos -= from;
-    current = 1 - current;
-  }
-}
-
-template <typename Visit> void StreamFile(ClassFile &file, Visit &&visit) {
-  VisitStream([&file](char *to, std::int64_t n) { return file.readFull(to, n); },
-              [&file] { file.rewind(); }, kScanChunk, visit);
-}
-
-template <typename Visit> void VisitFile(ClassFile *file, Visit &&visit) {
-  if (!file)
-    return;
-  if (file->size() <= kWholeScanLimit)
-    VisitBytes(ReadAll(*file), visit);
-  else
-    StreamFile(*file, visit);
+  ChunkReader reader(read, chunkSize);
+  unsigned char carried[kLongestMatch]; // the bytes from where the whole search stands on
+  size_t carriedSize = 0;
+  bool ended = false;
+  const unsigned threads = chunkSize >= kThreadedChunk
+                               ? std::clamp(std::thread::hardware_concurrency(), 1u, kStreamThreads)
+                               : 1;
+  // How many chunks there are is known when the stream ends: the loop has no end of its own and
+  // is stopped then.
+  ForEachInOrder<ScannedChunk>(
+      std::numeric_limits<size_t>::max(),
+      [&](size_t i) {
+        ScannedChunk chunk;
+        reader.read(i, chunk);
+        if (chunk.size == 0)
+          return chunk;
+        chunk.stop = ScanSpan(
+            chunk.data(), chunk.size, 0, false,
+            [&](QByteArrayView cut, bool ascii) {
+              ChunkMatch &match = chunk.matches.back();
+              match.length = static_cast<std::uint16_t>(cut.size());
+              match.candidate = true;
+              match.ascii = ascii;
+              if constexpr (Sink::kMakesText)
+                sink.format(cut, chunk.text);
+            },
+            [&chunk](size_t k) {
+              chunk.matches.push_back({k, chunk.text.size(), 0, false, false});
+              return true;
+            });
+        return chunk;
+      },
+      [&](size_t, ScannedChunk &chunk) {
+        ended = chunk.size == 0;
+        // The carried bytes go right before the chunk's, in the room left there.
+        unsigned char *const joined = chunk.data() - carriedSize;
+        std::memcpy(joined, carried, carriedSize);
+        const size_t n = carriedSize + chunk.size;
+        size_t first = 0; // the first of the chunk's matches not behind the whole search
+        bool inStep = false;
+        size_t pos = ScanSpan(
+            joined, n, 0, ended, [&](QByteArrayView cut, bool ascii) { sink.oneCut(cut, ascii); },
+            [&](size_t k) {
+              if (k < carriedSize)
+                return true;
+              const std::vector<ChunkMatch> &matches = chunk.matches;
+              while (first < matches.size() && matches[first].tag < k - carriedSize)
+                ++first;
+              inStep = first < matches.size() && matches[first].tag == k - carriedSize;
+              return !inStep;
+            });
+        if (inStep) {
+          sink.chunkFrom(chunk, first);
+          pos = carriedSize + chunk.stop;
+        }
+        carriedSize = n - pos;
+        std::memmove(carried, joined + pos, carriedSize);
+        reader.giveBack(std::move(chunk));
+      },
+      [&ended] { return ended; }, threads, 2 * threads);
 }
 
 } // namespace
@@ -567,10 +621,11 @@ void VisitCandidateCuts(QByteArrayView bytes,
   VisitBytes(bytes, [&visit](QByteArrayView cut, bool) { visit(cut); });
 }
 
-QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
-                       const std::function<void()> &rewind, std::int64_t chunkSize) {
+QStringList ScanStream(const StreamRead &read, const std::function<void()> &rewind,
+                       std::int64_t chunkSize) {
   QStringList list;
-  VisitStream(read, rewind, chunkSize, Decoder{list});
+  Decoder decode{list};
+  VisitStream(read, rewind, chunkSize, VisitCuts<Decoder>{decode});
   return list;
 }
 
@@ -594,16 +649,34 @@ CandidateCuts ScanClassFileCuts(ClassFile *file) {
     return result;
   }
   // A streamed file's chunks do not stay: the cuts are copied, end to end.
-  StreamFile(*file, [&](QByteArrayView cut, bool) {
+  const auto copy = [&](QByteArrayView cut, bool) {
     result.cuts_.push_back({result.storage_.size(), cut.size()});
     result.storage_.append(cut);
-  });
+  };
+  VisitStream([file](char *to, std::int64_t n) { return file->readFull(to, n); },
+              [file] { file->rewind(); }, kScanChunk, VisitCuts<decltype(copy)>{copy});
   return result;
 }
 
-void VisitClassFileCandidates(ClassFile *file,
-                              const std::function<void(QByteArrayView cut)> &visit) {
-  VisitFile(file, [&visit](QByteArrayView cut, bool) { visit(cut); });
+void WriteClassFileCandidates(ClassFile *file, const CandidateFormat &format,
+                              const TextWrite &write) {
+  if (!file)
+    return;
+  if (file->size() > kWholeScanLimit) {
+    WriteStreamCandidates([file](char *to, std::int64_t n) { return file->readFull(to, n); },
+                          [file] { file->rewind(); }, format, write);
+    return;
+  }
+  std::string text;
+  VisitBytes(ReadAll(*file), [&](QByteArrayView cut, bool) { format(cut, text); });
+  if (!text.empty())
+    write(text);
+}
+
+void WriteStreamCandidates(const StreamRead &read, const std::function<void()> &rewind,
+                           const CandidateFormat &format, const TextWrite &write,
+                           std::int64_t chunkSize) {
+  VisitStream(read, rewind, chunkSize, WriteText{format, write});
 }
 
 } // namespace brenvik

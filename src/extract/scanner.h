@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace brenvik {
@@ -29,15 +31,20 @@ void VisitCandidateCuts(QByteArrayView bytes, const std::function<void(QByteArra
 std::optional<QByteArrayView> CandidateCutAt(QByteArrayView bytes, qsizetype offset);
 
 // Files up to this size are read whole and scanned in memory; larger ones are streamed in
-// chunks of kScanChunk bytes, which stay in the processor's cache while they are searched.
+// chunks of kScanChunk bytes, searched on several threads at once, each chunk in the
+// processor's cache while it is searched.
 inline constexpr std::int64_t kWholeScanLimit = 8 * 1024 * 1024;
-inline constexpr std::int64_t kScanChunk = 2 * 1024 * 1024;
+inline constexpr std::int64_t kScanChunk = 512 * 1024;
 
-// ScanBytes over data that `read` delivers in pieces of at most `chunkSize` bytes (0 at the
-// end); `rewind` starts the data over, since the signature must be found before the search.
-// Holds no more than about `chunkSize` bytes of the data at once.
-QStringList ScanStream(const std::function<std::int64_t(char *, std::int64_t)> &read,
-                       const std::function<void()> &rewind, std::int64_t chunkSize = kScanChunk);
+// Reads up to n bytes of a stream into `to`, and gives the count (0 at the end).
+using StreamRead = std::function<std::int64_t(char *to, std::int64_t n)>;
+
+// ScanBytes over data that `read` delivers in pieces of at most `chunkSize` bytes; `rewind`
+// starts the data over, since the signature must be found before the search. Holds no more than
+// nine chunks of the data at once, which are searched on up to four threads when they are of 64
+// KiB or more; `read` is called on any of them, but never on two at once.
+QStringList ScanStream(const StreamRead &read, const std::function<void()> &rewind,
+                       std::int64_t chunkSize = kScanChunk);
 
 // The candidates of a file as the bytes of their cuts, before decoding: what a caller needs that
 // compares candidates of two files (equal bytes decode to equal strings) and decodes only the
@@ -66,10 +73,22 @@ private:
 // ClassFile::read.
 CandidateCuts ScanClassFileCuts(ClassFile *file);
 
-// The candidates of ScanClassFileCuts, handed to `visit` as the bytes of each cut, before
-// decoding (decoded, each gives the candidate's string): for callers that write candidates
-// out as UTF-8 and need no string of their own.
-void VisitClassFileCandidates(ClassFile *file,
-                              const std::function<void(QByteArrayView cut)> &visit);
+// Appends the text of one candidate to `out`, given the bytes of its cut before decoding.
+using CandidateFormat = std::function<void(QByteArrayView cut, std::string &out)>;
+// Takes the texts of candidates, in file order.
+using TextWrite = std::function<void(std::string_view text)>;
+
+// The candidates of ScanClassFileCuts made into text by `format` and handed to `write` in file
+// order, the texts of many candidates at once: for callers that write every candidate out and
+// need no string of their own. For a large file `format` is called on several threads at once,
+// never two calls with the same string; `write` is called on the caller's. Throws as
+// ClassFile::read, and what `format` or `write` throw.
+void WriteClassFileCandidates(ClassFile *file, const CandidateFormat &format,
+                              const TextWrite &write);
+
+// The same over a stream, read as ScanStream reads it.
+void WriteStreamCandidates(const StreamRead &read, const std::function<void()> &rewind,
+                           const CandidateFormat &format, const TextWrite &write,
+                           std::int64_t chunkSize = kScanChunk);
 
 } // namespace brenvik

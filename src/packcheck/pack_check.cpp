@@ -195,15 +195,22 @@ void DropCarriedTexts(PackCheckResult &result, const PackIndex &index,
   }
   if (!any)
     return;
-  QList<WorkItem> kept;
-  kept.reserve(result.worklist.size());
-  for (qsizetype i = 0; i < result.worklist.size(); ++i) {
+  // The items kept move up in place: most are.
+  QList<WorkItem> &worklist = result.worklist;
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < worklist.size(); ++i) {
     const qsizetype key = workKeys[static_cast<size_t>(i)];
-    if (key < 0 || !moved[static_cast<size_t>(key)])
-      kept.append(std::move(result.worklist[i]));
+    if (key >= 0 && moved[static_cast<size_t>(key)])
+      continue;
+    if (kept != i)
+      worklist[kept] = std::move(worklist[i]);
+    ++kept;
   }
-  result.worklist = std::move(kept);
+  worklist.resize(kept);
 }
+
+// How many class files a thread takes at a time in a pass.
+constexpr size_t kFilesABatch = 16;
 
 // The most room a thread keeps for reading class files between two of them.
 constexpr qsizetype kKeptBuffer = qsizetype{1} << 20;
@@ -260,10 +267,11 @@ PackCheckResult CheckListed(const PackIndex &index, const BuildFiles &files,
   std::vector<char> applies(keysOfNamed ? static_cast<size_t>(pack.size()) : 0);
   std::vector<qsizetype> workKeys; // by worklist item, as ClassFindings::workKeys
 
-  // One pass over every class file, in listing order.
+  // One pass over every class file, in listing order; most class files are small, so they go
+  // to the threads a few at a time.
   const auto pass = [&](const PackCheckOptions &passOptions) {
-    return ForEachInOrder<ClassFindings>(
-        static_cast<size_t>(total),
+    return ForEachInOrderBatched<ClassFindings>(
+        static_cast<size_t>(total), kFilesABatch,
         [&](size_t i) {
           // Each thread reads into one buffer of its own, unless a large file made it large.
           QByteArray &bytes = ThreadOwn<QByteArray, struct ClassBytes>();

@@ -1,6 +1,9 @@
 // JSON string literals: escaping, and UTF-16 to UTF-8.
 #include "platform/json_text.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace brenvik {
 namespace {
 
@@ -35,6 +38,17 @@ void AppendEscape(std::string &out, char16_t c) {
 
 void AppendJsonUnits(std::string &out, const char16_t *p, const char16_t *end) {
   while (p < end) {
+    // Most of a text is plain ASCII: a run of it is appended at once rather than a unit at a time.
+    const char16_t *const run = p;
+    while (p < end && *p < 0x80 && IsPlainJsonByte(static_cast<unsigned char>(*p)))
+      ++p;
+    if (p > run) {
+      const size_t at = out.size();
+      out.resize(at + static_cast<size_t>(p - run));
+      std::copy(run, p, out.begin() + static_cast<std::ptrdiff_t>(at));
+      if (p == end)
+        break;
+    }
     const char16_t c = *p++;
     if (c < 0x80) {
       if (!IsPlainJsonByte(static_cast<unsigned char>(c)))

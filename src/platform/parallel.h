@@ -36,9 +36,14 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
   };
   std::vector<Slot> cells(window);
   std::mutex mutex;
-  std::condition_variable changed;
-  std::size_t next = 0;     // the next step to hand out
-  std::size_t consumed = 0; // steps consumed so far
+  // Each waiter has a condition of its own and is woken only when that condition may hold: with
+  // many cores and short steps, waking every thread at every step cost more than the steps.
+  std::condition_variable roomMade;   // helpers wait here while the window is full
+  std::condition_variable resultMade; // the consumer waits here for the step it takes next
+  std::size_t next = 0;               // the next step to hand out
+  std::size_t consumed = 0;           // steps consumed so far
+  unsigned waitingHelpers = 0;
+  bool consumerWaits = false;
   bool ending = false;
 
   // Takes the next step, computes it with the lock released and files its result.
@@ -54,13 +59,18 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
     done.ready = true;
     lock.lock();
     cells[i % window] = std::move(done);
-    changed.notify_all();
+    if (consumerWaits && i == consumed)
+      resultMade.notify_one();
   };
 
   const auto work = [&] {
     std::unique_lock lock(mutex);
     for (;;) {
-      changed.wait(lock, [&] { return ending || next >= count || next < consumed + window; });
+      while (!ending && next < count && next >= consumed + window) {
+        ++waitingHelpers;
+        roomMade.wait(lock);
+        --waitingHelpers;
+      }
       if (ending || next >= count)
         return;
       takeStep(lock);
@@ -75,7 +85,7 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
       std::lock_guard lock(mutex);
       ending = true;
     }
-    changed.notify_all();
+    roomMade.notify_all();
     for (std::thread &helper : helpers)
       helper.join();
   };
@@ -91,16 +101,20 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
         std::unique_lock lock(mutex);
         // While step i is not done, the caller works too: on the next step not yet taken.
         while (!cells[i % window].ready) {
-          if (next < count && next < consumed + window)
+          if (next < count && next < consumed + window) {
             takeStep(lock);
-          else
-            changed.wait(lock);
+          } else {
+            consumerWaits = true;
+            resultMade.wait(lock);
+            consumerWaits = false;
+          }
         }
         slot = std::move(cells[i % window]);
         cells[i % window] = Slot{};
         ++consumed;
+        if (waitingHelpers > 0) // one more step fits in the window
+          roomMade.notify_one();
       }
-      changed.notify_all();
       if (slot.error)
         std::rethrow_exception(slot.error);
       consume(i, *slot.value);
@@ -111,6 +125,52 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
   }
   finish();
   return true;
+}
+
+// ForEachInOrder for many short steps, such as reading small files: they go to the threads
+// `batch` at a time, so that handing them over costs little beside the steps themselves. The same
+// promises, step by step: an exception of compute(i) ends its batch and is rethrown when the
+// consumer reaches i; stop() is asked before each step is consumed.
+template <typename Result>
+bool ForEachInOrderBatched(std::size_t count, std::size_t batch,
+                           const std::function<Result(std::size_t)> &compute,
+                           const std::function<void(std::size_t, Result &)> &consume,
+                           const std::function<bool()> &stop = {}, unsigned threads = 0,
+                           std::size_t window = 64) {
+  batch = std::max<std::size_t>(batch, 1);
+  struct Run {
+    std::vector<Result> results; // of the batch's first steps
+    std::exception_ptr error;    // of the step after them, if any
+  };
+  bool stopped = false;
+  const bool completed =
+      ForEachInOrder<Run>((count + batch - 1) / batch,
+                          [&](std::size_t b) {
+                            Run run;
+                            const std::size_t first = b * batch,
+                                              last = std::min(count, first + batch);
+                            run.results.reserve(last - first);
+                            try {
+                              for (std::size_t i = first; i < last; ++i)
+                                run.results.push_back(compute(i));
+                            } catch (...) {
+                              run.error = std::current_exception();
+                            }
+                            return run;
+                          },
+                          [&](std::size_t b, Run &run) {
+                            for (std::size_t k = 0; k < run.results.size(); ++k) {
+                              if (stop && stop()) {
+                                stopped = true;
+                                return;
+                              }
+                              consume(b * batch + k, run.results[k]);
+                            }
+                            if (run.error)
+                              std::rethrow_exception(run.error);
+                          },
+                          [&] { return stopped || (stop && stop()); }, threads, window);
+  return completed && !stopped;
 }
 
 } // namespace brenvik

@@ -48,6 +48,75 @@ expect "scan missing file" 1 "" "Cannot open file \"$work/scan/missing.class\". 
   "$cli" scan "$work/scan/missing.class"
 expect "scan of a folder" 3 "" "\"$work/scan\" is not a file" -- "$cli" scan "$work/scan"
 
+# Texts of 2 to 20 bytes with a character to escape (or beyond ASCII) first, in the middle or
+# last, against a plain reading of the escaping rules; and a 255-byte text.
+python3 - "$work/scan/escapes.class" "$work/scan/escapes.jsonl" <<'PY'
+import sys
+def escaped(text):
+    out = ""
+    for c in text:
+        if c in '"\\':
+            out += "\\" + c
+        elif c in "\n\r\t":
+            out += {"\n": "\\n", "\r": "\\r", "\t": "\\t"}[c]
+        elif ord(c) < 0x20 or ord(c) == 0x7F:
+            out += "\\u%04x" % ord(c)
+        else:
+            out += c
+    return '"' + out + '"'
+texts = ["b" * 255]
+for length in range(2, 21):
+    texts.append("a" * length)
+    for at in sorted({0, length // 2, length - 1}):
+        for c in ['"', "\\", "\x7f", "\x1f", "\t", "é", "中"]:
+            texts.append("a" * at + c + "a" * (length - at - 1))
+with open(sys.argv[1], "wb") as f:
+    f.write(b"\xca\xfe\xba\xbe\x00\x00\x00\x34")
+    for text in texts:
+        data = text.encode()
+        f.write(b"\x01\x00" + bytes([len(data)]) + data)
+with open(sys.argv[2], "w", encoding="utf-8") as f:
+    f.write("".join(escaped(text) + "\n" for text in texts))
+PY
+expect "scan escapes JSON at every place in short texts" 0 "$(cat "$work/scan/escapes.jsonl")" "" -- \
+  "$cli" scan "$work/scan/escapes.class"
+
+# A file over 8 MiB is searched in chunks, several at once: its lines are those of the same bytes
+# in a file small enough to be searched whole. Over every 64 KiB border lies a piece that joining
+# the chunks could get wrong: an entry across the border, or runs of overlapping 01 00 pairs of
+# either parity, with the border 0 to 6 bytes into it; those 21 ways in turn, and as 21 and 8
+# have no factor in common, the borders of 512 KiB chunks get 16 different ones.
+python3 - "$work/scan" <<'PY'
+import sys
+words = [b"Hello", b"()V", "中文".encode(), b'say "hi"\\', b"tab\there", b"bell\x07", b"A\xff\xfeB",
+         b"java/lang/Object"]
+data = bytearray(b"\xca\xfe\xba\xbe")
+i = 0
+while len(data) < 8 * 2**20 - 4096:
+    word = words[i % len(words)]
+    data += b"\x01\x00" + bytes([len(word)]) + word
+    i += 1
+pieces = [bytes.fromhex(h) for h in ["01000548656c6c6f", "010001000548656c6c6f",
+                                     "0100010001000548656c6c6f"]]
+ways = [(piece, into) for piece in pieces for into in range(7)]
+for m, border in enumerate(range(2**16, len(data) - 2**16, 2**16)):
+    piece, into = ways[m % len(ways)]
+    data[border - into:border - into + len(piece)] = piece
+data += b"x" * 300
+with open(sys.argv[1] + "/whole.class", "wb") as f:
+    f.write(data)
+with open(sys.argv[1] + "/split.class", "wb") as f:
+    f.write(data + bytes(2 * 2**20))
+PY
+"$cli" scan "$work/scan/whole.class" >"$work/scan/whole.jsonl"
+"$cli" scan "$work/scan/split.class" >"$work/scan/split.jsonl"
+if (($(wc -l <"$work/scan/whole.jsonl") > 100000)) &&
+  cmp -s "$work/scan/whole.jsonl" "$work/scan/split.jsonl"; then
+  ok
+else
+  bad "scan of a file searched in chunks: not the lines of the same bytes searched whole"
+fi
+
 # --- diff and extract on class-like fixtures ---------------------------------------------------
 one="$work/one"
 two="$work/two"

@@ -2,6 +2,7 @@
 #include "extract/scanner.h"
 #include "support/reference_scanner.h"
 #include "support/streamed_scan.h"
+#include "support/temp_tree.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -159,12 +160,14 @@ TEST(Differential, StreamedScanEqualsWholeScan) {
     const std::int64_t chunk = 1 + rng() % 700;
     ASSERT_EQ(test::ScanInChunks(bytes, chunk), ScanBytes(bytes))
         << "chunk " << chunk << ": " << bytes.toHex(' ').data();
+    ASSERT_EQ(test::WriteInChunks(bytes, chunk), test::WriteWhole(bytes))
+        << "chunk " << chunk << ": " << bytes.toHex(' ').data();
   }
 }
 
-// Chunks of a large file are read on another thread while the one before is searched: the
-// result is the same at any such chunk size too.
-TEST(Differential, StreamedScanWithReadAheadEqualsWholeScan) {
+// Chunks of 64 KiB and more are searched on several threads at once: the result is the same at
+// any such chunk size too, in both forms.
+TEST(Differential, StreamedScanOnThreadsEqualsWholeScan) {
   std::mt19937 rng(7);
   for (int round = 0; round < 4; ++round) {
     QByteArray bytes;
@@ -172,6 +175,67 @@ TEST(Differential, StreamedScanWithReadAheadEqualsWholeScan) {
       bytes += Generate(rng);
     const std::int64_t chunk = 64 * 1024 + rng() % 4096;
     ASSERT_EQ(test::ScanInChunks(bytes, chunk), ScanBytes(bytes)) << "chunk " << chunk;
+    ASSERT_EQ(test::WriteInChunks(bytes, chunk), test::WriteWhole(bytes)) << "chunk " << chunk;
+  }
+}
+
+// Each chunk is searched on its own from its first byte, and joined to the search before it
+// where their matches agree. Pieces that the join must get right wherever a border falls in
+// them, each laid over every border at every offset around it, between bytes that hold no
+// match: a whole entry, runs of overlapping 01 00 pairs of either parity (where a chunk's own
+// search starts out of step), a cut that a 01 ends early with a match inside it, cuts that an
+// excluded fragment or a 00 rules out, cuts of 255 bytes and of UTF-8.
+TEST(Differential, SplitSearchEqualsWholeSearchAtChunkBorders) {
+  const std::vector<QByteArray> pieces = {
+      test::Hex("01 00 05 48 65 6C 6C 6F"),
+      test::Hex("01 00 01 00 05 48 65 6C 6C 6F"),
+      test::Hex("01 00 01 00 01 00 05 48 65 6C 6C 6F"),
+      test::Hex("01 00 01 00 01 00 01 00 02 41 42 01 00 02 43 44"),
+      test::Hex("01 00 06 41 01 00 02 42 43"),
+      test::Hex("01 00 06 41 42 00 43 44 45 01 00 02 46 47"),
+      test::Hex("01 00 06 6A 61 76 61 41 42"),
+      test::Hex("01 00 07 3C 69 6E 69 74 3E 41"),
+      test::Hex("01 00 05 41 2E 70 6E 67 01 00 03 28 29 56"),
+      QByteArray("\x01\x00\xFF", 3) + QByteArray(255, 'a') + test::Hex("01 00 02 41 42"),
+      test::Hex("01 00 07 E4 B8 AD E6 96 87 41"),
+  };
+  for (const std::int64_t chunk : {std::int64_t{258}, std::int64_t{300}, std::int64_t{1000}}) {
+    for (const QByteArray &piece : pieces) {
+      for (qsizetype shift = -piece.size() - 2; shift <= 3; ++shift) {
+        // The piece over the first three borders, the data ending in the fourth chunk.
+        QByteArray bytes = "\xCA\xFE\xBA\xBE" + QByteArray(4 * chunk, 'x');
+        for (int border = 1; border <= 3; ++border)
+          bytes.replace(border * chunk + shift, piece.size(), piece);
+        const QStringList whole = ScanBytes(bytes);
+        ASSERT_EQ(whole, test::ReferenceScan(bytes)) << bytes.toHex(' ').data();
+        ASSERT_EQ(test::ScanInChunks(bytes, chunk), whole)
+            << "chunk " << chunk << ", piece at " << shift << ": " << piece.toHex(' ').data();
+        ASSERT_EQ(test::WriteInChunks(bytes, chunk), test::WriteWhole(bytes))
+            << "chunk " << chunk << ", piece at " << shift << ": " << piece.toHex(' ').data();
+      }
+    }
+  }
+}
+
+// A run of overlapping pairs longer than a chunk: the chunks inside it never join the search
+// in step, and are searched again where the whole search stands; the run's parity decides
+// what comes after it. And the data ending inside a cut right after a border.
+TEST(Differential, SplitSearchThroughRunsLongerThanChunks) {
+  const std::int64_t chunk = 300;
+  for (qsizetype pairs : {400, 401, 1200, 1201}) {
+    QByteArray bytes = "\xCA\xFE\xBA\xBE" + QByteArray(150, 'x');
+    for (qsizetype i = 0; i < pairs; ++i)
+      bytes += test::Hex("01 00");
+    bytes += test::Hex("05 48 65 6C 6C 6F 01 00 02 41 42");
+    ASSERT_EQ(test::ScanInChunks(bytes, chunk), ScanBytes(bytes)) << pairs << " pairs";
+    ASSERT_EQ(test::WriteInChunks(bytes, chunk), test::WriteWhole(bytes)) << pairs << " pairs";
+  }
+  for (qsizetype end = 3 * chunk - 4; end <= 3 * chunk + 6; ++end) {
+    QByteArray bytes = "\xCA\xFE\xBA\xBE" + QByteArray(3 * chunk, 'x');
+    bytes.replace(3 * chunk - 6, 8, test::Hex("01 00 09 41 42 43 44 45"));
+    bytes.truncate(end);
+    ASSERT_EQ(test::ScanInChunks(bytes, chunk), ScanBytes(bytes)) << "end " << end;
+    ASSERT_EQ(test::WriteInChunks(bytes, chunk), test::WriteWhole(bytes)) << "end " << end;
   }
 }
 

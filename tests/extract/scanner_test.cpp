@@ -3,6 +3,7 @@
 #include "support/builds.h"
 #include "support/hex_text.h"
 #include "support/reference_scanner.h"
+#include "support/streamed_scan.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,55 @@ TEST(Scanner, StringPastFourGibibytesOfSparseFile) {
   std::fwrite("\x01\x00\x05Hello", 1, 8, f);
   std::fclose(f);
   EXPECT_EQ(test::ScanClassFile(test::OpenNamedFile(path).get()), QStringList({"AB", "Hello"}));
+}
+
+// A file larger than kWholeScanLimit is searched in chunks on several threads, each joined to
+// the search before it: its candidates, as cuts and as text, are those of the search over its
+// bytes at once, also with pieces over the chunk borders that a join could get wrong (a match
+// across the border, runs of overlapping 01 00 pairs of either parity, a cut that a 01 ends
+// early) at offsets around each border.
+TEST(Scanner, LargeFileSearchedInChunksEqualsTheWholeSearch) {
+  const std::vector<QByteArray> words = {"Hello",      "()V", "java/lang/Object", "中文",
+                                         "say \"hi\"", "x",   "<init>",           "tab\there"};
+  QByteArray bytes = "\xCA\xFE\xBA\xBE";
+  for (size_t i = 0; bytes.size() < kWholeScanLimit + 6 * kScanChunk; ++i) {
+    const QByteArray &text = words[i % words.size()];
+    bytes += QByteArray("\x01\x00", 2) + static_cast<char>(text.size()) + text;
+    if (i % 3 == 0)
+      bytes += Hex("07 00 05 0C 00 0D");
+  }
+  const std::vector<QByteArray> pieces = {
+      Hex("01 00 05 48 65 6C 6C 6F"), Hex("01 00 01 00 05 48 65 6C 6C 6F"),
+      Hex("01 00 01 00 01 00 05 48 65 6C 6C 6F"), Hex("01 00 06 41 01 00 02 42 43")};
+  // Each piece with the border 1 to 5 bytes into it.
+  size_t placed = 0;
+  for (qsizetype border = kScanChunk; border < bytes.size() - kScanChunk; border += kScanChunk) {
+    const QByteArray &piece = pieces[placed % pieces.size()];
+    bytes.replace(border - 1 - static_cast<qsizetype>(placed / pieces.size() % 5), piece.size(),
+                  piece);
+    ++placed;
+  }
+  ASSERT_GE(placed, 5 * pieces.size());
+  test::TempTree tree;
+  const NativePath path = tree.write("Large.class", bytes);
+
+  std::vector<QByteArray> whole, streamed;
+  VisitCandidateCuts(bytes, [&whole](QByteArrayView cut) { whole.push_back(cut.toByteArray()); });
+  const CandidateCuts cuts = ScanClassFileCuts(test::OpenNamedFile(path).get());
+  for (qsizetype i = 0; i < cuts.size(); ++i)
+    streamed.push_back(cuts.bytes(i).toByteArray());
+  EXPECT_EQ(streamed.size(), whole.size());
+  EXPECT_TRUE(streamed == whole);
+
+  std::string text;
+  WriteClassFileCandidates(
+      test::OpenNamedFile(path).get(),
+      [](QByteArrayView cut, std::string &out) {
+        out += cut.toByteArray().toHex().toStdString();
+        out += '\n';
+      },
+      [&text](std::string_view lines) { text += lines; });
+  EXPECT_EQ(text, test::WriteWhole(bytes));
 }
 
 } // namespace

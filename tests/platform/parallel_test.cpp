@@ -1,4 +1,5 @@
-// Ordered parallel steps: order, errors at their place, stopping, and the bound on work ahead.
+// Ordered parallel steps: order, errors at their place, stopping, and the bound on work ahead;
+// the same for steps handed out in batches.
 #include "platform/parallel.h"
 
 #include <atomic>
@@ -10,7 +11,7 @@ namespace brenvik {
 namespace {
 
 TEST(Parallel, ConsumesEveryResultInOrderWhateverTheThreads) {
-  for (unsigned threads : {1u, 2u, 4u}) {
+  for (unsigned threads : {1u, 2u, 4u, 16u}) {
     for (std::size_t window : {1u, 3u, 64u}) {
       std::vector<std::size_t> seen;
       std::atomic<int> ahead{0}, mostAhead{0};
@@ -65,9 +66,49 @@ TEST(Parallel, StopEndsTheLoop) {
   EXPECT_EQ(consumed, 10u);
 }
 
+// Batched, the same promises hold step by step, also where a batch's steps are split: an error
+// or a stop in the middle of a batch.
+TEST(Parallel, BatchedStepsKeepOrderErrorsAndStopsStepByStep) {
+  for (std::size_t batch : {1u, 3u, 16u, 500u}) {
+    std::vector<std::size_t> seen;
+    EXPECT_TRUE(ForEachInOrderBatched<std::size_t>(
+        200, batch, [](std::size_t i) { return i * 10; },
+        [&](std::size_t i, std::size_t &value) {
+          EXPECT_EQ(value, i * 10);
+          seen.push_back(i);
+        },
+        {}, 4, 3));
+    ASSERT_EQ(seen.size(), 200u) << "batch " << batch;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      ASSERT_EQ(seen[i], i) << "batch " << batch;
+
+    seen.clear();
+    EXPECT_THROW(ForEachInOrderBatched<int>(
+                     100, batch,
+                     [](std::size_t i) {
+                       if (i == 37)
+                         throw std::runtime_error("step 37");
+                       return 0;
+                     },
+                     [&](std::size_t i, int &) { seen.push_back(i); }, {}, 2, 8),
+                 std::runtime_error);
+    ASSERT_EQ(seen.size(), 37u) << "batch " << batch;
+    EXPECT_EQ(seen.back(), 36u);
+
+    std::size_t consumed = 0;
+    EXPECT_FALSE(ForEachInOrderBatched<int>(
+        1000, batch, [](std::size_t) { return 0; }, [&](std::size_t, int &) { ++consumed; },
+        [&] { return consumed >= 10; }, 2, 4));
+    EXPECT_EQ(consumed, 10u) << "batch " << batch;
+  }
+}
+
 TEST(Parallel, NothingToDo) {
   EXPECT_TRUE(ForEachInOrder<int>(
       0, [](std::size_t) -> int { throw std::logic_error("never"); },
+      [](std::size_t, int &) { ADD_FAILURE(); }));
+  EXPECT_TRUE(ForEachInOrderBatched<int>(
+      0, 16, [](std::size_t) -> int { throw std::logic_error("never"); },
       [](std::size_t, int &) { ADD_FAILURE(); }));
 }
 

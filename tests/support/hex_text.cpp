@@ -51,8 +51,10 @@ QString HexTextToString(QStringView cut) {
 }
 
 QStringList ScanClassFile(ClassFile *file) {
+  const CandidateCuts cuts = ScanClassFileCuts(file);
   QStringList list;
-  VisitClassFileCandidates(file, [&list](QByteArrayView cut) { list.append(DecodeUtf8(cut)); });
+  for (qsizetype i = 0; i < cuts.size(); ++i)
+    list.append(cuts.text(i));
   return list;
 }
 
