@@ -259,7 +259,8 @@ compare_memory "brenvik-cli list peak memory on a 200,000-entry jar / (2 x on it
 compare_memory "brenvik-cli diff peak memory on 200,000-entry jars / (2 x on their folders + 16 MiB)" \
   "$cli" diff "$data/many/m1.jar" "$data/many/m2.jar" -- "$cli" diff "$data/many/u1" "$data/many/u2"
 
-# The modpack holds two mods in flight: its peak follows the largest mods, not the modpack.
+# The modpack holds at most twice its heaviest mod in flight: its peak follows the largest mods,
+# not the modpack.
 largest=$(ls -S "$modpack/mods" | sed -n 1p) # head could end ls with SIGPIPE, failing the script
 largest_pack=$modpack/packs/${largest%%-*}.ini
 echo "== brenvik-cli modpack peak memory / (2 x check of its largest mod + 16 MiB)"

@@ -15,10 +15,13 @@
 #include "packcheck/carry.h"
 #include "packcheck/pack_check.h"
 #include "platform/error.h"
+#include "platform/worker_pool.h"
 
 #include <QDir>
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <future>
 #include <string>
@@ -154,6 +157,7 @@ struct ModRun {
   // A file of the mod being saved meanwhile, so that the next mods are checked while the disk
   // makes it lasting: once saved, what completes the run (its line's end, messages).
   std::future<std::function<void(ModRun &)>> saving;
+  LentWork saver; // the save's work, joined before the run goes
 
   void fail(const Error &error) {
     lines.clear();
@@ -164,21 +168,51 @@ struct ModRun {
   }
 };
 
-// How many mods' results may wait for their turn while their files are saved. Syncing a file to
-// the disk waits for the device; several synced at once share its flushes.
+// How many mods' runs may wait for their files to be saved, in order. Syncing a file to the disk
+// waits for the device; several synced at once share its flushes.
 constexpr std::size_t kModsSaving = 8;
 
-// Saves a file of the mod off the mod's thread: `save` (run on a thread of its own) saves it and
+// Saves a file of the mod off the mod's thread: `save` (lent to the worker pool) saves it and
 // returns what completes the run.
 void SaveMeanwhile(ModRun &run, std::function<std::function<void(ModRun &)>()> save) {
-  run.saving = std::async(std::launch::async, std::move(save));
+  auto task =
+      std::make_shared<std::packaged_task<std::function<void(ModRun &)>()>>(std::move(save));
+  run.saving = task->get_future();
+  run.saver = LendToPool([task] { (*task)(); });
 }
 
 // Runs `work` on each mod of the plan as the core runs them (ForEachModOf) and hands each run to
 // `done` in plan order, once its file is saved and its messages are told. An Error of one mod
-// spoils no other: its run has `error` set.
+// spoils no other: its run has `error` set. Runs whose files are being saved wait in a queue of
+// their own, so that the thread handing them on goes back to checking mods meanwhile.
 void ForEachMod(const Modpack &modpack, const std::function<void(const ModPlan &, ModRun &)> &work,
                 const std::function<void(const ModPlan &, ModRun &)> &done) {
+  std::deque<std::pair<qsizetype, ModRun>> saving;
+  const auto finish = [&](qsizetype i, ModRun &run) {
+    if (run.saving.valid()) {
+      run.saver.join(); // saved here when no thread took the save: the pool may be all busy
+      try {
+        run.saving.get()(run);
+      } catch (const Error &error) {
+        run.fail(error);
+      }
+    }
+    for (const QString &message : run.messages)
+      PrintLine(stderr, message);
+    done(modpack.plan[i], run);
+  };
+  // Hands on the runs in front whose files are saved; with `waitFor` runs or more in the queue,
+  // waits for the first.
+  const auto handOn = [&](std::size_t waitFor) {
+    while (!saving.empty()) {
+      ModRun &first = saving.front().second;
+      if (saving.size() < waitFor && first.saving.valid() &&
+          first.saving.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+      finish(saving.front().first, first);
+      saving.pop_front();
+    }
+  };
   ForEachModOf<ModRun>(
       modpack,
       [&](const ModPlan &mod) {
@@ -191,18 +225,10 @@ void ForEachMod(const Modpack &modpack, const std::function<void(const ModPlan &
         return run;
       },
       [&](qsizetype i, ModRun &run) {
-        if (run.saving.valid()) {
-          try {
-            run.saving.get()(run);
-          } catch (const Error &error) {
-            run.fail(error);
-          }
-        }
-        for (const QString &message : run.messages)
-          PrintLine(stderr, message);
-        done(modpack.plan[i], run);
-      },
-      {}, kModsSaving);
+        saving.emplace_back(i, std::move(run));
+        handOn(kModsSaving);
+      });
+  handOn(1);
 }
 
 // Checks a mod's pack (none for a new mod), read for `use`, against its jar; the build's

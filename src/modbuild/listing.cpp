@@ -4,6 +4,7 @@
 #include "jar/jar.h"
 #include "platform/folder_reader.h"
 #include "platform/utf8.h"
+#include "platform/worker_pool.h"
 
 #include <QHash>
 
@@ -206,11 +207,11 @@ public:
     if (!queue_.empty()) {
       // Threads for the folders below; a tree of one folder starts none.
       const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-      std::vector<std::thread> helpers;
+      std::vector<LentWork> helpers;
       for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back([this] { work(); });
+        helpers.push_back(LendToPool([this] { work(); }));
       work();
-      for (std::thread &helper : helpers)
+      for (LentWork &helper : helpers)
         helper.join();
       if (failure_)
         std::rethrow_exception(failure_);

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 namespace brenvik {
 
@@ -32,6 +34,21 @@ PackCheckResult CheckModpackMod(const Modpack &modpack, const ModPlan &mod,
   const bool hasPack = !mod.pack.isEmpty();
   return ReadAndCheckPack([&] { return hasPack ? readPack() : PackEntries(); },
                           JarOf(modpack, mod).path, options);
+}
+
+StepWeights ModWeights(const Modpack &modpack) {
+  std::vector<std::size_t> weights;
+  weights.reserve(static_cast<std::size_t>(modpack.plan.size()));
+  std::size_t heaviest = 1;
+  for (const ModPlan &mod : modpack.plan) {
+    const std::size_t weight =
+        mod.jars.isEmpty()
+            ? 1
+            : static_cast<std::size_t>(std::max<qsizetype>(1, JarOf(modpack, mod).entries));
+    weights.push_back(weight);
+    heaviest = std::max(heaviest, weight);
+  }
+  return {[weights = std::move(weights)](std::size_t i) { return weights[i]; }, 2 * heaviest};
 }
 
 QString ModFileStem(const QString &id, const QString &version) {

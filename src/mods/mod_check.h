@@ -29,9 +29,9 @@ const ModJar &JarOf(const Modpack &modpack, const ModPlan &mod);
 // True for the mods whose pack is checked against their jar: Carried and New (no pack yet).
 bool IsCheckable(const ModPlan &mod);
 
-// How many mods are checked at once, each on every core: memory follows the largest mods in
-// flight, not the modpack.
-inline constexpr unsigned kModsInFlight = 2;
+// The most mods checked at once, each on every core: many small mods are checked side by side,
+// as what is spent on each beside its classes is mostly on one thread.
+inline constexpr unsigned kModsInFlight = 16;
 
 // Checks a checkable mod: the entries `readPack` gives (asked only when the mod has a pack; else
 // none) against the mod's jar, as CheckPack checks one build. Throws as ReadAndCheckPack.
@@ -39,20 +39,24 @@ PackCheckResult CheckModpackMod(const Modpack &modpack, const ModPlan &mod,
                                 const std::function<PackEntries()> &readPack,
                                 const PackCheckOptions &options);
 
-// Computes compute(mod) for each mod of the plan, kModsInFlight at once, and hands each result to
-// consume(index, result) on the calling thread, in plan order (see ForEachInOrder, whose
-// exceptions and `stop` it keeps). At most `waiting` results wait for the consumer: more than
-// kModsInFlight only for results that hold little (not a mod's checked entries). Returns false
-// when stopped.
+// What the mods of the plan weigh in flight, by their jars' entries (a mod of no jar weighs
+// one): at most twice the heaviest mod is in flight, so that memory follows the largest mods,
+// not the modpack.
+StepWeights ModWeights(const Modpack &modpack);
+
+// Computes compute(mod) for each mod of the plan, up to kModsInFlight at once within the bound
+// of ModWeights, and hands each result to consume(index, result) on the calling thread, in plan
+// order (see ForEachInOrder, whose exceptions and `stop` it keeps). Returns false when stopped.
 template <typename Result>
 bool ForEachModOf(const Modpack &modpack, const std::function<Result(const ModPlan &)> &compute,
                   const std::function<void(qsizetype, Result &)> &consume,
-                  const std::function<bool()> &stop = {}, std::size_t waiting = kModsInFlight) {
+                  const std::function<bool()> &stop = {}) {
+  const StepWeights weights = ModWeights(modpack);
   return ForEachInOrder<Result>(
       static_cast<std::size_t>(modpack.plan.size()),
       [&](std::size_t i) { return compute(modpack.plan[static_cast<qsizetype>(i)]); },
       [&](std::size_t i, Result &result) { consume(static_cast<qsizetype>(i), result); }, stop,
-      kModsInFlight, waiting);
+      kModsInFlight, kModsInFlight, &weights);
 }
 
 // A mod's name for the files made of it: "<id>-<version>", or "<id>" without a version; each

@@ -59,14 +59,16 @@ ModJar ReadModJar(const NativePath &path, bool countClasses) {
   ModJar read;
   read.path = path;
   try {
-    read.mods = ReadJarMods(Jar::Open(path));
+    const Jar jar = Jar::Open(path);
+    read.entries = jar.size();
+    read.mods = ReadJarMods(jar);
     if (countClasses) {
       const std::shared_ptr<const Build> build = Build::Open(path);
       read.classFiles = build->size();
       read.buildWarnings = build->warnings();
     }
   } catch (const Error &error) {
-    read = ModJar{path, {}, 0, {}, error};
+    read = ModJar{path, {}, 0, 0, {}, error};
   }
   return read;
 }

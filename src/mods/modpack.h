@@ -18,6 +18,7 @@ struct ModJar {
   NativePath path;
   JarMods mods;
   qsizetype classFiles = 0;          // as Build::Open lists them, nested jars included
+  qsizetype entries = 0;             // of the jar's own directory: what checking it weighs
   QList<BuildWarning> buildWarnings; // as Build::warnings gives them
   std::optional<Error> error;        // why the jar could not be read; all else empty then
 };

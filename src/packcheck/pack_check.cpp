@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -215,7 +214,7 @@ constexpr size_t kFilesABatch = 16;
 // The most room a thread keeps for reading class files between two of them.
 constexpr qsizetype kKeptBuffer = qsizetype{1} << 20;
 
-// The problems of every entry's translation, judged on a thread of its own.
+// The problems of every entry's translation, judged beside the passes over the build.
 std::vector<TranslationProblems> JudgeTranslations(const PackEntries &pack) {
   std::vector<TranslationProblems> problems(static_cast<size_t>(pack.size()));
   QString key, value; // one entry at a time, their room used again
@@ -242,16 +241,10 @@ PackCheckResult CheckListed(const PackIndex &index, const BuildFiles &files,
 
   // The translations' own checks need no build: they run beside the passes over it.
   std::vector<TranslationProblems> problems;
-  std::thread judge;
-  if (options.entries && options.problems)
-    judge = std::thread([&problems, &pack] { problems = JudgeTranslations(pack); });
-  struct JoinThread {
-    std::thread &thread;
-    ~JoinThread() {
-      if (thread.joinable())
-        thread.join();
-    }
-  } joinJudge{judge};
+  const bool judged = options.entries && options.problems;
+  LentWork judge; // joined, if not already, as the check ends
+  if (judged)
+    judge = LendToPool([&problems, &pack] { problems = JudgeTranslations(pack); });
 
   // A build without class files has nothing to show early: its result comes at once.
   const bool twoPasses = options.entries && options.worklist && options.entriesChecked && total > 0;
@@ -347,7 +340,7 @@ PackCheckResult CheckListed(const PackIndex &index, const BuildFiles &files,
     std::sort(nearTexts.begin(), nearTexts.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
   }
-  if (judge.joinable()) {
+  if (judged) {
     judge.join();
     if (options.entries && result.entries.size() == pack.size())
       CheckedEntriesMaker::Problems(result.entries) = std::move(problems);
@@ -381,27 +374,14 @@ PackCheckResult CheckListed(const PackIndex &index, const BuildFiles &files,
 PackCheckResult ReadAndCheckPack(const std::function<PackEntries()> &readPack,
                                  const NativePath &build, const PackCheckOptions &options) {
   // Listing a build and reading a pack take about as long as each other, and neither needs the
-  // other: the build is listed on a thread of its own meanwhile.
+  // other: the build is listed on another thread meanwhile.
   std::optional<BuildFiles> files;
-  std::exception_ptr listingError;
-  std::thread lister([&] {
-    try {
-      files.emplace(build);
-    } catch (...) {
-      listingError = std::current_exception();
-    }
-  });
-  std::optional<PackIndex> index;
-  try {
-    index.emplace(readPack());
-  } catch (...) {
-    lister.join(); // the pack's error is told, whatever became of the build
-    throw;
-  }
+  LentWork lister = LendToPool([&] { files.emplace(build); });
+  // When the pack cannot be read, its error is told, whatever became of the build: the listing
+  // is joined on the way out and its own error dropped.
+  const PackIndex index(readPack());
   lister.join();
-  if (listingError)
-    std::rethrow_exception(listingError);
-  return CheckListed(*index, *files, options);
+  return CheckListed(index, *files, options);
 }
 
 PackCheckResult CheckPack(const PackEntries &pack, const NativePath &build,

@@ -11,19 +11,30 @@
 #include <thread>
 #include <vector>
 
+#include "platform/worker_pool.h"
+
 namespace brenvik {
 
-// Computes compute(i) for i in [0, count) on up to `threads` threads (the caller's included)
-// and hands each result to consume(i, result) on the calling thread, in order of i. At most
-// `window` results wait ahead of the consumer, which bounds the memory they hold. An exception
-// of compute(i) is rethrown when the consumer reaches i, after every earlier result was consumed;
-// an exception of consume, or stop() turning true, ends the whole loop: the steps already running
-// finish, no new ones start. Returns false when stopped.
+// A bound on the memory of the steps ahead of the consumer when steps differ in what they hold:
+// the steps handed out and not yet consumed weigh at most `limit` together, save that a step
+// heavier than that still runs when it is the only one.
+struct StepWeights {
+  std::function<std::size_t(std::size_t)> weight; // of step i
+  std::size_t limit = 0;
+};
+
+// Computes compute(i) for i in [0, count) on up to `threads` threads (the caller's included,
+// the others lent by the worker pool) and hands each result to consume(i, result) on the calling
+// thread, in order of i. At most `window` results wait ahead of the consumer, which bounds the
+// memory they hold. An exception of compute(i) is rethrown when the consumer reaches i, after
+// every earlier result was consumed; an exception of consume, or stop() turning true, ends the
+// whole loop: the steps already running finish, no new ones start. Returns false when stopped.
+// With `weights`, the steps ahead are bounded by their weight as well.
 template <typename Result>
 bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> &compute,
                     const std::function<void(std::size_t, Result &)> &consume,
                     const std::function<bool()> &stop = {}, unsigned threads = 0,
-                    std::size_t window = 64) {
+                    std::size_t window = 64, const StepWeights *weights = nullptr) {
   if (threads == 0)
     threads = std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(count, 1)));
@@ -36,19 +47,56 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
   };
   std::vector<Slot> cells(window);
   std::mutex mutex;
-  // Each waiter has a condition of its own and is woken only when that condition may hold: with
+  // The consumer waits here for the step it takes next, and is woken only for that one: with
   // many cores and short steps, waking every thread at every step cost more than the steps.
-  std::condition_variable roomMade;   // helpers wait here while the window is full
-  std::condition_variable resultMade; // the consumer waits here for the step it takes next
-  std::size_t next = 0;               // the next step to hand out
-  std::size_t consumed = 0;           // steps consumed so far
-  unsigned waitingHelpers = 0;
+  std::condition_variable resultMade;
+  std::size_t next = 0;        // the next step to hand out
+  std::size_t consumed = 0;    // steps consumed so far
+  std::size_t weightAhead = 0; // of the steps handed out and not yet consumed
   bool consumerWaits = false;
   bool ending = false;
 
+  // The helpers. One that finds no step it may take ends and gives its thread back to the pool,
+  // rather than wait for room: a thread waiting there would be kept from the loops that the
+  // running steps start in their turn. Another is lent as soon as a step may be taken again.
+  struct Helper {
+    LentWork work;
+    bool lent = false; // lent and not yet ended
+  };
+  std::vector<Helper> helpers(threads - 1);
+  unsigned helpersLent = 0;
+
+  // True when the next step may be handed out now.
+  const auto nextFits = [&] {
+    if (next >= count || next >= consumed + window)
+      return false;
+    return !weights || weightAhead == 0 || weightAhead + weights->weight(next) <= weights->limit;
+  };
+
+  std::function<void(std::size_t)> help;
+  // Lends a helper, with the lock held, when a step may be taken and a helper is free. The one
+  // that held its place has ended: joining it waits for nothing of this loop's.
+  const auto lendHelper = [&] {
+    if (ending || helpersLent == helpers.size() || !nextFits())
+      return;
+    const std::size_t h = static_cast<std::size_t>(
+        std::find_if(helpers.begin(), helpers.end(), [](const Helper &k) { return !k.lent; }) -
+        helpers.begin());
+    try {
+      helpers[h].work = LendToPool([&help, h] { help(h); });
+    } catch (...) {
+      return; // no more help: the steps are taken by those already at work, the caller's too
+    }
+    helpers[h].lent = true;
+    ++helpersLent;
+  };
+
   // Takes the next step, computes it with the lock released and files its result.
   const auto takeStep = [&](std::unique_lock<std::mutex> &lock) {
+    if (weights)
+      weightAhead += weights->weight(next);
     const std::size_t i = next++;
+    lendHelper(); // for the step after this one
     lock.unlock();
     Slot done;
     try {
@@ -63,34 +111,29 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
       resultMade.notify_one();
   };
 
-  const auto work = [&] {
+  help = [&](std::size_t h) {
     std::unique_lock lock(mutex);
-    for (;;) {
-      while (!ending && next < count && next >= consumed + window) {
-        ++waitingHelpers;
-        roomMade.wait(lock);
-        --waitingHelpers;
-      }
-      if (ending || next >= count)
-        return;
+    while (!ending && nextFits())
       takeStep(lock);
-    }
+    helpers[h].lent = false;
+    --helpersLent;
   };
 
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t)
-    helpers.emplace_back(work);
   const auto finish = [&] {
     {
       std::lock_guard lock(mutex);
       ending = true;
     }
-    roomMade.notify_all();
-    for (std::thread &helper : helpers)
-      helper.join();
+    for (Helper &helper : helpers)
+      helper.work.join(); // one that no thread took runs here, finds the loop ended and returns
   };
 
   try {
+    {
+      std::lock_guard lock(mutex);
+      for (unsigned t = 1; t < threads; ++t)
+        lendHelper();
+    }
     for (std::size_t i = 0; i < count; ++i) {
       if (stop && stop()) {
         finish();
@@ -101,7 +144,7 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
         std::unique_lock lock(mutex);
         // While step i is not done, the caller works too: on the next step not yet taken.
         while (!cells[i % window].ready) {
-          if (next < count && next < consumed + window) {
+          if (nextFits()) {
             takeStep(lock);
           } else {
             consumerWaits = true;
@@ -112,12 +155,18 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
         slot = std::move(cells[i % window]);
         cells[i % window] = Slot{};
         ++consumed;
-        if (waitingHelpers > 0) // one more step fits in the window
-          roomMade.notify_one();
+        lendHelper(); // room for one more step
       }
       if (slot.error)
         std::rethrow_exception(slot.error);
       consume(i, *slot.value);
+      if (weights) {
+        // Its weight is given back once consumed: the result may be kept until then.
+        slot = Slot{};
+        std::lock_guard lock(mutex);
+        weightAhead -= weights->weight(i);
+        lendHelper(); // maybe for several lighter steps, each helper lending the next
+      }
     }
   } catch (...) {
     finish();

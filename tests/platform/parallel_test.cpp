@@ -5,7 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace brenvik {
 namespace {
@@ -100,6 +103,54 @@ TEST(Parallel, BatchedStepsKeepOrderErrorsAndStopsStepByStep) {
         1000, batch, [](std::size_t) { return 0; }, [&](std::size_t, int &) { ++consumed; },
         [&] { return consumed >= 10; }, 2, 4));
     EXPECT_EQ(consumed, 10u) << "batch " << batch;
+  }
+}
+
+// Weighted, the steps handed out and not yet consumed weigh at most the limit together, save a
+// step heavier than the limit, which runs alone; the order holds whatever the weights.
+TEST(Parallel, WeightedStepsStayWithinTheirLimit) {
+  struct Case {
+    const char *name;
+    std::vector<std::size_t> weights;
+    std::size_t limit;
+  };
+  const Case cases[] = {
+      {"all alike", std::vector<std::size_t>(100, 1), 3},
+      {"heavy among light", {1, 1, 9, 1, 1, 1, 9, 9, 1, 2, 3, 1, 1, 1, 1, 9, 1, 1}, 10},
+      {"heavier than the limit", {1, 25, 1, 1, 25, 25, 1}, 10},
+      {"one at a time", {5, 5, 5, 5, 5, 5}, 5},
+  };
+  for (const Case &c : cases) {
+    std::mutex mutex;
+    std::size_t ahead = 0, aheadSteps = 0;
+    bool overLimit = false;
+    std::vector<std::size_t> seen;
+    const StepWeights weights{[&c](std::size_t i) { return c.weights[i]; }, c.limit};
+    EXPECT_TRUE(ForEachInOrder<std::size_t>(
+        c.weights.size(),
+        [&](std::size_t i) {
+          {
+            std::lock_guard lock(mutex);
+            ahead += c.weights[i];
+            ++aheadSteps;
+            overLimit = overLimit || (ahead > c.limit && aheadSteps > 1);
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(100 * (i % 3)));
+          return i;
+        },
+        [&](std::size_t i, std::size_t &value) {
+          EXPECT_EQ(value, i);
+          seen.push_back(i);
+          std::lock_guard lock(mutex);
+          ahead -= c.weights[i];
+          --aheadSteps;
+        },
+        {}, 8, 64, &weights))
+        << c.name;
+    EXPECT_FALSE(overLimit) << c.name;
+    ASSERT_EQ(seen.size(), c.weights.size()) << c.name;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      ASSERT_EQ(seen[i], i) << c.name;
   }
 }
 

@@ -1,0 +1,110 @@
+// The worker pool: lent work runs once, where it can, errors reach the join, and the threads are
+// kept from one loop to the next.
+#include "platform/parallel.h"
+#include "platform/worker_pool.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace brenvik {
+namespace {
+
+TEST(WorkerPool, EachWorkRunsOnceAndItsErrorReachesTheJoin) {
+  constexpr int kWorks = 200;
+  std::vector<std::atomic<int>> runs(kWorks);
+  std::vector<LentWork> lent;
+  for (int w = 0; w < kWorks; ++w)
+    lent.push_back(LendToPool([&runs, w] {
+      ++runs[static_cast<size_t>(w)];
+      if (w % 50 == 7)
+        throw std::runtime_error("work failed");
+    }));
+  int failed = 0;
+  for (LentWork &work : lent) {
+    try {
+      work.join();
+    } catch (const std::runtime_error &) {
+      ++failed;
+    }
+    work.join(); // joined already: nothing more happens
+  }
+  EXPECT_EQ(failed, 4);
+  for (int w = 0; w < kWorks; ++w)
+    EXPECT_EQ(runs[static_cast<size_t>(w)].load(), 1) << "work " << w;
+}
+
+// With every pool thread busy, the join runs the work itself instead of waiting for a thread.
+TEST(WorkerPool, JoinRunsWorkNoThreadTook) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  unsigned busy = 0;
+  bool release = false;
+  std::vector<LentWork> blockers;
+  for (unsigned t = 0; t < PoolThreadLimit(); ++t)
+    blockers.push_back(LendToPool([&] {
+      std::unique_lock lock(mutex);
+      ++busy;
+      changed.notify_all();
+      changed.wait(lock, [&] { return release; });
+    }));
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return busy == PoolThreadLimit(); });
+  }
+  std::thread::id ranOn;
+  LentWork last = LendToPool([&ranOn] { ranOn = std::this_thread::get_id(); });
+  last.join();
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  for (LentWork &blocker : blockers)
+    blocker.join();
+}
+
+// Loops on every core, nested in loops on every core, deeper than the pool has threads: each
+// finishes (no thread waits for work that only a waiting thread could take), and the threads
+// that ran them are the pool's, kept from loop to loop, not new ones for each.
+TEST(WorkerPool, NestedLoopsFinishOnTheKeptThreads) {
+  static std::atomic<unsigned> threadsSeen{0};
+  thread_local bool seen = false;
+  const auto note = [] {
+    if (!seen) {
+      seen = true;
+      ++threadsSeen;
+    }
+  };
+  const unsigned wide = PoolThreadLimit() + 2;
+  std::atomic<std::size_t> inner{0};
+  for (int round = 0; round < 20; ++round) {
+    const bool done = ForEachInOrder<int>(
+        8,
+        [&](std::size_t) {
+          note();
+          ForEachInOrder<int>(
+              16,
+              [&](std::size_t) {
+                note();
+                ++inner;
+                return 0;
+              },
+              [](std::size_t, int &) {}, {}, wide, 2);
+          return 0;
+        },
+        [](std::size_t, int &) {}, {}, wide, 2);
+    ASSERT_TRUE(done);
+  }
+  EXPECT_EQ(inner.load(), 20u * 8 * 16);
+  // The test's own thread, and at most the pool's.
+  EXPECT_LE(threadsSeen.load(), PoolThreadLimit() + 1);
+}
+
+} // namespace
+} // namespace brenvik
