@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -335,22 +336,57 @@ inline void WidenAscii(const unsigned char *in, qsizetype n, char16_t *out) {
     out[i] = in[i];
 }
 
-// Appends the decoded cut to a candidate list.
-struct Decoder {
-  QStringList &list;
-  void operator()(QByteArrayView cut, bool ascii) const {
-    if (ascii) {
-      QString text(cut.size(), Qt::Uninitialized);
-      WidenAscii(reinterpret_cast<const unsigned char *>(cut.data()), cut.size(),
-                 reinterpret_cast<char16_t *>(text.data()));
-      list.append(std::move(text));
-      return;
-    }
-    // Decoded on the stack first, so each candidate is one allocation of its exact size.
-    char16_t units[255];
-    const qsizetype count = DecodeUtf8To(units, cut);
-    list.append(QString(reinterpret_cast<const QChar *>(units), count));
+// Appends the decoded cuts to a candidate list, in blocks that the strings share: one allocation
+// for some hundred short strings, where one each took a third of the scan. Each string is
+// followed by a terminator of its own, as Qt expects of a string's data; a block lives as long as
+// the last string in it, and a string changed later is copied first, as any shared string is.
+class Decoder {
+public:
+  explicit Decoder(QStringList &list) : list_(list) {}
+  Decoder(const Decoder &) = delete;
+  Decoder &operator=(const Decoder &) = delete;
+  ~Decoder() { release(); }
+
+  void operator()(QByteArrayView cut, bool ascii) {
+    if (room_ < kMostUnits + 1)
+      startBlock();
+    char16_t *const at = end_;
+    qsizetype count = cut.size();
+    if (ascii)
+      WidenAscii(reinterpret_cast<const unsigned char *>(cut.data()), count, at);
+    else
+      count = DecodeUtf8To(at, cut);
+    at[count] = u'\0';
+    block_->ref();
+    list_.append(QString(QString::DataPointer(block_, at, count)));
+    end_ += count + 1;
+    room_ -= count + 1;
   }
+
+private:
+  using Block = QTypedArrayData<char16_t>;
+  static constexpr qsizetype kMostUnits = 255; // of a cut: at most 255 bytes, a unit or less each
+  static constexpr qsizetype kBlockUnits = 8192;
+
+  void startBlock() {
+    release();
+    auto [header, data] = Block::allocate(kBlockUnits);
+    if (!header)
+      throw std::bad_alloc();
+    block_ = header;
+    end_ = data;
+    room_ = kBlockUnits;
+  }
+  void release() {
+    if (block_ && !block_->deref())
+      Block::deallocate(block_);
+    block_ = nullptr;
+  }
+
+  QStringList &list_;
+  Block *block_ = nullptr; // the block being filled, held until full
+  char16_t *end_ = nullptr;
+  qsizetype room_ = 0;
 };
 
 bool HasSignature(QByteArrayView bytes) {
@@ -612,7 +648,8 @@ QStringList ScanBytes(QByteArrayView bytes) {
   QStringList list;
   if (HasSignature(bytes))
     list.reserve(bytes.size() / 80); // about one candidate per 80 bytes of a class file
-  VisitBytes(bytes, Decoder{list});
+  Decoder decode(list);
+  VisitBytes(bytes, decode);
   return list;
 }
 

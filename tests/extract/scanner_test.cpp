@@ -90,6 +90,42 @@ INSTANTIATE_TEST_SUITE_P(
                  Strings({u"\r\nABCDEFGH", u"ABCDEFGHIJKLM"})}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The candidates of one scan share their storage: each must still act as a string of its own,
+// changed, kept past the list, or handed to code that reads it as terminated UTF-16.
+TEST(Scanner, CandidatesOfOneScanAreStringsOfTheirOwn) {
+  std::string hex = kSig;
+  QStringList expected;
+  for (int i = 0; i < 300; ++i) { // more than one block's worth of storage
+    const QString text = (QStringLiteral("Text ") + QString::number(i)).repeated(1 + i % 12) +
+                         (i % 3 ? QString() : QStringLiteral(" 中文"));
+    const QByteArray utf8 = text.toUtf8();
+    hex += "01 00 " + QByteArray(1, char(utf8.size())).toHex().toStdString() + " " +
+           utf8.toHex(' ').toStdString() + " ";
+    expected.append(text);
+  }
+  QString kept;
+  {
+    QStringList list = ScanBytes(Hex(hex));
+    ASSERT_EQ(list, expected);
+    for (const QString &text : list)
+      ASSERT_EQ(text.utf16()[text.size()], u'\0');
+    list[10].append(u'!'); // grows: must not run into list[11]
+    list[12][0] = u'X';    // changed in place: must not reach the others
+    list[13].truncate(1);
+    list[14].prepend(QStringLiteral("<<")); // grows at the front: must not run into list[13]
+    EXPECT_EQ(list[10], expected[10] + u'!');
+    EXPECT_EQ(list[11], expected[11]);
+    EXPECT_EQ(list[12], u'X' + expected[12].mid(1));
+    EXPECT_EQ(list[13], expected[13].left(1));
+    EXPECT_EQ(list[14], QStringLiteral("<<") + expected[14]);
+    EXPECT_EQ(list[15], expected[15]);
+    kept = list[299];
+  }
+  EXPECT_EQ(kept, expected[299]); // outlives its list and its block's other strings
+  kept.append(u'+');
+  EXPECT_EQ(kept, expected[299] + u'+');
+}
+
 TEST(Scanner, FileToHexTextFormat) {
   test::TempTree tree;
   EXPECT_EQ(test::FileToHexText(tree.write("a", Hex("CA FE BA BE"))),
