@@ -3,8 +3,13 @@
 
 #include "packcheck/pack_check.h"
 #include "packwindow/pack_texts.h"
+#include "platform/parallel.h"
+#include "platform/worker_pool.h"
 
 #include <QHash>
+#include <algorithm>
+#include <mutex>
+#include <optional>
 
 namespace brenvik {
 
@@ -42,21 +47,22 @@ QStringList DisplayPaths(const QList<NativePath> &paths) {
 
 // Matched by key rather than by place: entries the window made alike (a gone entry re-keyed to a
 // text another entry has) get the same answer. Rows read from a pack stand in the order of the
-// checked entries, so most are matched by place first.
+// checked entries, so most are matched by place first. The rows are taken on every core, some
+// hundred at a time: the window shows none of them before all are done.
 void ApplyChecks(QList<EntryRow> &rows, const CheckedEntries &checked) {
   const PackEntries &pack = checked.pack();
-  QHash<QString, qsizetype> checks; // by entry key: the entry's place
+  QHash<QString, qsizetype> checks; // by entry key: the entry's place, made once one is asked
+  std::once_flag checksMade;
   const auto checkByKey = [&](const EntryRow &entry) -> std::optional<EntryCheck> {
-    if (checks.isEmpty()) {
+    std::call_once(checksMade, [&] {
       checks.reserve(checked.size());
       for (qsizetype e = 0; e < pack.size(); ++e)
         checks.insert(EntryKey(pack.section(e), pack.key(e)), e);
-    }
+    });
     const auto found = checks.constFind(EntryKey(entry.section, entry.original));
     return found == checks.cend() ? std::nullopt : std::optional(checked[*found]);
   };
-  for (qsizetype row = 0; row < rows.size(); ++row) {
-    EntryRow &entry = rows[row];
+  const auto apply = [&](EntryRow &entry, qsizetype row) {
     std::optional<EntryCheck> check;
     if (row < checked.size())
       check = checked[row];
@@ -69,11 +75,23 @@ void ApplyChecks(QList<EntryRow> &rows, const CheckedEntries &checked) {
     entry.problems =
         inPlace ? EntryProblems(check->problems) : CheckEntry(entry.original, entry.translation);
     if (!check)
-      continue;
+      return;
     entry.status = RowStatusOf(check->status);
     entry.classes = DisplayPaths(check->classes);
     entry.near = check->hasNear ? check->near : QString();
-  }
+  };
+  constexpr qsizetype kRowsAStep = 256;
+  EntryRow *const shared = rows.data(); // made the list's own here, before the threads share it
+  ForEachInOrder<bool>(
+      static_cast<std::size_t>((rows.size() + kRowsAStep - 1) / kRowsAStep),
+      [&](std::size_t step) {
+        const qsizetype first = static_cast<qsizetype>(step) * kRowsAStep,
+                        last = std::min(rows.size(), first + kRowsAStep);
+        for (qsizetype row = first; row < last; ++row)
+          apply(shared[row], row);
+        return true;
+      },
+      [](std::size_t, bool &) {});
 }
 
 QList<WorkRow> WorkRowsOf(const QList<WorkItem> &items) {
@@ -100,13 +118,16 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
   auto stopped = [&observer] { return observer.stop && observer.stop->load(); };
 
   PackRunResult result;
+  // The window's rows of a pack read are made beside the check, which needs only the entries.
+  LentWork rowsMade;
   // The entries as the check takes them; read while the build is listed, when there is one.
   const auto readEntries = [&]() -> PackEntries {
     PackEntries pack;
     if (input.packPath) {
       report(packtext::ReadingPack());
       LanguagePackContents read = ReadLanguagePack(*input.packPath);
-      result.entries = EntryRowsOf(read.entries);
+      rowsMade =
+          LendToPool([&result, entries = read.entries] { result.entries = EntryRowsOf(entries); });
       result.skippedLines = read.skippedLines;
       result.encoding = read.encoding;
       result.undecodedLines = std::move(read.undecodedLineNumbers);
@@ -122,6 +143,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
   };
   if (!input.build) {
     readEntries();
+    rowsMade.join();
     result.completed = !stopped();
     return result;
   }
@@ -147,6 +169,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
   };
   if (observer.entriesChecked)
     options.entriesChecked = [&](const PackCheckResult &checked) {
+      rowsMade.join();
       ApplyChecks(result.entries, checked.entries);
       PackRunResult shown = result;
       shown.classFiles = checked.classFiles;
@@ -154,6 +177,7 @@ PackRunResult RunPackCheck(const PackRunInput &input, const PackRunObserver &obs
       observer.entriesChecked(std::move(shown));
     };
   const PackCheckResult checked = ReadAndCheckPack(readEntries, *input.build, options);
+  rowsMade.join();
   if (checked.cancelled || stopped())
     return result;
 
