@@ -62,7 +62,7 @@ import json, sys
 runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 t = {name: runs[name]["real_time"]
      for name in ("BM_MemchrFloor", "BM_ScanBytes", "BM_ScanCuts", "BM_ReferenceScan")}
-print(f"ScanBytes vs memchr floor (time ratio)\t{t['BM_ScanBytes'] / t['BM_MemchrFloor']:.2f}\t4\tmax\t"
+print(f"ScanBytes vs memchr floor (time ratio)\t{t['BM_ScanBytes'] / t['BM_MemchrFloor']:.2f}\t2.5\tmax\t"
       f"{t['BM_ScanBytes']:.1f} ms vs {t['BM_MemchrFloor']:.1f} ms")
 print(f"scanner's cuts vs memchr floor (time ratio)\t{t['BM_ScanCuts'] / t['BM_MemchrFloor']:.2f}\t2.5\t"
       f"max\t{t['BM_ScanCuts']:.1f} ms vs {t['BM_MemchrFloor']:.1f} ms")
