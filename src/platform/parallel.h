@@ -74,21 +74,29 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
   };
 
   std::function<void(std::size_t)> help;
-  // Lends a helper, with the lock held, when a step may be taken and a helper is free. The one
-  // that held its place has ended: joining it waits for nothing of this loop's.
-  const auto lendHelper = [&] {
-    if (ending || helpersLent == helpers.size() || !nextFits())
+  // Lends helpers, with the lock held, for the steps that may be taken now: one for each, up to
+  // the threads asked for, once a quarter of the window is free; else one, if none is at work. A
+  // consumer slower than the steps would otherwise lend one for each step it takes, and wake a
+  // thread each time. The helper that held a place has ended: joining it waits for nothing of
+  // this loop's.
+  const std::size_t lendingRoom = std::max<std::size_t>(1, window / 4);
+  const auto lendHelpers = [&] {
+    if (ending || !nextFits())
       return;
-    const std::size_t h = static_cast<std::size_t>(
-        std::find_if(helpers.begin(), helpers.end(), [](const Helper &k) { return !k.lent; }) -
-        helpers.begin());
-    try {
-      helpers[h].work = LendToPool([&help, h] { help(h); });
-    } catch (...) {
-      return; // no more help: the steps are taken by those already at work, the caller's too
+    const std::size_t room = consumed + window - next;
+    const std::size_t wanted = room >= lendingRoom ? std::min(room, helpers.size())
+                                                   : std::max<std::size_t>(helpersLent, 1);
+    for (std::size_t h = 0; h < helpers.size() && helpersLent < wanted; ++h) {
+      if (helpers[h].lent)
+        continue;
+      try {
+        helpers[h].work = LendToPool([&help, h] { help(h); });
+      } catch (...) {
+        return; // no more help: the steps are taken by those already at work, the caller's too
+      }
+      helpers[h].lent = true;
+      ++helpersLent;
     }
-    helpers[h].lent = true;
-    ++helpersLent;
   };
 
   // Takes the next step, computes it with the lock released and files its result.
@@ -96,7 +104,7 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
     if (weights)
       weightAhead += weights->weight(next);
     const std::size_t i = next++;
-    lendHelper(); // for the step after this one
+    lendHelpers(); // for the steps after this one
     lock.unlock();
     Slot done;
     try {
@@ -131,8 +139,7 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
   try {
     {
       std::lock_guard lock(mutex);
-      for (unsigned t = 1; t < threads; ++t)
-        lendHelper();
+      lendHelpers();
     }
     for (std::size_t i = 0; i < count; ++i) {
       if (stop && stop()) {
@@ -155,7 +162,7 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
         slot = std::move(cells[i % window]);
         cells[i % window] = Slot{};
         ++consumed;
-        lendHelper(); // room for one more step
+        lendHelpers(); // room for one more step
       }
       if (slot.error)
         std::rethrow_exception(slot.error);
@@ -165,7 +172,7 @@ bool ForEachInOrder(std::size_t count, const std::function<Result(std::size_t)> 
         slot = Slot{};
         std::lock_guard lock(mutex);
         weightAhead -= weights->weight(i);
-        lendHelper(); // maybe for several lighter steps, each helper lending the next
+        lendHelpers(); // maybe for several lighter steps
       }
     }
   } catch (...) {
