@@ -31,7 +31,7 @@ bool IsCheckable(const ModPlan &mod);
 
 // The most mods checked at once, each on every core: many small mods are checked side by side,
 // as what is spent on each beside its classes is mostly on one thread.
-inline constexpr unsigned kModsInFlight = 16;
+inline constexpr unsigned kModsInFlight = 12;
 
 // Checks a checkable mod: the entries `readPack` gives (asked only when the mod has a pack; else
 // none) against the mod's jar, as CheckPack checks one build. Throws as ReadAndCheckPack.
