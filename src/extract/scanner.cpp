@@ -357,8 +357,9 @@ public:
     else
       count = DecodeUtf8To(at, cut);
     at[count] = u'\0';
-    block_->ref();
-    list_.append(QString(QString::DataPointer(block_, at, count)));
+    block_->ref(); // the string's own, given back by it whatever comes
+    QString text(QString::DataPointer(block_, at, count));
+    list_.append(std::move(text));
     end_ += count + 1;
     room_ -= count + 1;
   }
