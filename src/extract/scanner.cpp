@@ -1,6 +1,7 @@
 // The scanner works on the bytes; its results equal those of the search over hex text.
 #include "extract/scanner.h"
 
+#include "platform/block_strings.h"
 #include "platform/parallel.h"
 #include "platform/utf8.h"
 
@@ -336,58 +337,25 @@ inline void WidenAscii(const unsigned char *in, qsizetype n, char16_t *out) {
     out[i] = in[i];
 }
 
-// Appends the decoded cuts to a candidate list, in blocks that the strings share: one allocation
-// for some hundred short strings, where one each took a third of the scan. Each string is
-// followed by a terminator of its own, as Qt expects of a string's data; a block lives as long as
-// the last string in it, and a string changed later is copied first, as any shared string is.
+// Appends the decoded cuts to a candidate list, in blocks that the strings share: one
+// allocation for some hundred short strings, where one each took a third of the scan.
 class Decoder {
 public:
   explicit Decoder(QStringList &list) : list_(list) {}
-  Decoder(const Decoder &) = delete;
-  Decoder &operator=(const Decoder &) = delete;
-  ~Decoder() { release(); }
 
   void operator()(QByteArrayView cut, bool ascii) {
-    if (room_ < kMostUnits + 1)
-      startBlock();
-    char16_t *const at = end_;
+    char16_t *const at = strings_.room(cut.size()); // a unit or less for each byte
     qsizetype count = cut.size();
     if (ascii)
       WidenAscii(reinterpret_cast<const unsigned char *>(cut.data()), count, at);
     else
       count = DecodeUtf8To(at, cut);
-    at[count] = u'\0';
-    block_->ref(); // the string's own, given back by it whatever comes
-    QString text(QString::DataPointer(block_, at, count));
-    list_.append(std::move(text));
-    end_ += count + 1;
-    room_ -= count + 1;
+    list_.append(strings_.take(count));
   }
 
 private:
-  using Block = QTypedArrayData<char16_t>;
-  static constexpr qsizetype kMostUnits = 255; // of a cut: at most 255 bytes, a unit or less each
-  static constexpr qsizetype kBlockUnits = 8192;
-
-  void startBlock() {
-    release();
-    auto [header, data] = Block::allocate(kBlockUnits);
-    if (!header)
-      throw std::bad_alloc();
-    block_ = header;
-    end_ = data;
-    room_ = kBlockUnits;
-  }
-  void release() {
-    if (block_ && !block_->deref())
-      Block::deallocate(block_);
-    block_ = nullptr;
-  }
-
   QStringList &list_;
-  Block *block_ = nullptr; // the block being filled, held until full
-  char16_t *end_ = nullptr;
-  qsizetype room_ = 0;
+  BlockStrings<QString> strings_{8192};
 };
 
 bool HasSignature(QByteArrayView bytes) {

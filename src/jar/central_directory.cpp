@@ -248,7 +248,10 @@ void JarFile::keepLastCopies(const std::vector<std::uint32_t> &hashes) {
   kind.resize(kept);
   nameAt.resize(kept + 1);
   names.resize(static_cast<size_t>(nameAt[kept]));
-  names.shrink_to_fit();
+  // The room was reserved for the names with their extra fields and comments, which most jars
+  // leave out: copied to fit only when much of it went unused, as a jar's names run to megabytes.
+  if (names.size() < names.capacity() - names.capacity() / 4)
+    names.shrink_to_fit();
 }
 
 void ReadDirectory(JarFile &archive) {

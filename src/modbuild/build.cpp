@@ -3,6 +3,7 @@
 
 #include "jar/jar.h"
 #include "modbuild/listing.h"
+#include "platform/block_strings.h"
 #include "platform/error.h"
 #include "platform/utf8.h"
 
@@ -119,6 +120,8 @@ void Build::addJar(const Jar &jar, int depth) {
   std::vector<qsizetype> links;
   const std::vector<JarListItem> items = ListJarClasses(jar, &links);
   const NativePath prefix = jar.path() + kEntrySeparator;
+  // A path per entry, in blocks they share: a jar may list a few hundred thousand.
+  BlockStrings<NativePath> paths(16 * 1024);
   files_.reserve(files_.size() + static_cast<qsizetype>(items.size()));
   places_.reserve(places_.size() + items.size());
   for (const JarListItem &item : items) {
@@ -126,11 +129,7 @@ void Build::addJar(const Jar &jar, int depth) {
       addJar(OpenNestedJar(jar, item.entry, depth + 1), depth + 1);
       continue;
     }
-    const QByteArrayView name = jar.name(item.entry);
-    NativePath file(prefix.size() + name.size(), Qt::Uninitialized);
-    std::memcpy(file.data(), prefix.constData(), static_cast<size_t>(prefix.size()));
-    std::memcpy(file.data() + prefix.size(), name.data(), static_cast<size_t>(name.size()));
-    files_.append(std::move(file));
+    files_.append(paths.joined(prefix, jar.name(item.entry)));
     places_.push_back({index, item.entry});
     if (jar.isRepeated(item.entry))
       warnings_.append(WarningOf(BuildWarning::Kind::Repeated, jar, item.entry));

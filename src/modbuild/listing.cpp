@@ -2,6 +2,7 @@
 #include "modbuild/listing.h"
 
 #include "jar/jar.h"
+#include "platform/block_strings.h"
 #include "platform/folder_reader.h"
 #include "platform/utf8.h"
 #include "platform/worker_pool.h"
@@ -223,12 +224,16 @@ public:
 private:
   static constexpr unsigned kMaxThreads = 4;
 
+  // Room for a few hundred paths at a time: a wide tree lists a path per file.
+  static constexpr qsizetype kPathBlock = 16 * 1024;
+
   // What reading one folder needs, kept by each thread for the next.
   struct Scratch {
     std::string names; // the listed entries' own names, end to end
     std::vector<QString> keys;
     std::vector<Entry> files;
     std::vector<Entry> folders;
+    BlockStrings<NativePath> paths{kPathBlock}; // the listed files' paths
   };
 
   // Takes folders to read until none is left and no thread is reading one.
@@ -310,7 +315,7 @@ private:
 
     node.files.reserve(static_cast<qsizetype>(scratch.files.size()));
     for (const Entry &f : scratch.files)
-      node.files.append(Joined(node.path, f.own(), {}));
+      node.files.append(scratch.paths.joined(node.path, f.own()));
     std::vector<FolderNode *> below;
     node.subs.reserve(scratch.folders.size());
     for (const Entry &f : scratch.folders) {
