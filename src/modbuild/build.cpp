@@ -160,7 +160,6 @@ std::shared_ptr<const Build> Build::Open(const NativePath &path) {
           b.addJar(Jar::Open(jar), 1);
         },
         &unreadable);
-    b.places_.resize(static_cast<size_t>(b.files_.size()));
     for (UnreadableFolder &folder : unreadable) {
       if (folder.path.endsWith('/') && folder.path.size() > 1)
         folder.path.chop(1);
@@ -237,9 +236,10 @@ std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
 }
 
 std::unique_ptr<ClassFile> Build::open(qsizetype i, FolderHandles *folders) const {
-  const Place &place = places_[static_cast<size_t>(i)];
-  if (place.jar < 0)
+  const auto at = static_cast<size_t>(i);
+  if (at >= places_.size() || places_[at].jar < 0)
     return OpenDiskFile(files_[i], folders);
+  const Place &place = places_[at];
   return std::make_unique<EntryFile>(jars_[static_cast<size_t>(place.jar)].open(place.entry));
 }
 

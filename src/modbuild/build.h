@@ -144,7 +144,8 @@ private:
   bool isJar_ = false;
   FileList files_;
   std::vector<Jar> jars_;
-  std::vector<Place> places_; // parallel to files_
+  // Parallel to files_ up to the last jar entry: the files past its end are on disk.
+  std::vector<Place> places_;
   QList<BuildWarning> warnings_;
   std::vector<UnreadableFolder> unreadable_;
   BuildProblem problem_ = BuildProblem::None;
