@@ -6,8 +6,11 @@
 #include "platform/block_strings.h"
 #include "platform/error.h"
 #include "platform/utf8.h"
+#include "platform/worker_pool.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <span>
 
 namespace brenvik {
 
@@ -107,6 +110,24 @@ Jar OpenNestedJar(const Jar &jar, qsizetype entry, int depth) {
   return jar.OpenNested(entry);
 }
 
+// Appends the paths "<prefix><entry name>" of the entries `items` of `jar` to `files`. A jar may
+// list a few hundred thousand: they are made in blocks they share, in a part for each core.
+void AppendEntryPaths(FileList &files, const Jar &jar, const NativePath &prefix,
+                      std::span<const JarListItem> items) {
+  const qsizetype first = files.size();
+  files.resize(first + static_cast<qsizetype>(items.size()));
+  NativePath *const out = files.data() + first;
+  constexpr std::size_t kLeastPart = 8192; // fewer paths are made at once on the calling thread
+  const std::size_t parts =
+      std::clamp<std::size_t>(items.size() / kLeastPart, 1, PoolThreadLimit());
+  RunInParts(parts, [&](std::size_t part) {
+    BlockStrings<NativePath> paths(16 * 1024);
+    const std::size_t end = items.size() * (part + 1) / parts;
+    for (std::size_t i = items.size() * part / parts; i < end; ++i)
+      out[i] = paths.joined(prefix, jar.name(items[i].entry));
+  });
+}
+
 } // namespace
 
 Build::Build() = default;
@@ -120,19 +141,21 @@ void Build::addJar(const Jar &jar, int depth) {
   std::vector<qsizetype> links;
   const std::vector<JarListItem> items = ListJarClasses(jar, &links);
   const NativePath prefix = jar.path() + kEntrySeparator;
-  // A path per entry, in blocks they share: a jar may list a few hundred thousand.
-  BlockStrings<NativePath> paths(16 * 1024);
   files_.reserve(files_.size() + static_cast<qsizetype>(items.size()));
   places_.reserve(places_.size() + items.size());
-  for (const JarListItem &item : items) {
-    if (item.nested) {
-      addJar(OpenNestedJar(jar, item.entry, depth + 1), depth + 1);
+  std::size_t run = 0; // where the items not yet listed begin
+  for (std::size_t i = 0; i <= items.size(); ++i) {
+    if (i < items.size() && !items[i].nested)
       continue;
+    AppendEntryPaths(files_, jar, prefix, std::span(items).subspan(run, i - run));
+    for (; run < i; ++run) {
+      places_.push_back({index, items[run].entry});
+      if (jar.isRepeated(items[run].entry))
+        warnings_.append(WarningOf(BuildWarning::Kind::Repeated, jar, items[run].entry));
     }
-    files_.append(paths.joined(prefix, jar.name(item.entry)));
-    places_.push_back({index, item.entry});
-    if (jar.isRepeated(item.entry))
-      warnings_.append(WarningOf(BuildWarning::Kind::Repeated, jar, item.entry));
+    if (i < items.size()) // a nested jar's entries go in its place
+      addJar(OpenNestedJar(jar, items[i].entry, depth + 1), depth + 1);
+    run = i + 1;
   }
   for (const qsizetype entry : links)
     warnings_.append(WarningOf(BuildWarning::Kind::Link, jar, entry));

@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -403,8 +404,7 @@ struct ArchiveFolder {
       out.push_back({jar, true});
       return;
     }
-    std::sort(files.begin(), files.end(), EntryLess());
-    for (const Entry &f : files)
+    for (const Entry &f : files) // sorted already (see SortFolderFiles)
       out.push_back({f.place, false});
     std::vector<std::size_t> order(folders.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -415,6 +415,25 @@ struct ArchiveFolder {
       sub[i]->appendTo(out);
   }
 };
+
+// Sorts the files of `root` and of every folder below it, the folders shared among the cores: a
+// large jar's folders are many, and each is sorted alone.
+void SortFolderFiles(ArchiveFolder &root) {
+  std::vector<ArchiveFolder *> folders{&root};
+  std::size_t files = 0;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    files += folders[i]->files.size();
+    for (const std::unique_ptr<ArchiveFolder> &sub : folders[i]->sub)
+      folders.push_back(sub.get());
+  }
+  constexpr std::size_t kLeastPart = 8192; // fewer files are sorted on the calling thread
+  const std::size_t parts = std::clamp<std::size_t>(files / kLeastPart, 1, PoolThreadLimit());
+  std::atomic<std::size_t> next{0};
+  RunInParts(parts, [&](std::size_t) {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < folders.size();)
+      std::sort(folders[i]->files.begin(), folders[i]->files.end(), EntryLess());
+  });
+}
 
 } // namespace
 
@@ -465,6 +484,7 @@ std::vector<JarListItem> ListJarClasses(const Jar &jar, std::vector<qsizetype> *
     else
       folder->files.push_back(entry);
   }
+  SortFolderFiles(root);
   std::vector<JarListItem> out;
   out.reserve(static_cast<size_t>(jar.size()));
   root.appendTo(out);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace brenvik {
 
@@ -126,6 +127,28 @@ LentWork LendToPool(std::function<void()> work) {
   state->work = std::move(work);
   WorkerPool::shared().lend(state);
   return LentWork(std::move(state));
+}
+
+void RunInParts(std::size_t parts, const std::function<void(std::size_t)> &part) {
+  std::vector<LentWork> lent;
+  lent.reserve(parts > 0 ? parts - 1 : 0);
+  for (std::size_t i = 1; i < parts; ++i)
+    lent.push_back(LendToPool([&part, i] { part(i); }));
+  std::exception_ptr failure;
+  const auto run = [&failure](const std::function<void()> &work) {
+    try {
+      work();
+    } catch (...) {
+      if (!failure)
+        failure = std::current_exception();
+    }
+  };
+  if (parts > 0)
+    run([&part] { part(0); });
+  for (LentWork &work : lent)
+    run([&work] { work.join(); });
+  if (failure)
+    std::rethrow_exception(failure);
 }
 
 void LentWork::join() {

@@ -2,6 +2,7 @@
 // own.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -39,6 +40,11 @@ private:
 // a run of many small loops (a modpack's mods, each checked on every core) starts its threads
 // once, not once per loop.
 LentWork LendToPool(std::function<void()> work);
+
+// Runs part(i) for every i in [0, parts), each part on a thread of its own where the pool has
+// one free, the caller's among them, and returns once all have run. The first exception of a
+// part is rethrown once all have ended. For work split into parts of a like size.
+void RunInParts(std::size_t parts, const std::function<void(std::size_t)> &part);
 
 // The most threads the pool keeps: one per core. Loops nested in others (mods side by side, each
 // checked on every core) share them, and their steps' memory stays that of one thread per core.

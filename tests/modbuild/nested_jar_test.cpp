@@ -67,6 +67,35 @@ TEST(NestedJars, JarAndFolderBuildsListAndReadThemInTheirPlace) {
   }
 }
 
+// A jar large enough that its listing is made on every core: the same files in the same places
+// as its unpacked folder, around a nested jar, each read as what it holds.
+TEST(NestedJars, ManyEntriesAroundANestedJarListAndReadInTheirPlace) {
+  test::TempTree tree;
+  std::vector<test::JarEntry> entries = {
+      {"META-INF/jars/lib.jar", JarBytes(tree, {{"l/B.class", "lib"}})}};
+  for (int i = 0; i < 40000; ++i) { // folders before and after META-INF, in reverse order
+    const QByteArray name = (i % 2 ? "a" : "z") + QByteArray::number(i % 7) + "/C" +
+                            QByteArray::number(39999 - i) + ".class";
+    entries.push_back({name, name});
+  }
+  const NativePath jar = test::WriteJar(tree.path("many.jar"), entries);
+  for (const test::JarEntry &e : entries)
+    tree.write("unpacked/" + e.name, e.bytes);
+  const std::shared_ptr<const Build> fromJar = Build::Open(jar);
+  const std::shared_ptr<const Build> fromFolder = Build::Open(tree.path("unpacked"));
+  ASSERT_EQ(fromJar->size(), 40001);
+  ASSERT_EQ(fromFolder->size(), 40001);
+  for (qsizetype i = 0; i < fromJar->size(); ++i) {
+    const NativePath inJar = fromJar->files()[i].mid(jar.size() + 2);
+    ASSERT_EQ(inJar, fromFolder->files()[i].mid(tree.path("unpacked/").size())) << i;
+    if (i % 1000 == 0 || inJar.contains('!')) {
+      const QByteArray bytes = inJar.contains('!') ? QByteArray("lib") : inJar;
+      EXPECT_EQ(ReadAll(*fromJar->open(i)), bytes) << inJar.constData();
+      EXPECT_EQ(ReadAll(*fromFolder->open(i)), bytes) << inJar.constData();
+    }
+  }
+}
+
 // A chain of jars, each in the META-INF/jars of the one before; the last holds A.class.
 QByteArray Chain(const test::TempTree &tree, int jars) {
   QByteArray bytes = JarBytes(tree, {{"A.class", "deep"}});

@@ -4,6 +4,7 @@
 #include "platform/worker_pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -36,6 +37,35 @@ TEST(WorkerPool, EachWorkRunsOnceAndItsErrorReachesTheJoin) {
   EXPECT_EQ(failed, 4);
   for (int w = 0; w < kWorks; ++w)
     EXPECT_EQ(runs[static_cast<size_t>(w)].load(), 1) << "work " << w;
+}
+
+// Every part runs once, whether or not it throws, and the call returns only after all of them,
+// with the error of a part that failed.
+TEST(WorkerPool, RunInPartsRunsEveryPartAndRethrowsAfterAll) {
+  for (const std::size_t parts : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+    for (const bool fail : {false, true}) {
+      std::vector<std::atomic<int>> runs(parts);
+      std::atomic<int> ended{0};
+      const auto run = [&] {
+        RunInParts(parts, [&](std::size_t part) {
+          ++runs[part];
+          if (fail && part == parts / 2) {
+            ++ended;
+            throw std::runtime_error("part failed");
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          ++ended;
+        });
+      };
+      if (fail && parts > 0)
+        EXPECT_THROW(run(), std::runtime_error) << parts << " parts";
+      else
+        EXPECT_NO_THROW(run()) << parts << " parts";
+      EXPECT_EQ(ended.load(), static_cast<int>(parts)) << "returned before every part ended";
+      for (std::size_t part = 0; part < parts; ++part)
+        EXPECT_EQ(runs[part].load(), 1) << "part " << part << " of " << parts;
+    }
+  }
 }
 
 // With every pool thread busy, the join runs the work itself instead of waiting for a thread.
