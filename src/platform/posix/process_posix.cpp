@@ -18,8 +18,8 @@ namespace {
 #if defined(__GLIBC__)
 // A run's stages make and free tables of megabytes one after another (a jar's directory, its
 // listing, the paths of its files). Beside the system's own work, most of what a listing costs
-// is faulting such memory in, 4 KiB at a time, which a virtual machine makes dear (about 7 us a
-// page on ours, where the listing itself takes a few us a file).
+// is faulting such memory in, 4 KiB at a time, which a virtual machine makes dear: some 14 us a
+// page where this was measured, against 0.3 us for each 4 KiB of memory in huge pages.
 // - Blocks up to this size come from the heap, and what a stage frees there stays for the next,
 //   rather than each block being mapped apart, given back when freed and faulted in afresh.
 //   (glibc moves to about these values itself, but only once it has freed such a block.)
