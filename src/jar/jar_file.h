@@ -5,6 +5,7 @@
 #include "jar/jar.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/large_array.h"
 #include "platform/number_table.h"
 
 #include <QHash>
@@ -91,10 +92,10 @@ struct JarFile {
   JarBytes bytes;
   // The file entries, each once, in archive order: their names as unpacked, one after the
   // other in one block, and what the directory says of each (of its last copy).
-  std::vector<char> names;
-  std::vector<qsizetype> nameAt; // where each name begins in `names`, and where the last ends
-  std::vector<EntryRecord> records;
-  std::vector<std::uint8_t> kind; // of each entry: kLink, kRepeated
+  LargeVector<char> names;
+  LargeVector<qsizetype> nameAt; // where each name begins in `names`, and where the last ends
+  LargeVector<EntryRecord> records;
+  LargeVector<std::uint8_t> kind; // of each entry: kLink, kRepeated
   static constexpr std::uint8_t kLink = 1, kRepeated = 2;
   NumberTable byName; // the entries' places, by their names' qHash
 

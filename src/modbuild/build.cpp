@@ -139,7 +139,7 @@ void Build::addJar(const Jar &jar, int depth) {
   const int index = static_cast<int>(jars_.size());
   jars_.push_back(jar);
   std::vector<qsizetype> links;
-  const std::vector<JarListItem> items = ListJarClasses(jar, &links);
+  const LargeVector<JarListItem> items = ListJarClasses(jar, &links);
   const NativePath prefix = jar.path() + kEntrySeparator;
   files_.reserve(files_.size() + static_cast<qsizetype>(items.size()));
   places_.reserve(places_.size() + items.size());

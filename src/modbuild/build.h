@@ -4,6 +4,7 @@
 
 #include "modbuild/listing.h"
 #include "platform/files.h"
+#include "platform/large_array.h"
 
 #include <QString>
 #include <QStringList>
@@ -145,7 +146,7 @@ private:
   FileList files_;
   std::vector<Jar> jars_;
   // Parallel to files_ up to the last jar entry: the files past its end are on disk.
-  std::vector<Place> places_;
+  LargeVector<Place> places_;
   QList<BuildWarning> warnings_;
   std::vector<UnreadableFolder> unreadable_;
   BuildProblem problem_ = BuildProblem::None;

@@ -399,7 +399,7 @@ struct ArchiveFolder {
     return *sub.emplace_back(std::make_unique<ArchiveFolder>());
   }
 
-  void appendTo(std::vector<JarListItem> &out) {
+  void appendTo(LargeVector<JarListItem> &out) {
     if (jar >= 0) {
       out.push_back({jar, true});
       return;
@@ -443,7 +443,7 @@ bool IsNestedJar(QByteArrayView entry) {
          entry[slash + 1] != '.';
 }
 
-std::vector<JarListItem> ListJarClasses(const Jar &jar, std::vector<qsizetype> *links) {
+LargeVector<JarListItem> ListJarClasses(const Jar &jar, std::vector<qsizetype> *links) {
   const NameFilter filter(QString::fromLatin1(kClassPattern));
   ArchiveFolder root;
   // Jars keep a folder's entries together, so the previous entry's folder is usually the next's.
@@ -485,7 +485,7 @@ std::vector<JarListItem> ListJarClasses(const Jar &jar, std::vector<qsizetype> *
       folder->files.push_back(entry);
   }
   SortFolderFiles(root);
-  std::vector<JarListItem> out;
+  LargeVector<JarListItem> out;
   out.reserve(static_cast<size_t>(jar.size()));
   root.appendTo(out);
   return out;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/large_array.h"
 
 #include <functional>
 #include <vector>
@@ -55,7 +56,7 @@ struct JarListItem {
 // The class entries and nested jars of `jar`, in the order and with the skips of its unpacked
 // tree: what ListFolderClasses gives for the folder it unpacks to. Symbolic links are left out;
 // `links`, when given, gets the class entries among them.
-std::vector<JarListItem> ListJarClasses(const Jar &jar, std::vector<qsizetype> *links = nullptr);
+LargeVector<JarListItem> ListJarClasses(const Jar &jar, std::vector<qsizetype> *links = nullptr);
 
 // True when `name` matches the wildcard `pattern`, letter case aside.
 bool MatchesPattern(const QString &name, const QString &pattern);
