@@ -3,6 +3,7 @@
 // PACK BUILD [--new-texts]. Runs offscreen; hyperfine times it.
 #include "packwindow/pack_tables.h"
 #include "packwindow/pack_window.h"
+#include "platform/process.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -13,6 +14,7 @@
 #include <memory>
 
 int main(int argc, char **argv) {
+  brenvik::PrepareProcess(); // as brenvik-pack's own main does first
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
