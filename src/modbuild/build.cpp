@@ -117,9 +117,8 @@ void AppendEntryPaths(FileList &files, const Jar &jar, const NativePath &prefix,
   const qsizetype first = files.size();
   files.resize(first + static_cast<qsizetype>(items.size()));
   NativePath *const out = files.data() + first;
-  constexpr std::size_t kLeastPart = 8192; // fewer paths are made at once on the calling thread
-  const std::size_t parts =
-      std::clamp<std::size_t>(items.size() / kLeastPart, 1, PoolThreadLimit());
+  // Fewer than 8,192 paths are made on the calling thread.
+  const std::size_t parts = PartsFor(items.size(), 8192);
   RunInParts(parts, [&](std::size_t part) {
     BlockStrings<NativePath> paths(16 * 1024);
     const std::size_t end = items.size() * (part + 1) / parts;

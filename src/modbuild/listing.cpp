@@ -426,8 +426,7 @@ void SortFolderFiles(ArchiveFolder &root) {
     for (const std::unique_ptr<ArchiveFolder> &sub : folders[i]->sub)
       folders.push_back(sub.get());
   }
-  constexpr std::size_t kLeastPart = 8192; // fewer files are sorted on the calling thread
-  const std::size_t parts = std::clamp<std::size_t>(files / kLeastPart, 1, PoolThreadLimit());
+  const std::size_t parts = PartsFor(files, 8192); // fewer files are sorted on the calling thread
   std::atomic<std::size_t> next{0};
   RunInParts(parts, [&](std::size_t) {
     for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < folders.size();)

@@ -63,9 +63,11 @@ ModRow CheckModForWindow(const Modpack &modpack, const ModPlan &mod,
   return row;
 }
 
-ModpackJob::ModpackJob(NativePath packsFolder, NativePath modsFolder, QObject *parent)
+ModpackJob::ModpackJob(NativePath packsFolder, NativePath modsFolder, ModCheckForWindow check,
+                       QObject *parent)
     : QObject(parent), channel_(std::make_shared<ModpackChannel>()) {
-  const auto work = [run = channel_, packs = std::move(packsFolder), mods = std::move(modsFolder)] {
+  const auto work = [run = channel_, packs = std::move(packsFolder), mods = std::move(modsFolder),
+                     check = std::move(check)] {
     const Modpack modpack = ReadModpack(packs, mods);
     {
       const std::lock_guard lock(run->mutex);
@@ -74,9 +76,7 @@ ModpackJob::ModpackJob(NativePath packsFolder, NativePath modsFolder, QObject *p
     }
     ForEachModOf<ModRow>(
         modpack,
-        [&run, &modpack](const ModPlan &mod) {
-          return CheckModForWindow(modpack, mod, &run->stop);
-        },
+        [&run, &modpack, &check](const ModPlan &mod) { return check(modpack, mod, &run->stop); },
         [&run](qsizetype i, ModRow &row) {
           const std::lock_guard lock(run->mutex);
           run->checked.append({int(i), std::move(row)});

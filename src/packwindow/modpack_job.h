@@ -6,6 +6,8 @@
 #include "platform/error.h"
 
 #include <QObject>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace brenvik {
@@ -18,11 +20,17 @@ class WorkerRun;
 // row (Check::Failed), so one mod spoils no other. Stopped early: the row still waits.
 ModRow CheckModForWindow(const Modpack &modpack, const ModPlan &mod, const std::atomic<bool> *stop);
 
+// How the job checks one mod, CheckModForWindow unless the caller gives another.
+using ModCheckForWindow =
+    std::function<ModRow(const Modpack &, const ModPlan &, const std::atomic<bool> *stop)>;
+
 class ModpackJob final : public QObject {
   Q_OBJECT
 public:
-  // Starts reading `modsFolder` and pairing it with `packsFolder` at once.
-  ModpackJob(NativePath packsFolder, NativePath modsFolder, QObject *parent = nullptr);
+  // Starts reading `modsFolder` and pairing it with `packsFolder` at once; each mod is then
+  // checked with `check`.
+  ModpackJob(NativePath packsFolder, NativePath modsFolder,
+             ModCheckForWindow check = CheckModForWindow, QObject *parent = nullptr);
   // Stops the run and waits for its thread; nothing is reported after.
   ~ModpackJob() override;
 

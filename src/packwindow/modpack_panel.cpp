@@ -135,7 +135,7 @@ void ModpackPanel::open(const QString &packsFolder, const QString &modsFolder) {
   stopRequested_ = false;
   window_.setStatus(packtext::ReadingModpack());
   job_ = std::make_unique<ModpackJob>(CleanFolderPath(ToNativePath(packsFolder)),
-                                      CleanFolderPath(ToNativePath(modsFolder)));
+                                      CleanFolderPath(ToNativePath(modsFolder)), modCheck_);
   connect(job_.get(), &ModpackJob::planned, this, &ModpackPanel::takePlan);
   connect(job_.get(), &ModpackJob::modChecked, this, &ModpackPanel::takeChecked);
   connect(job_.get(), &ModpackJob::progressed, this, [this](qsizetype done, qsizetype total) {

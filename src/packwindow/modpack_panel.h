@@ -72,6 +72,9 @@ public:
   void adoptSuggestion();
 
   ModpackModel *mods() const { return model_; }
+  // How the runs opened from now on check each mod (CheckModForWindow by default): the tests hold
+  // mods back with it to stop a run at a moment of their choosing.
+  void setModCheck(ModCheckForWindow check) { modCheck_ = std::move(check); }
   // The controls, for the tests.
   QTableView *modView;
   QLabel *suggestionLabel;
@@ -103,6 +106,7 @@ private:
   // The translations of the mods' packs, a source per mod id, the shown mod's own left out.
   std::unique_ptr<TranslationMemory> memory_;
   std::unique_ptr<ModpackJob> job_;
+  ModCheckForWindow modCheck_ = CheckModForWindow;
   QString packsFolder_, modsFolder_, saveFolder_;
   bool open_ = false;
   bool stopRequested_ = false;

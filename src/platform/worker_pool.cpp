@@ -129,6 +129,10 @@ LentWork LendToPool(std::function<void()> work) {
   return LentWork(std::move(state));
 }
 
+std::size_t PartsFor(std::size_t count, std::size_t least) {
+  return std::clamp<std::size_t>(count / std::max<std::size_t>(least, 1), 1, PoolThreadLimit());
+}
+
 void RunInParts(std::size_t parts, const std::function<void(std::size_t)> &part) {
   std::vector<LentWork> lent;
   lent.reserve(parts > 0 ? parts - 1 : 0);

@@ -46,6 +46,10 @@ LentWork LendToPool(std::function<void()> work);
 // part is rethrown once all have ended. For work split into parts of a like size.
 void RunInParts(std::size_t parts, const std::function<void(std::size_t)> &part);
 
+// How many parts to split `count` items into for RunInParts: one per `least` items, at least one
+// and at most one per core, so that small work stays on the calling thread.
+std::size_t PartsFor(std::size_t count, std::size_t least);
+
 // The most threads the pool keeps: one per core. Loops nested in others (mods side by side, each
 // checked on every core) share them, and their steps' memory stays that of one thread per core.
 unsigned PoolThreadLimit();

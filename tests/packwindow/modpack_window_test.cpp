@@ -25,6 +25,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTranslator>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace brenvik::test {
 namespace {
@@ -483,17 +486,25 @@ TEST_F(ModpackWindowTest, ARemovedModsPackIsShownReadOnlyLendsItsTranslationsAnd
 }
 
 TEST_F(ModpackWindowTest, EscStopsTheCheckAndTheModsCheckedSoFarStayUsable) {
-  // Mods many and large enough that the check is still going when the first of them is shown.
   tree.mkdir("many/mods");
   const QByteArray block = ModClasses().value("net/alpha/AlphaBlock");
-  for (int mod = 0; mod < 60; ++mod) {
+  for (int mod = 0; mod < 30; ++mod) {
     const QString id = QStringLiteral("m%1").arg(mod, 2, 10, QChar(u'0'));
     std::vector<JarEntry> entries{{"fabric.mod.json", FabricMod(qPrintable(id), "M", "1")}};
-    for (int c = 0; c < 150; ++c)
+    for (int c = 0; c < 3; ++c)
       entries.push_back({QStringLiteral("net/%1/C%2.class").arg(id).arg(c).toUtf8(), block});
     WriteJar(tree.path("many/mods/" + id.toUtf8() + ".jar"), entries);
     tree.write("many/packs/" + id.toUtf8() + ".ini", "[C0.class]\r\nCrystal Block=水晶块\r\n");
   }
+  // The first mods are checked at once; the others wait for the stop, however fast the machine,
+  // so that the check is still going when the first of them is listed.
+  panel()->setModCheck(
+      [](const Modpack &modpack, const ModPlan &mod, const std::atomic<bool> *stop) {
+        if (mod.id >= QStringLiteral("m02"))
+          for (int waited = 0; !stop->load() && waited < 60000; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return CheckModForWindow(modpack, mod, stop);
+      });
   // Esc as soon as the first checked mod is listed.
   bool pressed = false;
   QObject::connect(panel()->mods(), &QAbstractItemModel::dataChanged, window.get(), [&] {

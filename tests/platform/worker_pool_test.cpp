@@ -3,6 +3,7 @@
 #include "platform/parallel.h"
 #include "platform/worker_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -66,6 +67,22 @@ TEST(WorkerPool, RunInPartsRunsEveryPartAndRethrowsAfterAll) {
         EXPECT_EQ(runs[part].load(), 1) << "part " << part << " of " << parts;
     }
   }
+}
+
+// Small work stays on the calling thread and large work is split no finer than the cores.
+TEST(WorkerPool, PartsForKeepsPartsBetweenOneAndTheCores) {
+  const std::size_t cores = PoolThreadLimit();
+  const struct {
+    std::size_t count, least, parts;
+  } cases[] = {
+      {0, 8192, 1},
+      {8191, 8192, 1},
+      {2 * 8192, 8192, std::min<std::size_t>(2, cores)},
+      {1000 * 8192, 8192, cores},
+      {5, 0, std::min<std::size_t>(5, cores)}, // no least size: one item a part, no division by 0
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(PartsFor(c.count, c.least), c.parts) << c.count << " items, least " << c.least;
 }
 
 // With every pool thread busy, the join runs the work itself instead of waiting for a thread.
