@@ -111,7 +111,7 @@ if [[ ! -f $check/expect.json ]]; then
   mv "$check/expect.json.part" "$check/expect.json"
 fi
 echo "pack for the check rows: $(grep -vc '^\[' "$check/pack.ini") entries"
-compare "brenvik-cli check vs extract" 1.2 "$cli check $check/pack.ini $check/new" \
+compare "brenvik-cli check vs extract" 0.9 "$cli check $check/pack.ini $check/new" \
   "$cli extract $data/build1 $data/build2"
 # The same pack and build with one more class file, whose 1,000 entries are all gone and have
 # their likely new wordings among the class file's 4,000 texts: the near-wording search must
@@ -138,10 +138,10 @@ compare "brenvik-pack opening vs brenvik-cli check" 1.5 \
 echo "== brenvik-pack opening until the new texts are listed too (for the record, no limit)"
 hyperfine -N --warmup 2 --runs "$runs" \
   "$build/bench/brenvik_bench_pack_window $check/pack.ini $check/new --new-texts"
-compare "brenvik-cli carry vs extract" 1.2 \
+compare "brenvik-cli carry vs extract" 0.9 \
   "$cli carry $check/pack.ini $check/new $check/carried.ini --overwrite" \
   "$cli extract $data/build1 $data/build2"
-compare "brenvik-cli todo vs extract" 1.2 "$cli todo $check/pack.ini $check/new" \
+compare "brenvik-cli todo vs extract" 0.9 "$cli todo $check/pack.ini $check/new" \
   "$cli extract $data/build1 $data/build2"
 # A modpack of 300 generated jars, a pack per mod, against the same classes and entries as one
 # build and one pack.
