@@ -4,6 +4,7 @@
 #include "compare/same_file.h"
 #include "platform/parallel.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -69,7 +70,7 @@ ComparisonResult RunComparison(const std::shared_ptr<const Build> &firstBuild,
           }
         }
       },
-      stop);
+      stop, std::min(firstBuild->readingThreads(), secondBuild->readingThreads()));
   if (!completed || (stop && stop()))
     return result;
   result.completed = true;

@@ -4,6 +4,8 @@
 #include "extract/scanner.h"
 #include "platform/parallel.h"
 
+#include <algorithm>
+
 namespace brenvik {
 
 bool NeedsExchange(const QString &firstText) {
@@ -26,6 +28,11 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
                                const ExtractionObserver &observer) {
   ExtractionResult result;
   using Lists = std::pair<CandidateCuts, CandidateCuts>;
+  // The rows' files are those of the two builds compared.
+  const unsigned threads = changed.isEmpty()
+                               ? 1
+                               : std::min(changed.first().first.build->readingThreads(),
+                                          changed.first().second.build->readingThreads());
   // Rows are scanned on every core, a few ahead of the one whose strings are being paired;
   // the pairing itself stays in table order.
   const bool completed = ForEachInOrder<Lists>(
@@ -57,7 +64,7 @@ ExtractionResult RunExtraction(const ChangedClassTable &changed,
           }
         }
       },
-      observer.stopRequested, 0, 8);
+      observer.stopRequested, threads, 8);
   if (!completed)
     return result;
   if (!result.rows.isEmpty()) {

@@ -257,6 +257,8 @@ std::shared_ptr<const Build> Build::OpenFile(const NativePath &path) {
   return build;
 }
 
+unsigned Build::readingThreads() const { return isJar_ ? PoolThreadLimit() : FileOpeningThreads(); }
+
 std::unique_ptr<ClassFile> Build::open(qsizetype i, FolderHandles *folders) const {
   const auto at = static_cast<size_t>(i);
   if (at >= places_.size() || places_[at].jar < 0)

@@ -109,6 +109,9 @@ public:
 
   // True when the build was read from a jar.
   bool isJar() const { return isJar_; }
+  // How many threads a loop reading many of the build's class files runs on: a jar's entries on
+  // every core, files on disk on FileOpeningThreads().
+  unsigned readingThreads() const;
 
   // The number of class files.
   qsizetype size() const { return files_.size(); }

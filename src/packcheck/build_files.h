@@ -24,6 +24,9 @@ public:
   // The folders that could not be read (see Build::unreadable).
   const std::vector<UnreadableFolder> &unreadable() const { return build_->unreadable(); }
 
+  // How many threads a loop reading the build's files runs on (see Build::readingThreads).
+  unsigned readingThreads() const { return build_->readingThreads(); }
+
   // The whole content of class file i (empty when it is gone since the listing); safe to call
   // from several threads at once. Throws Error for a file that cannot be read.
   QByteArray read(qsizetype i) const;

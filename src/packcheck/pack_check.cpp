@@ -296,7 +296,7 @@ PackCheckResult CheckListed(const PackIndex &index, const BuildFiles &files,
           if (options.progress)
             options.progress(done, steps);
         },
-        cancelled);
+        cancelled, files.readingThreads());
   };
 
   PackCheckOptions first = options;
@@ -332,7 +332,7 @@ PackCheckResult CheckListed(const PackIndex &index, const BuildFiles &files,
                 known == nearest.end() || near.distance < known->second.distance)
               nearest.insert_or_assign(e, std::move(near));
         },
-        cancelled);
+        cancelled, files.readingThreads());
     auto &nearTexts = CheckedEntriesMaker::NearTexts(result.entries);
     nearTexts.reserve(nearest.size());
     for (auto &[e, near] : nearest)

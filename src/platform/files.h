@@ -84,6 +84,11 @@ int StatOpenToRead(int fd, FileStatus &status);
 // Closes a descriptor of OpenToRead.
 void CloseFile(int fd);
 
+// How many threads a loop that opens and closes many small files runs on: every core, up to a
+// few where the system keeps a process's open files in one table, each open and close taking its
+// lock. Past that, threads wait on the lock longer than they read.
+unsigned FileOpeningThreads();
+
 // Reads up to `length` bytes at `offset` without moving the file's position, safe from any
 // thread at once. Returns the count (short only at the end), or -1 with errno set.
 std::int64_t ReadAt(int fd, char *buffer, std::int64_t length, std::int64_t offset);

@@ -3,6 +3,7 @@
 
 #include "platform/error.h"
 #include "platform/utf8.h"
+#include "platform/worker_pool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -152,6 +153,14 @@ int StatOpen(int fd, FileStatus &status) {
 int StatOpenToRead(int fd, FileStatus &status) { return StatOpen(fd, status); }
 
 void CloseFile(int fd) { ::close(fd); }
+
+unsigned FileOpeningThreads() {
+  // Linux's descriptor table has one lock. Measured on 15 cores, 14,000 class files of two
+  // folders: extract took 87 ms on 15 threads, 60 ms on 5 and 6 and 74 ms on 8, as time spent in
+  // the kernel fell from 840 to 230 ms; a check, with more work a file, 40 ms on 15 and 38 on 6.
+  constexpr unsigned kMostOpening = 6;
+  return std::min(PoolThreadLimit(), kMostOpening);
+}
 
 std::int64_t ReadAt(int fd, char *buffer, std::int64_t length, std::int64_t offset) {
   std::int64_t done = 0;

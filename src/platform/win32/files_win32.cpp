@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/utf8.h"
 #include "platform/win32/wide_path.h"
+#include "platform/worker_pool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -147,6 +148,9 @@ int StatOpenToRead(int fd, FileStatus &status) {
 }
 
 void CloseFile(int fd) { _close(fd); }
+
+// Not measured on Windows, whose handle table is made otherwise: every core.
+unsigned FileOpeningThreads() { return PoolThreadLimit(); }
 
 std::int64_t ReadAt(int fd, char *buffer, std::int64_t length, std::int64_t offset) {
   const HANDLE handle = HandleOf(fd);
