@@ -155,10 +155,12 @@ int StatOpenToRead(int fd, FileStatus &status) { return StatOpen(fd, status); }
 void CloseFile(int fd) { ::close(fd); }
 
 unsigned FileOpeningThreads() {
-  // Linux's descriptor table has one lock. Measured on 15 cores, 14,000 class files of two
-  // folders: extract took 87 ms on 15 threads, 60 ms on 5 and 6 and 74 ms on 8, as time spent in
-  // the kernel fell from 840 to 230 ms; a check, with more work a file, 40 ms on 15 and 38 on 6.
-  constexpr unsigned kMostOpening = 6;
+  // Linux's descriptor table has one lock. Measured on 15 cores, on 14,000 class files of two
+  // folders: extract took 87 ms on 15 threads, with 840 ms in the kernel, and 73 ms on 8; a
+  // check of a pack against them, with more work a file, 43 ms on 15 and 36 ms on 8. Fewer
+  // threads suit extract still better (69 ms on 6) but the check worse (40 ms on 6), and checks
+  // are what a translator runs day by day.
+  constexpr unsigned kMostOpening = 8;
   return std::min(PoolThreadLimit(), kMostOpening);
 }
 
