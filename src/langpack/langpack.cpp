@@ -5,26 +5,33 @@
 #include "platform/place_file.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace brenvik {
 namespace {
 
-bool HasLineBreak(QByteArrayView utf8) { return utf8.contains('\n') || utf8.contains('\r'); }
-
-// PackLeftOutReason of an entry's UTF-8 texts.
-std::optional<LeftOutReason> LeftOutReasonOf(QByteArrayView section, QByteArrayView key,
-                                             QByteArrayView value) {
-  if (HasLineBreak(section))
+// PackLeftOutReason of an entry's texts, in UTF-8 (QByteArrayView) or as they are (QStringView):
+// the characters looked for are ASCII and U+FEFF, which either form tells alike, so the windows
+// ask without making UTF-8 of every row.
+template <typename Text>
+std::optional<LeftOutReason> LeftOutReasonOf(Text section, Text key, Text value) {
+  const auto hasLineBreak = [](Text text) { return text.contains('\n') || text.contains('\r'); };
+  if (hasLineBreak(section))
     return LeftOutReason::SectionHasLineBreak;
-  if (HasLineBreak(key))
+  if (hasLineBreak(key))
     return LeftOutReason::KeyHasLineBreak;
-  if (HasLineBreak(value))
+  if (hasLineBreak(value))
     return LeftOutReason::ValueHasLineBreak;
   if (key.startsWith('[') || key.startsWith(';'))
     return LeftOutReason::KeyStartsWithBracketOrSemicolon;
-  if (key.startsWith("\xEF\xBB\xBF")) // U+FEFF: readers drop it where a line begins
+  // U+FEFF: readers drop it where a line begins.
+  if constexpr (std::is_same_v<Text, QStringView>) {
+    if (key.startsWith(QChar(0xFEFF)))
+      return LeftOutReason::KeyStartsWithByteOrderMark;
+  } else if (key.startsWith("\xEF\xBB\xBF")) {
     return LeftOutReason::KeyStartsWithByteOrderMark;
+  }
   if (key.contains('=')) // every reader splits at the first "=": it would lose the key
     return LeftOutReason::KeyHoldsEquals;
   return std::nullopt;
@@ -32,8 +39,13 @@ std::optional<LeftOutReason> LeftOutReasonOf(QByteArrayView section, QByteArrayV
 
 } // namespace
 
+std::optional<LeftOutReason> PackLeftOutReason(QStringView section, QStringView key,
+                                               QStringView value) {
+  return LeftOutReasonOf(section, key, value);
+}
+
 std::optional<LeftOutReason> PackLeftOutReason(const PackEntry &entry) {
-  return LeftOutReasonOf(entry.section.toUtf8(), entry.key.toUtf8(), entry.value.toUtf8());
+  return PackLeftOutReason(entry.section, entry.key, entry.value);
 }
 
 PackEntry PackEntryOf(const TextPair &row) {

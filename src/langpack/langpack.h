@@ -31,6 +31,9 @@ enum class LeftOutReason {
 // Why FormatLanguagePack leaves `entry` out, the first reason that holds, or nothing when it is
 // written.
 std::optional<LeftOutReason> PackLeftOutReason(const PackEntry &entry);
+// The same for an entry of these texts.
+std::optional<LeftOutReason> PackLeftOutReason(QStringView section, QStringView key,
+                                               QStringView value);
 
 // The pack entry a row of the text table makes: its class file's section, its original as the
 // key and its translation as the value.

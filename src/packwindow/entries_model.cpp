@@ -85,7 +85,7 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const {
   case Qt::FontRole:
   case Qt::ToolTipRole:
     if (index.column() != StatusColumn)
-      if (const auto why = PackLeftOutReason({entry.section, entry.original, entry.translation}))
+      if (const auto why = PackLeftOutReason(entry.section, entry.original, entry.translation))
         return LeftOutData(*why, role);
     break;
   }

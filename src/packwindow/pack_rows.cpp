@@ -32,7 +32,7 @@ QList<EntryProblem> ProblemKinds() {
 }
 
 std::optional<LeftOutReason> KeyLeftOutReason(const QString &section, const QString &key) {
-  return PackLeftOutReason({section, key, QString()});
+  return PackLeftOutReason(section, key, QStringView());
 }
 
 QVariant LeftOutData(LeftOutReason why, int role) {

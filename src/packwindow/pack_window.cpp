@@ -42,6 +42,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -659,7 +660,9 @@ void PackWindow::showCheckedEntries(PackRunResult &result) {
   entryView->fitColumns(
       {EntriesModel::SectionColumn, EntriesModel::StatusColumn, EntriesModel::ProblemsColumn});
   updatePackBox();
-  rememberOpened();
+  // Remembered once the rows are shown: the settings are written to disk, which the translator
+  // need not wait for.
+  QTimer::singleShot(0, this, &PackWindow::rememberOpened);
   buildEdit->setText(buildPath_ ? DisplayPath(*buildPath_) : packtext::NoBuild());
   updateTitle();
   if (result.checked)

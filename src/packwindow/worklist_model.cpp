@@ -55,7 +55,7 @@ QVariant WorklistModel::data(const QModelIndex &index, int role) const {
   case Qt::FontRole:
   case Qt::ToolTipRole:
     if (index.column() != ClassColumn)
-      if (const auto why = PackLeftOutReason({work.section, work.text, translation}))
+      if (const auto why = PackLeftOutReason(work.section, work.text, translation))
         return LeftOutData(*why, role);
     break;
   }
