@@ -34,8 +34,10 @@ std::optional<QString> QtDialogs::chooseOpenFile(QWidget *parent, const QString 
   return path.isEmpty() ? std::nullopt : std::optional(ShownPath(path));
 }
 
-std::optional<QString> QtDialogs::chooseFolder(QWidget *parent, const QString &title) {
-  const QString path = QFileDialog::getExistingDirectory(parent, title);
+std::optional<QString> QtDialogs::chooseFolder(QWidget *parent, const QString &title,
+                                               const QString &startFolder) {
+  const QString path =
+      QFileDialog::getExistingDirectory(parent, title, QDir::fromNativeSeparators(startFolder));
   return path.isEmpty() ? std::nullopt : std::optional(ShownPath(path));
 }
 

@@ -33,8 +33,9 @@ public:
   // A file to open; `filter` in Qt's form.
   virtual std::optional<QString> chooseOpenFile(QWidget *parent, const QString &title,
                                                 const QString &filter) = 0;
-  // A folder to open.
-  virtual std::optional<QString> chooseFolder(QWidget *parent, const QString &title) = 0;
+  // A folder to open or to save into, showing `startFolder` first (none: the system's choice).
+  virtual std::optional<QString> chooseFolder(QWidget *parent, const QString &title,
+                                              const QString &startFolder = {}) = 0;
   // A file name to save under; nothing on cancel. The window asks the overwrite question itself
   // afterwards.
   virtual std::optional<QString> chooseSaveFile(QWidget *parent,
@@ -69,7 +70,8 @@ public:
                                      const QString &startFolder) override;
   std::optional<QString> chooseOpenFile(QWidget *parent, const QString &title,
                                         const QString &filter) override;
-  std::optional<QString> chooseFolder(QWidget *parent, const QString &title) override;
+  std::optional<QString> chooseFolder(QWidget *parent, const QString &title,
+                                      const QString &startFolder) override;
   std::optional<QString> chooseSaveFile(QWidget *parent, const SaveFileRequest &request) override;
   bool askOverwrite(QWidget *parent, const QString &text) override;
   Unsaved askUnsaved(QWidget *parent, const QString &text) override;
@@ -92,7 +94,9 @@ public:
   std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &) override {
     return std::nullopt;
   }
-  std::optional<QString> chooseFolder(QWidget *, const QString &) override { return std::nullopt; }
+  std::optional<QString> chooseFolder(QWidget *, const QString &, const QString &) override {
+    return std::nullopt;
+  }
   std::optional<QString> chooseSaveFile(QWidget *, const SaveFileRequest &) override {
     return std::nullopt;
   }

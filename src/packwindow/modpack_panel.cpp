@@ -365,8 +365,10 @@ bool ModpackPanel::save(bool chooseFolder) {
   QString folder = saveFolder_;
   const bool firstIntoFolder = chooseFolder || folder.isEmpty();
   if (firstIntoFolder) {
-    const std::optional<QString> chosen =
-        dialogs_.chooseFolder(&window_, packtext::ModpackSaveTitle());
+    // The folder saved into before, or the packs folder: the carried packs most often go back
+    // there or beside it.
+    const std::optional<QString> chosen = dialogs_.chooseFolder(
+        &window_, packtext::ModpackSaveTitle(), folder.isEmpty() ? packsFolder_ : folder);
     if (!chosen)
       return false;
     folder = *chosen;

@@ -170,7 +170,9 @@ void PackWindow::buildActions() {
   });
   openModpackAction = make(packtext::OpenModpackAction(), QKeySequence(), [this] {
     if (const auto packs = dialogs_.chooseFolder(this, packtext::ModpackPacksTitle()))
-      if (const auto mods = dialogs_.chooseFolder(this, packtext::ModpackModsTitle()))
+      // A modpack's packs folder mostly stands beside its mods folder.
+      if (const auto mods =
+              dialogs_.chooseFolder(this, packtext::ModpackModsTitle(), QFileInfo(*packs).path()))
         openModpack(*packs, *mods);
   });
   saveAction = make(packtext::SaveAction(), QKeySequence::Save, &PackWindow::save);

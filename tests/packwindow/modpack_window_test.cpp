@@ -272,9 +272,12 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
 
   // Saving asks for a folder and writes the pack of every mod that has one: the unedited mod's
   // as brenvik-cli modpack carries it, the edited ones with their edits.
+  // The folder chooser starts in the packs folder; opening, the mods chooser started beside it.
   tree.mkdir("out");
   dialogs.openAnswers.append(path("out"));
   trigger(window->saveAction);
+  EXPECT_EQ(dialogs.folderStarts,
+            QStringList({QString(), QFileInfo(path("packs")).path(), path("packs")}));
   EXPECT_EQ(QDir(path("out")).entryList(QDir::Files),
             QStringList({"alpha.ini", "beta.ini", "gamma.ini"}));
   QProcess cli;
@@ -314,6 +317,7 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
   dialogs.openAnswers.append(path("other"));
   dialogs.overwriteAnswers.append(false);
   trigger(window->saveAsAction);
+  EXPECT_EQ(dialogs.folderStarts.last(), path("out")) << "not where the packs were saved before";
   EXPECT_EQ(dialogs.questions.last(), packtext::ReplaceModPacks(1));
   EXPECT_EQ(QDir(path("other")).entryList(QDir::Files), QStringList{"alpha.ini"});
   EXPECT_EQ(PackLines("other/alpha.ini"), QStringList{"A.class|A|甲"});

@@ -30,6 +30,7 @@ public:
   QList<std::optional<QString>> openAnswers; // taken from the front, one per chooser
   QList<std::optional<QString>> saveAnswers;
   QList<SaveRequest> saveRequests;
+  QStringList folderStarts; // where each folder chooser started
   QList<bool> overwriteAnswers;
   QList<Unsaved> unsavedAnswers;
   QStringList questions, notices, errors;
@@ -37,7 +38,9 @@ public:
   std::optional<QString> chooseOpenFile(QWidget *, const QString &title, const QString &) override {
     return take(openAnswers, title);
   }
-  std::optional<QString> chooseFolder(QWidget *, const QString &title) override {
+  std::optional<QString> chooseFolder(QWidget *, const QString &title,
+                                      const QString &startFolder) override {
+    folderStarts.append(startFolder);
     return take(openAnswers, title);
   }
   std::optional<QString> chooseSaveFile(QWidget *, const SaveFileRequest &request) override {

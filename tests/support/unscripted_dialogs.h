@@ -15,7 +15,7 @@ public:
   std::optional<QString> chooseOpenFile(QWidget *, const QString &title, const QString &) override {
     return unexpected(title);
   }
-  std::optional<QString> chooseFolder(QWidget *, const QString &title) override {
+  std::optional<QString> chooseFolder(QWidget *, const QString &title, const QString &) override {
     return unexpected(title);
   }
   std::optional<QString> chooseSaveFile(QWidget *, const SaveFileRequest &request) override {
