@@ -113,6 +113,48 @@ TEST(Archive, EntriesOfAnySizeReadWholeInAnyOrder) {
   }
 }
 
+TEST(Archive, EntryBehindALongLocalExtraFieldReadsWhole) {
+  // A small entry is read with its local header in one go, with room for the header's name and
+  // extra field: the entry's bytes then lie in what was read, end just past it or well past it.
+  test::TempTree tree;
+  QByteArray bytes(5000, Qt::Uninitialized);
+  std::uint32_t seed = 7;
+  for (char &c : bytes)
+    c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  // Name and extra field together: 1,024 bytes fit the room, 1,025 pass it by one.
+  const NativePath name = "A.class";
+  for (const int extra : {0, 1024 - 7, 1024 - 7 + 1, 3000}) {
+    for (const bool stored : {true, false}) {
+      SCOPED_TRACE(std::to_string(extra) + (stored ? " stored" : " deflated"));
+      const NativePath jar =
+          tree.path("extra" + QByteArray::number(extra) + (stored ? "s" : "d") + ".jar");
+      int error = 0;
+      zip_t *archive = zip_open(jar.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+      ASSERT_NE(archive, nullptr);
+      zip_source_t *source = zip_source_buffer(archive, bytes.constData(), bytes.size(), 0);
+      const zip_int64_t index = zip_file_add(archive, name.constData(), source, 0);
+      ASSERT_GE(index, 0);
+      ASSERT_EQ(zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0),
+                0);
+      const QByteArray field(extra, 'x');
+      if (extra > 0) {
+        ASSERT_EQ(zip_file_extra_field_set(archive, index, 0xCAFE, ZIP_EXTRA_FIELD_NEW,
+                                           reinterpret_cast<const zip_uint8_t *>(field.constData()),
+                                           static_cast<zip_uint16_t>(extra - 4), ZIP_FL_LOCAL),
+                  0);
+      }
+      ASSERT_EQ(zip_close(archive), 0);
+      const QByteArray written = ReadWholeFile(jar);
+      const auto le16 = [&](int at) {
+        return static_cast<unsigned char>(written[at]) | static_cast<unsigned char>(written[at + 1])
+                                                             << 8;
+      };
+      ASSERT_EQ(le16(26) + le16(28), 7 + extra) << "the local header is not the one meant";
+      EXPECT_EQ(test::ReadNamedFile(jar + "!/" + name), bytes);
+    }
+  }
+}
+
 TEST(Archive, EntryWhoseLocalHeaderLooksWrongReadsAsLibzipReadsIt) {
   // libzip does not check the signature of a local header; reading past it must not either.
   test::TempTree tree;
