@@ -25,7 +25,13 @@ QString EntryKey(const PackEntry &entry) {
 
 // The section of a key as EntryKey makes it, or nothing when no unescaped ":" ends one.
 std::optional<QString> SectionOfKey(const QString &key) {
+  // Most sections escape nothing: their key's start, taken whole.
+  const qsizetype colon = key.indexOf(u':');
+  const qsizetype backslash = key.indexOf(u'\\');
+  if (colon >= 0 && (backslash < 0 || backslash > colon))
+    return key.first(colon);
   QString section;
+  section.reserve(key.size());
   for (qsizetype i = 0; i < key.size(); ++i) {
     if (key[i] == u':')
       return section;
@@ -75,12 +81,13 @@ QByteArray FormatParaTranz(const QList<PackEntry> &entries, const ExchangeMarks 
 ImportedEntries ParseParaTranz(const QByteArray &bytes, const QString &name) {
   // Editors on Windows may put a byte-order mark before the text; JSON itself has none.
   const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-  QByteArray body = bytes.sliced(start);
+  // The bytes read in place: a copy of a large file costs as much fresh memory again.
+  QByteArray body = QByteArray::fromRawData(bytes.constData() + start, bytes.size() - start);
   // Qt's JSON reader drops a U+FEFF that begins a string, as if it marked the byte order: each
   // goes in escaped, which JSON reads as the same character. (Outside a string it is an error
   // either way, and no line ends are added, so error lines stay right.)
   if (body.contains("\xEF\xBB\xBF"))
-    body.replace("\xEF\xBB\xBF", "\\ufeff");
+    body = QByteArray(body).replace("\xEF\xBB\xBF", "\\ufeff");
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(body, &error);
   if (error.error != QJsonParseError::NoError)
