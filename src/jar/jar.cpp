@@ -136,8 +136,8 @@ void EntryReader::State::begin() {
   constexpr std::uint64_t kLocalHeader = 30;
   const JarBytes &bytes = archive->bytes;
   // A small entry on disk is read with its header in one call, room left for the header's name
-  // and extra field: most class files are a few kilobytes, and one read less for each halves
-  // what reading a jar costs the system.
+  // and extra field: most class files are a few kilobytes, and one read of the jar instead of two
+  // for each counts when every core reads the same jar.
   constexpr std::uint64_t kHeaderRoom = 1024, kMostAhead = 64 * 1024;
   const std::uint64_t wanted = bytes.fd >= 0 && record->storedSize <= kMostAhead
                                    ? kLocalHeader + kHeaderRoom + record->storedSize
