@@ -5,7 +5,6 @@
 #include "jar/jar_file.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 namespace brenvik {
@@ -23,10 +22,6 @@ struct StoredInput {
   qsizetype place = 0;
   std::uint64_t at = 0;   // the next byte to read, from the start of the zip
   std::uint64_t left = 0; // the bytes not read yet
-  // The jar's bytes from `aheadFrom` on, read with the local header: a small entry's stored
-  // bytes come from there, without a read of their own.
-  const char *ahead = nullptr;
-  std::uint64_t aheadFrom = 0, aheadSize = 0;
 
   [[noreturn]] void fail(ErrorCase reason) const {
     FailEntry(archive->path, archive->name(place).toByteArray(), reason);
@@ -34,12 +29,6 @@ struct StoredInput {
 
   // Reads the next `n` (at most `left`) stored bytes into `to`.
   void read(char *to, std::uint64_t n) {
-    if (at >= aheadFrom && at - aheadFrom <= aheadSize && n <= aheadSize - (at - aheadFrom)) {
-      std::memcpy(to, ahead + (at - aheadFrom), static_cast<size_t>(n));
-      at += n;
-      left -= n;
-      return;
-    }
     const std::int64_t got = archive->bytes.readAt(to, n, at);
     if (got < 0)
       fail(ReadFailed(errno));

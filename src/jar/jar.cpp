@@ -68,7 +68,6 @@ struct EntryReader::State {
   // Once reading has begun: the stored bytes not read yet, and the CRC-32 of what was inflated.
   bool begun = false;
   StoredInput input;
-  std::unique_ptr<char[]> ahead; // the local header and what follows it, for `input`
   std::uint32_t crc = 0;
   std::unique_ptr<EntryDecoder> decoder;
 
@@ -134,31 +133,16 @@ void EntryReader::State::begin() {
   // The local header's own name and extra field lengths tell where the stored bytes begin; its
   // other fields repeat the central directory's, which rules.
   constexpr std::uint64_t kLocalHeader = 30;
-  const JarBytes &bytes = archive->bytes;
-  // A small entry on disk is read with its header in one call, room left for the header's name
-  // and extra field: most class files are a few kilobytes, and one read of the jar instead of two
-  // for each counts when every core reads the same jar.
-  constexpr std::uint64_t kHeaderRoom = 1024, kMostAhead = 64 * 1024;
-  const std::uint64_t wanted = bytes.fd >= 0 && record->storedSize <= kMostAhead
-                                   ? kLocalHeader + kHeaderRoom + record->storedSize
-                                   : kLocalHeader;
-  if (wanted > kLocalHeader && !ahead)
-    ahead = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(wanted));
   char header[kLocalHeader];
-  char *const into = wanted > kLocalHeader ? ahead.get() : header;
-  const std::int64_t got = bytes.readAt(into, wanted, record->offset);
+  const JarBytes &bytes = archive->bytes;
+  const std::int64_t got = bytes.readAt(header, kLocalHeader, record->offset);
   if (got < 0)
     fail(ReadFailed(errno));
-  if (got < static_cast<std::int64_t>(kLocalHeader))
+  if (got != static_cast<std::int64_t>(kLocalHeader))
     fail(Inconsistent());
   input.archive = archive.get();
   input.place = place;
-  if (into == ahead.get()) {
-    input.ahead = ahead.get();
-    input.aheadFrom = record->offset;
-    input.aheadSize = static_cast<std::uint64_t>(got);
-  }
-  input.at = record->offset + kLocalHeader + Le16(into + 26) + Le16(into + 28);
+  input.at = record->offset + kLocalHeader + Le16(header + 26) + Le16(header + 28);
   if (input.at > bytes.size || record->storedSize > bytes.size - input.at)
     fail(Inconsistent());
   input.left = record->storedSize;

@@ -101,8 +101,9 @@ expect "mods of a missing folder" 1 "" "Cannot open file \"$(msg "$work/none")\"
 expect "mods without its operand" 2 "" "*" -- "$cli" mods
 cp -r "$m" "$work/damaged" && printf 'PK\x03\x04 not a zip' >"$work/damaged/broken.jar"
 expect "mods with a damaged jar lists the others" 1 "*" "*" -- "$cli" mods "$(p "$work/damaged")"
-[[ "$("$cli" mods "$(p "$work/damaged")" 2>/dev/null | grep -c '"error":')" == 1 &&
-   "$("$cli" mods "$(p "$work/damaged")" 2>/dev/null | wc -l)" == 5 ]] && ok || bad "mods with a damaged jar"
+damaged_out="$("$cli" mods "$(p "$work/damaged")" 2>"$work/stderr")"
+[[ "$(grep -c '"error":' <<<"$damaged_out")" == 1 && "$(wc -l <<<"$damaged_out")" == 5 ]] && ok ||
+  bad "mods with a damaged jar: one error line of five expected"$'\n'"$damaged_out"$'\n'"$(cat "$work/stderr")"
 
 # --- modpack -------------------------------------------------------------------------------------
 out="$work/out"

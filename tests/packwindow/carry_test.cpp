@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTabWidget>
 
 namespace brenvik::test {
@@ -66,12 +65,10 @@ int RowOf(const QAbstractItemModel *model, const QString &original) {
 // joined by `separator`.
 QStringList CliLines(const QStringList &arguments, const QString &first, const QString &second,
                      const QString &separator) {
-  QProcess cli;
-  cli.start(QStringLiteral(BRENVIK_CLI), arguments);
-  EXPECT_TRUE(cli.waitForFinished(60000));
-  EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  const CliRun cli = RunCli(arguments);
+  EXPECT_EQ(cli.exitCode, 0) << cli.err.toStdString();
   QStringList lines;
-  for (const QByteArray &line : cli.readAllStandardOutput().split('\n'))
+  for (const QByteArray &line : cli.out.split('\n'))
     if (!line.isEmpty()) {
       const QJsonObject row = QJsonDocument::fromJson(line).object();
       lines.append(row[first].toString() + separator + row[second].toString());

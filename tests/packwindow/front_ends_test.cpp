@@ -7,22 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace brenvik::test {
 namespace {
-
-struct CliRun {
-  int exitCode = -1;
-  QByteArray out, err;
-};
-
-CliRun RunCli(const QStringList &arguments) {
-  QProcess cli;
-  cli.start(QStringLiteral(BRENVIK_CLI), arguments);
-  EXPECT_TRUE(cli.waitForFinished(60000));
-  return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
-}
 
 // Each entry as "status codes…", the way `check` prints it and the window shows it.
 QString Verdict(const QString &status, QStringList codes) {

@@ -20,7 +20,6 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
@@ -280,10 +279,7 @@ TEST_F(ModpackWindowTest, EditsAreKeptPerModAndSavingWritesEveryChangedModsPack)
             QStringList({QString(), QFileInfo(path("packs")).path(), path("packs")}));
   EXPECT_EQ(QDir(path("out")).entryList(QDir::Files),
             QStringList({"alpha.ini", "beta.ini", "gamma.ini"}));
-  QProcess cli;
-  cli.start(QStringLiteral(BRENVIK_CLI),
-            {"modpack", path("packs"), path("modpack/mods"), path("cli")});
-  ASSERT_TRUE(cli.waitForFinished(60000));
+  RunCli({"modpack", path("packs"), path("modpack/mods"), path("cli")});
   EXPECT_EQ(ReadFile(tree.path("out/alpha.ini")), ReadFile(tree.path("cli/alpha.ini")));
   EXPECT_EQ(
       ReadFile(tree.path("out/alpha.ini")),
@@ -430,11 +426,8 @@ TEST_F(ModpackWindowTest, TheWholeWorklistIsExportedAFolderPerModUnderTheModpack
     dialogs.saveAnswers.append(path(("window-" + format).toUtf8()));
     window->exportWorklistFormats[entry]->trigger();
     EXPECT_EQ(dialogs.saveRequests.last().title, packtext::ExportWorklistTitle("." + format));
-    QProcess cli;
-    cli.start(QStringLiteral(BRENVIK_CLI),
-              {"todo", "--modpack", path("packs"), path("modpack/mods"), "--output",
-               path(("cli-" + format).toUtf8()), "--format", format});
-    ASSERT_TRUE(cli.waitForFinished(60000));
+    RunCli({"todo", "--modpack", path("packs"), path("modpack/mods"), "--output",
+            path(("cli-" + format).toUtf8()), "--format", format});
     for (const QString id : {"alpha", "beta"}) {
       const NativePath file = (id + "/" + id + "." + format).toUtf8();
       EXPECT_EQ(ReadFile(tree.path("window-" + format.toUtf8() + "/" + file)),

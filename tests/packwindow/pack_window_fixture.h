@@ -13,12 +13,34 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace brenvik::test {
+
+// What a run of the command line gave.
+struct CliRun {
+  int exitCode = -1;
+  QByteArray out, err;
+};
+
+// Runs `brenvik-cli ARGUMENTS` to its end. A run that does not end normally fails the test, with
+// what Qt says of it and what the program wrote to standard error.
+inline CliRun RunCli(const QStringList &arguments) {
+  QProcess cli;
+  cli.start(QStringLiteral(BRENVIK_CLI), arguments);
+  const bool finished = cli.waitForFinished(60000);
+  CliRun run{cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
+  EXPECT_TRUE(finished && cli.exitStatus() == QProcess::NormalExit)
+      << "brenvik-cli " << arguments.join(u' ').toStdString() << ": "
+      << cli.errorString().toStdString() << " (error " << int(cli.error()) << ", exit status "
+      << int(cli.exitStatus()) << ", code " << run.exitCode << ")\n"
+      << run.err.toStdString();
+  return run;
+}
 
 // Answers the window's questions from a script and keeps every text it was shown.
 class ScriptedPackDialogs final : public UnscriptedDialogs {
