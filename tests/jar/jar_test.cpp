@@ -1,5 +1,6 @@
 // Jar entries as files: the path form, reading, the cache of open jars, and every kind of bad jar.
 #include "jar/jar.h"
+#include "jar/jar_file.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "support/builds.h"
@@ -114,14 +115,15 @@ TEST(Archive, EntriesOfAnySizeReadWholeInAnyOrder) {
 }
 
 TEST(Archive, EntryBehindALongLocalExtraFieldReadsWhole) {
-  // A small entry is read with its local header in one go, with room for the header's name and
-  // extra field: the entry's bytes then lie in what was read, end just past it or well past it.
+  // An entry's bytes begin where its local header's own name and extra field lengths say, which
+  // the central directory does not repeat: local extra fields from none to a few kilobytes, about
+  // the kilobyte a reader might set aside for the header, before stored and deflated bytes.
   test::TempTree tree;
   QByteArray bytes(5000, Qt::Uninitialized);
   std::uint32_t seed = 7;
   for (char &c : bytes)
     c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
-  // Name and extra field together: 1,024 bytes fit the room, 1,025 pass it by one.
+  // Name and extra field together: none, 1,024 bytes, 1,025 and some 3,000.
   const NativePath name = "A.class";
   for (const int extra : {0, 1024 - 7, 1024 - 7 + 1, 3000}) {
     for (const bool stored : {true, false}) {
@@ -145,11 +147,8 @@ TEST(Archive, EntryBehindALongLocalExtraFieldReadsWhole) {
       }
       ASSERT_EQ(zip_close(archive), 0);
       const QByteArray written = ReadWholeFile(jar);
-      const auto le16 = [&](int at) {
-        return static_cast<unsigned char>(written[at]) | static_cast<unsigned char>(written[at + 1])
-                                                             << 8;
-      };
-      ASSERT_EQ(le16(26) + le16(28), 7 + extra) << "the local header is not the one meant";
+      ASSERT_EQ(Le16(written.constData() + 26) + Le16(written.constData() + 28), 7 + extra)
+          << "the local header is not the one meant";
       EXPECT_EQ(test::ReadNamedFile(jar + "!/" + name), bytes);
     }
   }
